@@ -1,0 +1,77 @@
+#include "app/headless.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "app/input_script.h"
+#include "app/session.h"
+#include "platform/content.h"
+
+namespace rd::app {
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+}
+
+int runHeadless(const Options& o) {
+  auto wallStart = std::chrono::steady_clock::now();
+  std::unique_ptr<FilePrefStore> prefs;
+  if (!o.prefsFile.empty())
+    prefs = std::make_unique<FilePrefStore>(o.prefsFile, [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
+  Session session(o, prefs.get());
+  Runtime& rt = session.runtime();
+
+  std::vector<InputEvent> events;
+  if (!o.inputFile.empty()) {
+    std::string text;
+    if (!rt.content().readFile(o.inputFile[0] == '/' ? o.inputFile : "/" + std::string(o.inputFile), text) &&
+        !rt.content().readFile(o.inputFile, text)) {
+      std::fprintf(stderr, "error: cannot read input file %s\n", o.inputFile.c_str());
+      return 2;
+    }
+    std::vector<std::string> errors;
+    events = parseInputScript(text, o.inputFile, errors);
+    for (auto& e : errors) std::fprintf(stderr, "error: %s\n", e.c_str());
+    if (!errors.empty()) return 2;
+  }
+  if (!session.start()) return 1;
+
+  int64_t frames = o.frames ? *o.frames : int64_t(std::llround((o.seconds ? *o.seconds : 10.0) * 60.0));
+  size_t next = 0;
+  for (int64_t f = 0; f < frames; ++f) {
+    double now = double(f) * kFrame;  // unscaled time at the start of this frame
+    Input& in = rt.input();
+    while (next < events.size() && events[next].at <= now + 1e-9) {
+      const InputEvent& e = events[next++];
+      switch (e.kind) {
+        case InputEvent::Tap: in.pointerDown(e.position); in.pointerUp(e.position); break;
+        case InputEvent::Down: in.pointerDown(e.position); break;
+        case InputEvent::Move: in.pointerMove(e.position); break;
+        case InputEvent::Up: in.pointerUp(); break;
+        case InputEvent::KeyPress: in.keyDown(e.key); break;
+        case InputEvent::Click:
+          std::fprintf(stderr, "error: click %s: this build has no user interface\n", e.path.c_str());
+          return 2;
+      }
+    }
+    rt.frame(kFrame);
+  }
+
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  Json summary;
+  summary["frames"] = frames;
+  summary["game_seconds"] = std::round(rt.time().time * 1000.0) / 1000.0;
+  summary["wall_seconds"] = std::round(wall * 1000.0) / 1000.0;
+  summary["physics_steps"] = rt.physicsSteps();
+  summary["objects"] = rt.objectCount();
+  summary["log_lines"] = session.printer().lines;
+  summary["analytics_events"] = session.printer().events;
+  summary["haptics"] = session.printer().impacts;
+  summary["levels_completed"] = session.printer().completed;
+  summary["levels_failed"] = session.printer().failed;
+  summary["level"] = rt.prefs().getInt("Level");
+  std::printf("%s\n", summary.dump().c_str());
+  return 0;
+}
+
+}  // namespace rd::app

@@ -1,0 +1,31 @@
+// input_script.h — timed input for the headless host, one event per line:
+//
+//   1.25 tap X Y      press and release at pixel (X, Y) (x right, y up) in one frame
+//   2.0  down X Y     2.1 move X Y     2.2 up
+//   3.0  key C        a key pressed this frame (C, 1, Space, Up...)
+//   1.0  click PATH   a tap at the centre of the UI object at PATH ("Canvas/MainMenu/TapToPlay")
+//
+// Times are seconds since the start; blank lines and lines starting with '#' are skipped. An event
+// applies on the first frame whose start time has reached it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+
+namespace rd::app {
+
+struct InputEvent {
+  enum Kind { Tap, Down, Move, Up, KeyPress, Click } kind;
+  double at = 0;
+  Vec2 position;
+  Key key = Key::None;
+  std::string path;
+};
+
+// Parses a script; every bad line is reported as "FILE:LINE: problem" in errors.
+std::vector<InputEvent> parseInputScript(const std::string& text, const std::string& file,
+                                         std::vector<std::string>& errors);
+
+}  // namespace rd::app

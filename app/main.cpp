@@ -1,0 +1,32 @@
+// ringduel — plays the game in a window, headless, or checks the content files.
+#include <cstdio>
+
+#include "app/headless.h"
+#include "app/options.h"
+#include "app/session.h"
+#include "platform/content.h"
+#include "platform/runtime.h"
+
+namespace rd::app {
+int runWindow(const Options& options);  // app/window.cpp, or the fallback without a window
+}
+
+int main(int argc, char** argv) {
+  using namespace rd::app;
+  std::string error;
+  auto options = parseOptions(argc, argv, error);
+  if (!options) {
+    if (!error.empty()) std::fprintf(stderr, "ringduel: %s\n", error.c_str());
+    std::fprintf(error.empty() ? stdout : stderr, "%s", usage());
+    return error.empty() ? 0 : 2;
+  }
+  if (!options->checkDir.empty()) {
+    rd::Runtime rt({.contentRoot = contentRoot(*options)});
+    auto errors = rt.content().checkDirectory(options->checkDir);
+    for (auto& e : errors) std::fprintf(stderr, "error: %s\n", e.c_str());
+    std::printf("%zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s", options->checkDir.c_str());
+    return errors.empty() ? 0 : 1;
+  }
+  if (options->headless) return runHeadless(*options);
+  return runWindow(*options);
+}

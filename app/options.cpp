@@ -1,0 +1,92 @@
+#include "app/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace rd::app {
+
+const char* usage() {
+  return "usage: ringduel [--scene FILE] [--size WxH]                 play in a window\n"
+         "       ringduel --headless [--scene FILE] [--seconds S | --frames N] [--seed N]\n"
+         "                [--input FILE] [--prefs FILE] [--log-times] [--screenshot OUT.png]\n"
+         "                [--size WxH] [--stats] [--bot SKILL --levels N]\n"
+         "       ringduel --check DIR                                  check content files\n"
+         "options for all: --content DIR (the content folder)\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        error = a + " needs " + what;
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    auto number = [&](const char* what, double& out) {
+      const char* v = value(what);
+      if (!v) return false;
+      char* end = nullptr;
+      out = std::strtod(v, &end);
+      if (!*v || *end) {
+        error = a + ": '" + v + "' is not a number";
+        return false;
+      }
+      return true;
+    };
+    double d = 0;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--log-times") o.logTimes = true;
+    else if (a == "--stats") o.stats = true;
+    else if (a == "--check") { const char* v = value("a folder"); if (!v) return {}; o.checkDir = v; }
+    else if (a == "--scene") { const char* v = value("a scene file"); if (!v) return {}; o.scene = v; }
+    else if (a == "--input") { const char* v = value("an input file"); if (!v) return {}; o.inputFile = v; }
+    else if (a == "--prefs") { const char* v = value("a preferences file"); if (!v) return {}; o.prefsFile = v; }
+    else if (a == "--screenshot") { const char* v = value("a PNG file name"); if (!v) return {}; o.screenshot = v; }
+    else if (a == "--content") { const char* v = value("a folder"); if (!v) return {}; o.contentRoot = v; }
+    else if (a == "--bot") { const char* v = value("a skill from 0 to 1, 'perfect' or 'none'"); if (!v) return {}; o.bot = v; }
+    else if (a == "--seconds") {
+      if (!number("seconds", d)) return {};
+      if (d < 0) { error = "--seconds must not be negative"; return {}; }
+      o.seconds = d;
+    } else if (a == "--frames") {
+      if (!number("a frame count", d)) return {};
+      if (d < 0 || d != double(int64_t(d))) { error = "--frames needs a whole number >= 0"; return {}; }
+      o.frames = int64_t(d);
+    } else if (a == "--seed") {
+      if (!number("a seed", d)) return {};
+      if (d < 0 || d != double(uint64_t(d))) { error = "--seed needs a whole number >= 0"; return {}; }
+      o.seed = uint64_t(d);
+    } else if (a == "--levels") {
+      if (!number("a level count", d)) return {};
+      if (d < 1 || d != double(int(d))) { error = "--levels needs a whole number >= 1"; return {}; }
+      o.levels = int(d);
+    } else if (a == "--size") {
+      const char* v = value("WIDTHxHEIGHT");
+      if (!v) return {};
+      int w = 0, h = 0;
+      char x = 0, extra = 0;
+      if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 16 || h < 16 || w > 8192 || h > 8192) {
+        error = std::string("--size: '") + v + "' is not WIDTHxHEIGHT (16..8192)";
+        return {};
+      }
+      o.width = w;
+      o.height = h;
+    } else if (a == "--help" || a == "-h") {
+      error = "";
+      return {};
+    } else {
+      error = "unknown argument '" + a + "'";
+      return {};
+    }
+  }
+  if (o.seconds && o.frames) {
+    error = "give --seconds or --frames, not both";
+    return {};
+  }
+  return o;
+}
+
+}  // namespace rd::app

@@ -1,0 +1,92 @@
+#include "app/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "platform/content.h"
+
+#ifndef RD_CONTENT_DIR
+#define RD_CONTENT_DIR "content"
+#endif
+
+namespace rd::app {
+
+ConsolePrinter::ConsolePrinter(bool logTimes) : logTimes_(logTimes), colour_(::isatty(1) != 0) {}
+
+void ConsolePrinter::stamp() {
+  if (logTimes_ && rt_) std::printf("[%8.3f] ", rt_->time().time);
+}
+
+void ConsolePrinter::line(std::string_view text) {
+  ++lines;
+  stamp();
+  // The text itself is never changed; only a terminal gets the markup as colour.
+  std::string shown = colour_ ? markupToAnsi(text) : std::string(text);
+  std::printf("%s\n", shown.c_str());
+}
+
+void ConsolePrinter::progression(ProgressStatus s, std::string_view name) {
+  ++events;
+  if (s == ProgressStatus::Complete) ++completed;
+  if (s == ProgressStatus::Fail) ++failed;
+  stamp();
+  std::printf("analytics: %s \"%.*s\"\n", progressName(s), int(name.size()), name.data());
+}
+
+void ConsolePrinter::impact(HapticStrength s) {
+  ++impacts;
+  stamp();
+  std::printf("haptic: %s\n", hapticName(s));
+}
+
+std::string contentRoot(const Options& o) {
+  if (!o.contentRoot.empty()) return o.contentRoot;
+  if (const char* env = std::getenv("RINGDUEL_CONTENT"); env && *env) return env;
+  return RD_CONTENT_DIR;
+}
+
+Session::Session(const Options& options, PrefStore* prefs) : options_(options), printer_(options.logTimes) {
+  Services s;
+  s.log = &printer_;
+  s.analytics = &printer_;
+  s.haptics = &printer_;
+  s.prefs = prefs;
+  s.seed = options.seed;
+  s.contentRoot = contentRoot(options);
+  runtime_ = std::make_unique<Runtime>(s);
+  printer_.setRuntime(runtime_.get());
+  runtime_->setScreenSize({float(options.width), float(options.height)});
+}
+
+bool Session::start() {
+  Runtime& rt = *runtime_;
+  std::string text;
+  if (rt.content().readFile("scenes/build.json", text)) {
+    auto j = Json::parse(text, nullptr, false);
+    std::vector<std::string> scenes;
+    if (j.is_object() && j.contains("scenes") && j["scenes"].is_array())
+      for (auto& s : j["scenes"])
+        if (s.is_string()) scenes.push_back(s.get<std::string>());
+    if (scenes.empty()) {
+      std::fprintf(stderr, "%s/scenes/build.json: expected {\"scenes\": [\"scenes/....json\", ...]}\n",
+                   rt.content().root().c_str());
+      return false;
+    }
+    rt.setBuildScenes(scenes);
+  }
+  std::string scene = options_.scene;
+  if (scene.empty()) {
+    if (rt.buildScenes().empty()) {
+      std::fprintf(stderr, "no scene: give --scene FILE or list scenes in %s/scenes/build.json\n",
+                   rt.content().root().c_str());
+      return false;
+    }
+    scene = rt.buildScenes()[0];
+  }
+  auto errors = rt.loadScene(scene);
+  for (auto& e : errors) std::fprintf(stderr, "error: %s\n", e.c_str());
+  return errors.empty();
+}
+
+}  // namespace rd::app

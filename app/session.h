@@ -1,0 +1,51 @@
+// session.h — what every host sets up the same way: the runtime with its services (console log,
+// analytics and haptics printed or recorded, preferences), the build list and the first scene.
+// The hosts (window, headless, web) differ only in how they feed input and pace frames.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "platform/runtime.h"
+
+namespace rd::app {
+
+// Prints every console line (optionally stamped with game time), analytics event and haptic.
+class ConsolePrinter : public LogSink, public AnalyticsSink, public HapticsSink {
+ public:
+  explicit ConsolePrinter(bool logTimes);
+  void line(std::string_view text) override;
+  void progression(ProgressStatus s, std::string_view name) override;
+  void impact(HapticStrength s) override;
+  void setRuntime(Runtime* rt) { rt_ = rt; }
+  size_t lines = 0, events = 0, impacts = 0;
+  int completed = 0, failed = 0;
+
+ private:
+  void stamp();
+  bool logTimes_, colour_;
+  Runtime* rt_ = nullptr;
+};
+
+class Session {
+ public:
+  // prefs: the store to use (the host owns it); null means an in-memory store.
+  Session(const Options& options, PrefStore* prefs);
+  // Loads the build list and the scene; false with the error messages printed on failure.
+  bool start();
+  Runtime& runtime() { return *runtime_; }
+  ConsolePrinter& printer() { return printer_; }
+  const Options& options() const { return options_; }
+
+ private:
+  Options options_;
+  ConsolePrinter printer_;
+  std::unique_ptr<Runtime> runtime_;
+};
+
+// The content folder: --content, else $RINGDUEL_CONTENT, else the one the build was made from.
+std::string contentRoot(const Options& o);
+
+}  // namespace rd::app

@@ -1,0 +1,28 @@
+#include "game/demo/DemoBlinker.h"
+
+#include "platform/runtime.h"
+
+namespace rd {
+
+void DemoBlinker::onFirstFrame() { start(Blink()); }
+
+Routine DemoBlinker::Blink() {
+  for (int i = 0; i < blinks; ++i) {
+    co_await waitSeconds(interval);
+    if (!target) co_return;
+    target->setActive(!target->activeSelf());
+    log(target->name + (target->activeSelf() ? " on" : " off"));
+  }
+  if (target) {
+    log("<color=#5fe769><b>Demo done</b></color>");
+    destroy(target.get());
+  }
+}
+
+void DemoBlinker::describe(TypeBuilder<DemoBlinker>& t) {
+  t.field("target", &DemoBlinker::target).field("interval", &DemoBlinker::interval).field("blinks", &DemoBlinker::blinks);
+}
+
+RD_COMPONENT(DemoBlinker)
+
+}  // namespace rd

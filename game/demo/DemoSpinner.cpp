@@ -1,0 +1,16 @@
+#include "game/demo/DemoSpinner.h"
+
+#include "platform/runtime.h"
+
+namespace rd {
+
+void DemoSpinner::onFrame() {
+  Vec3 e = object().localEulerAngles();
+  object().setLocalEulerAngles({e.x, e.y + degreesPerSecond * time().deltaTime, e.z});
+}
+
+void DemoSpinner::describe(TypeBuilder<DemoSpinner>& t) { t.field("degreesPerSecond", &DemoSpinner::degreesPerSecond); }
+
+RD_COMPONENT(DemoSpinner)
+
+}  // namespace rd
