@@ -1,0 +1,26 @@
+// HandTrigger — the trigger volume on a character's IK hand: hands a touched ring or glass to the
+// character's rig (seating the ring, taking the glass at the end of the duel).
+#pragma once
+
+#include "platform/behaviour.h"
+#include "platform/reflect.h"
+
+namespace rd {
+
+class AnimatorController;
+
+class HandTrigger : public Behaviour {
+ public:
+  Ref<AnimatorController> _animatorController;  // on this object or the nearest parent with one
+
+  void onCreate() override;
+  void onTriggerEnter(Collider& other) override;
+  void onTriggerStay(Collider& other) override;
+
+  static void describe(TypeBuilder<HandTrigger>& t);
+
+ private:
+  void takeGlassIfArmed(Collider& other);
+};
+
+}  // namespace rd
