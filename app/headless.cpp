@@ -58,7 +58,7 @@ int runHeadless(const Options& o) {
   }
 
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-  Json summary;
+  nlohmann::ordered_json summary;
   summary["frames"] = frames;
   summary["game_seconds"] = std::round(rt.time().time * 1000.0) / 1000.0;
   summary["wall_seconds"] = std::round(wall * 1000.0) / 1000.0;
