@@ -1,0 +1,47 @@
+// GameAreaDisplay — the duel arena of a level: binds the counter's pieces together (pegs, rings, glass
+// track, shot marker, timing bar), mounts the bar on the camera rig and arms it for each of the
+// player's throws (CallBar), and hands every successful throw of either side to the glass.
+#pragma once
+
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/reflect.h"
+
+namespace rd {
+
+class BarController;
+class GlassPositioner;
+class GlassDisplay;
+class PlayerDisplay;
+class PersonDisplay;
+class MarkFadeOut;
+class RingDisplay;
+class AnimatorController;
+
+class GameAreaDisplay : public Behaviour {
+ public:
+  Ref<Object> playerPerfectPos;       // where the player's ring is thrown (at the player's peg)
+  Ref<Object> enemyPerfectPos;        // where the opponent's ring is thrown
+  Ref<Object> glassPosition;          // the player's take position for the glass at the end
+  Ref<Object> glassPositionForEnemy;  // the opponent's take position
+  Ref<BarController> bar;             // mounted on the camera rig at set-up
+  Vec3 barStartScale;                 // the bar's configured scale; it grows back to it when shown
+  std::vector<Ref<GlassPositioner>> positionsList;  // the glass track's slots
+  Ref<GlassDisplay> _glass;
+  Ref<PlayerDisplay> _player;
+  Ref<PersonDisplay> _person;
+  Ref<MarkFadeOut> mark;
+  Ref<RingDisplay> playerRing;  // held for the editor; the rings register with their sides themselves
+  bool barActived = false;      // a CallBar is running; a second one ends at once
+  bool start = false;           // the level's first arming has begun (it also pops the bar in)
+
+  void onFirstFrame() override;
+  Routine SetObject();
+  Routine CallBar();
+  void GlassMovement(bool iAmPlayer, Ref<AnimatorController> _controller);
+
+  static void describe(TypeBuilder<GameAreaDisplay>& t);
+};
+
+}  // namespace rd
