@@ -1,0 +1,87 @@
+#include "backend/desktop/window.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+namespace rd {
+
+std::unique_ptr<GameWindow> GameWindow::create(const WindowOptions& o, std::string& error) {
+  glfwSetErrorCallback(nullptr);
+  if (!glfwInit()) {
+    error = "cannot start GLFW (no display?)";
+    return nullptr;
+  }
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_SAMPLES, o.samples);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  std::unique_ptr<GameWindow> w(new GameWindow);
+  w->window_ = glfwCreateWindow(o.width, o.height, o.title.c_str(), nullptr, nullptr);
+  if (!w->window_) {
+    const char* why = nullptr;
+    glfwGetError(&why);
+    error = std::string("cannot open a GL 3.3 window: ") + (why ? why : "unknown reason");
+    return nullptr;
+  }
+  glfwSetWindowUserPointer(w->window_, w.get());
+  glfwSetKeyCallback(w->window_, onKey);
+  glfwSetMouseButtonCallback(w->window_, onMouseButton);
+  glfwMakeContextCurrent(w->window_);
+  glfwSwapInterval(o.vsync ? 1 : 0);
+  return w;
+}
+
+GameWindow::~GameWindow() {
+  if (window_) glfwDestroyWindow(window_);
+  glfwTerminate();
+}
+
+void GameWindow::onKey(GLFWwindow* win, int key, int, int action, int) {
+  auto* self = static_cast<GameWindow*>(glfwGetWindowUserPointer(win));
+  if (action != GLFW_PRESS) return;
+  if (key == GLFW_KEY_ESCAPE) glfwSetWindowShouldClose(win, GLFW_TRUE);
+  self->pending_.keysPressed.push_back(key);
+}
+
+void GameWindow::onMouseButton(GLFWwindow* win, int button, int action, int) {
+  auto* self = static_cast<GameWindow*>(glfwGetWindowUserPointer(win));
+  if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+  // Edges are kept until the next poll, so a click shorter than a frame still counts.
+  if (action == GLFW_PRESS) self->pending_.pointerPressed = true;
+  if (action == GLFW_RELEASE) self->pending_.pointerReleased = true;
+}
+
+WindowInput GameWindow::poll() {
+  glfwPollEvents();
+  WindowInput in = std::move(pending_);
+  pending_ = {};
+  double cx = 0, cy = 0;
+  int ww = 1, wh = 1;
+  glfwGetCursorPos(window_, &cx, &cy);
+  glfwGetWindowSize(window_, &ww, &wh);
+  float sx = float(framebufferWidth()) / float(std::max(ww, 1)), sy = float(framebufferHeight()) / float(std::max(wh, 1));
+  in.pointer = {float(cx) * sx, float(wh - cy) * sy};
+  in.pointerHeld = glfwGetMouseButton(window_, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+  return in;
+}
+
+void GameWindow::present() { glfwSwapBuffers(window_); }
+
+bool GameWindow::closeRequested() const { return glfwWindowShouldClose(window_); }
+
+int GameWindow::framebufferWidth() const {
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(window_, &w, &h);
+  return w;
+}
+
+int GameWindow::framebufferHeight() const {
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(window_, &w, &h);
+  return h;
+}
+
+}  // namespace rd

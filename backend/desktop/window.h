@@ -1,0 +1,67 @@
+// window.h — the game's desktop window: GLFW, a GL 3.3 core context, the mouse as the finger.
+//
+// Portrait by default, resizable and high-DPI aware: sizes given to the window are screen
+// coordinates, everything read back (framebuffer size, pointer position) is framebuffer pixels, the
+// unit the renderer and the user interface work in. The pointer's origin is the bottom-left corner,
+// x right, y up. Mouse button 0 (the left button) is the finger.
+//
+//   auto window = GameWindow::create({}, error);
+//   while (!window->closeRequested()) {
+//     WindowInput in = window->poll();
+//     ... frame ... renderer->render(frame, window->framebufferWidth(), window->framebufferHeight());
+//     window->present();
+//   }
+//
+// Closing the window (or Escape) sets closeRequested; nothing is torn down until the window object
+// is destroyed, which also ends GLFW.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+struct GLFWwindow;
+
+namespace rd {
+
+struct WindowOptions {
+  std::string title = "Ring Duel";
+  int width = 540, height = 960;  // screen coordinates
+  bool vsync = true;
+  int samples = 4;
+};
+
+struct WindowInput {
+  Vec2 pointer;
+  bool pointerHeld = false;
+  bool pointerPressed = false;   // went down since the previous poll
+  bool pointerReleased = false;  // went up since the previous poll
+  std::vector<int> keysPressed;  // GLFW key codes, in the order pressed
+};
+
+class GameWindow {
+ public:
+  // nullptr with a message when there is no display or no suitable GL.
+  static std::unique_ptr<GameWindow> create(const WindowOptions& options, std::string& error);
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  WindowInput poll();
+  void present();
+  bool closeRequested() const;
+  int framebufferWidth() const;
+  int framebufferHeight() const;
+
+ private:
+  GameWindow() = default;
+  static void onKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+  static void onMouseButton(GLFWwindow* w, int button, int action, int mods);
+
+  GLFWwindow* window_ = nullptr;
+  WindowInput pending_;
+};
+
+}  // namespace rd

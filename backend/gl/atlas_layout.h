@@ -1,0 +1,56 @@
+// atlas_layout.h — where each sprite sits in the renderer's one texture atlas (CPU side, no GL).
+//
+// Sprites are placed on first sight with a skyline packer, each with a gutter of its own edge pixels
+// so that filtering never reads a neighbour. The pictures waiting to be uploaded are kept, already
+// premultiplied by alpha and in GL's bottom-up row order, until the GL side takes them.
+// A sprite that does not fit any more is reported once on stderr and drawn as a plain colour.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.h"
+
+struct stbrp_context;
+struct stbrp_node;
+
+namespace rd {
+
+struct Sprite;
+
+struct UvRect {
+  Vec2 min, max;
+  Vec2 at(Vec2 t) const { return {min.x + (max.x - min.x) * t.x, min.y + (max.y - min.y) * t.y}; }
+};
+
+struct AtlasUpload {
+  int x, y, width, height;  // texels, rows from the bottom
+  std::vector<uint8_t> rgba;
+};
+
+class AtlasLayout {
+ public:
+  explicit AtlasLayout(int size);
+  ~AtlasLayout();
+  AtlasLayout(const AtlasLayout&) = delete;
+  AtlasLayout& operator=(const AtlasLayout&) = delete;
+
+  int size() const { return size_; }
+  // The picture's texture coordinates; nullptr (and a sprite that does not fit) gives a white texel.
+  UvRect place(const Sprite* sprite);
+  // Hands over the pictures placed since the last call.
+  std::vector<AtlasUpload> takeUploads();
+
+ private:
+  bool pack(const uint8_t* rgba, int width, int height, UvRect& uv);
+
+  int size_;
+  stbrp_context* packer_;
+  std::vector<stbrp_node> nodes_;
+  std::unordered_map<const Sprite*, UvRect> placed_;
+  UvRect white_;
+  std::vector<AtlasUpload> uploads_;
+};
+
+}  // namespace rd

@@ -1,0 +1,347 @@
+#include "backend/gl/renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "backend/gl/atlas_layout.h"
+#include "backend/gl/mesh_cache.h"
+#include "backend/gl/program.h"
+#include "backend/gl/quad_batch.h"
+#include "backend/gl/shaders.h"
+#include "backend/gl/shadow_fit.h"
+#include "platform/mesh.h"
+
+namespace rd {
+
+namespace {
+
+constexpr int kMaxBones = 48;  // 192 vertex uniform vectors: inside WebGL2's guaranteed 256
+constexpr int kShadowMapSize = 2048;
+constexpr int kAtlasSize = 2048;
+constexpr size_t kMaxQuadsPerDraw = 16384;  // 16-bit indices
+
+Vec3 linear(Color c, float scale = 1) { return Vec3{c.r * c.r, c.g * c.g, c.b * c.b} * scale; }
+
+void uniform3(GLint loc, Vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
+
+void normalMatrix(const Mat4& world, float out[9]) {
+  Mat4 n = world.inverse().transposed();
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) out[c * 3 + r] = n.at(r, c);
+}
+
+// One blended or opaque surface to draw, rigid or skinned.
+struct SurfaceItem {
+  const MeshData* mesh;
+  const Mat4* world;
+  const SkinnedDraw* skinned;  // nullptr for rigid meshes
+  const Surface* surface;
+  float depth;
+};
+
+}  // namespace
+
+struct GlRenderer::State {
+  bool gles = false;
+  Program lit, litSkinned, depth, depthSkinned, quad;
+  MeshCache meshes;
+  AtlasLayout atlas{kAtlasSize};
+  GLuint atlasTexture = 0, shadowTexture = 0, shadowFramebuffer = 0;
+  GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
+  std::vector<QuadVertex> worldQuads, screenQuads;
+  std::vector<float> boneScratch;
+  RenderStats stats;
+
+  bool init(std::string& error);
+  ~State();
+  void uploadAtlas();
+  void drawShadowPass(const RenderFrame& f, const ShadowFrustum& sf);
+  void setFrameUniforms(Program& p, const RenderFrame& f, const Mat4& viewProjection, const ShadowFrustum& sf,
+                        bool shadows);
+  void drawSurface(const SurfaceItem& item, size_t& morphSlot);
+  void drawGeometry(Program& p, const MeshData& mesh, const Mat4& world, const SkinnedDraw* skinned, size_t& morphSlot);
+  void drawQuads(const std::vector<QuadVertex>& vertices, const Mat4& viewProjection);
+};
+
+bool GlRenderer::State::init(std::string& error) {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (!version) {
+    error = "no current GL context";
+    return false;
+  }
+  gles = std::strstr(version, "OpenGL ES") != nullptr;
+  std::string bones = "#define SKINNED 1\n#define MAX_BONES " + std::to_string(kMaxBones) + "\n";
+  std::string plain = shaders::prefix(gles, ""), skinned = shaders::prefix(gles, bones);
+  if (!lit.build(plain, shaders::kLitVertex, shaders::kLitFragment, error) ||
+      !litSkinned.build(skinned, shaders::kLitVertex, shaders::kLitFragment, error) ||
+      !depth.build(plain, shaders::kDepthVertex, shaders::kDepthFragment, error) ||
+      !depthSkinned.build(skinned, shaders::kDepthVertex, shaders::kDepthFragment, error) ||
+      !quad.build(plain, shaders::kQuadVertex, shaders::kQuadFragment, error))
+    return false;
+
+  glGenTextures(1, &atlasTexture);
+  glBindTexture(GL_TEXTURE_2D, atlasTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // The atlas gutters are two texels wide: deeper mip levels would mix neighbours.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
+
+  glGenTextures(1, &shadowTexture);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFramebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+  GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    error = "shadow map framebuffer incomplete";
+    return false;
+  }
+
+  glGenVertexArrays(1, &quadVao);
+  glBindVertexArray(quadVao);
+  glGenBuffers(1, &quadVertices);
+  glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
+  const GLsizei stride = sizeof(QuadVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, rgba)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, sdfEdge)));
+  std::vector<uint16_t> idx;
+  idx.reserve(kMaxQuadsPerDraw * 6);
+  for (size_t q = 0; q < kMaxQuadsPerDraw; ++q)
+    for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(uint16_t(q * 4 + size_t(k)));
+  glGenBuffers(1, &quadIndices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  return true;
+}
+
+GlRenderer::State::~State() {
+  GLuint textures[] = {atlasTexture, shadowTexture};
+  glDeleteTextures(2, textures);
+  glDeleteFramebuffers(1, &shadowFramebuffer);
+  glDeleteVertexArrays(1, &quadVao);
+  GLuint buffers[] = {quadVertices, quadIndices};
+  glDeleteBuffers(2, buffers);
+}
+
+void GlRenderer::State::uploadAtlas() {
+  auto uploads = atlas.takeUploads();
+  if (uploads.empty()) return;
+  glBindTexture(GL_TEXTURE_2D, atlasTexture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (const AtlasUpload& u : uploads)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.width, u.height, GL_RGBA, GL_UNSIGNED_BYTE, u.rgba.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void GlRenderer::State::drawGeometry(Program& p, const MeshData& mesh, const Mat4& world, const SkinnedDraw* skinned,
+                                     size_t& morphSlot) {
+  const GpuMesh& g = meshes.get(mesh);
+  GLuint vao = g.vao;
+  if (skinned) {
+    // Bones missing from the draw (or a rigid draw of a skinned mesh) follow the world matrix.
+    size_t count = std::min<size_t>(std::max<size_t>(mesh.boneNames.size(), 1), kMaxBones);
+    boneScratch.resize(count * 16);
+    for (size_t b = 0; b < count; ++b)
+      std::memcpy(&boneScratch[b * 16], (b < skinned->skin.size() ? skinned->skin[b] : world).m, sizeof(float) * 16);
+    glUniformMatrix4fv(p.uniform("uBones"), GLsizei(count), GL_FALSE, boneScratch.data());
+    bool morph = std::any_of(skinned->blendWeights.begin(), skinned->blendWeights.end(), [](float w) { return w != 0; });
+    if (morph && !mesh.blendShapes.empty()) vao = meshes.morphed(morphSlot++, mesh, skinned->blendWeights);
+  } else {
+    float n[9];
+    normalMatrix(world, n);
+    glUniformMatrix4fv(p.uniform("uModel"), 1, GL_FALSE, world.m);
+    glUniformMatrix3fv(p.uniform("uNormalMatrix"), 1, GL_FALSE, n);
+  }
+  glBindVertexArray(vao);
+  glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+  ++stats.drawCalls;
+  stats.triangles += g.indexCount / 3;
+}
+
+void GlRenderer::State::drawShadowPass(const RenderFrame& f, const ShadowFrustum& sf) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_CULL_FACE);  // open shapes (a glass, a quad) cast from both sides
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  size_t morphSlot = 0;
+  glUseProgram(depth.id());
+  glUniformMatrix4fv(depth.uniform("uViewProjection"), 1, GL_FALSE, sf.viewProjection.m);
+  for (const MeshDraw& d : f.meshes)
+    if (d.mesh && d.castShadows) drawGeometry(depth, *d.mesh, d.world, nullptr, morphSlot);
+  glUseProgram(depthSkinned.id());
+  glUniformMatrix4fv(depthSkinned.uniform("uViewProjection"), 1, GL_FALSE, sf.viewProjection.m);
+  for (const SkinnedDraw& d : f.skinned)
+    if (d.mesh && d.castShadows) drawGeometry(depthSkinned, *d.mesh, d.world, &d, morphSlot);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::State::setFrameUniforms(Program& p, const RenderFrame& f, const Mat4& viewProjection,
+                                         const ShadowFrustum& sf, bool shadows) {
+  const FrameLight& l = f.light;
+  glUseProgram(p.id());
+  glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, viewProjection.m);
+  glUniformMatrix4fv(p.uniform("uShadowMatrix"), 1, GL_FALSE, sf.textureMatrix.m);
+  glUniform1f(p.uniform("uShadowNormalOffset"), sf.texelSize * 1.5f);
+  glUniform1f(p.uniform("uShadowStrength"), shadows ? l.shadowStrength : 0.0f);
+  glUniform2f(p.uniform("uShadowTexel"), 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
+  glUniform1i(p.uniform("uShadowMap"), 1);
+  uniform3(p.uniform("uCameraPosition"), f.camera.position);
+  uniform3(p.uniform("uKeyDirection"), -l.direction.normalized());
+  uniform3(p.uniform("uKeyColor"), linear(l.color, l.intensity));
+  uniform3(p.uniform("uFillDirection"), -l.fillDirection.normalized());
+  uniform3(p.uniform("uFillColor"), linear(l.fillColor, l.fillIntensity));
+  uniform3(p.uniform("uSkyColor"), linear(l.ambientSky));
+  uniform3(p.uniform("uGroundColor"), linear(l.ambientGround));
+}
+
+void GlRenderer::State::drawSurface(const SurfaceItem& it, size_t& morphSlot) {
+  Program& p = it.skinned ? litSkinned : lit;
+  glUseProgram(p.id());
+  const Surface& s = *it.surface;
+  glUniform4f(p.uniform("uColor"), s.color.r, s.color.g, s.color.b, s.color.a);
+  glUniform3f(p.uniform("uEmission"), s.emission.r, s.emission.g, s.emission.b);
+  glUniform1f(p.uniform("uGloss"), s.gloss);
+  glUniform1i(p.uniform("uShading"), int(s.shading));
+  if (!s.blended()) {
+    drawGeometry(p, *it.mesh, *it.world, it.skinned, morphSlot);
+    return;
+  }
+  // Far side first, then the near side over it.
+  glCullFace(GL_FRONT);
+  drawGeometry(p, *it.mesh, *it.world, it.skinned, morphSlot);
+  glCullFace(GL_BACK);
+  drawGeometry(p, *it.mesh, *it.world, it.skinned, morphSlot);
+}
+
+void GlRenderer::State::drawQuads(const std::vector<QuadVertex>& v, const Mat4& viewProjection) {
+  if (v.empty()) return;
+  glUseProgram(quad.id());
+  glUniformMatrix4fv(quad.uniform("uViewProjection"), 1, GL_FALSE, viewProjection.m);
+  glUniform1i(quad.uniform("uAtlas"), 0);
+  glBindVertexArray(quadVao);
+  glBindBuffer(GL_ARRAY_BUFFER, quadVertices);
+  // Chunks of at most what 16-bit indices reach, each uploaded and drawn on its own.
+  for (size_t first = 0; first < v.size(); first += kMaxQuadsPerDraw * 4) {
+    size_t n = std::min(kMaxQuadsPerDraw * 4, v.size() - first);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(QuadVertex)), v.data() + first, GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(n / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += int(n / 2);
+  }
+}
+
+GlRenderer::GlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
+GlRenderer::~GlRenderer() = default;
+bool GlRenderer::gles() const { return s_->gles; }
+
+std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
+  auto state = std::make_unique<State>();
+  if (!state->init(error)) return nullptr;
+  return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state)));
+}
+
+RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLuint framebuffer) {
+  auto start = std::chrono::steady_clock::now();
+  State& s = *s_;
+  s.stats = {};
+  const FrameCamera& cam = f.camera;
+  float aspect = height > 0 ? float(width) / float(height) : 1;
+  Mat4 view = Mat4::view(cam.position, cam.rotation);
+  Mat4 viewProjection = Mat4::perspective(cam.fieldOfView, aspect, cam.nearClip, cam.farClip) * view;
+  ViewBasis basis = ViewBasis::of(cam);
+
+  // Sort surfaces: opaque as listed, blended from back to front.
+  std::vector<SurfaceItem> opaque, blended;
+  Bounds casters;
+  auto add = [&](const MeshData* mesh, const Mat4& world, const SkinnedDraw* skinned, const Surface& surface, bool cast) {
+    if (!mesh || mesh->indices.empty()) return;
+    Bounds b;
+    if (skinned && !skinned->skin.empty())
+      for (const Mat4& bone : skinned->skin) b.addBox(mesh->boundsMin, mesh->boundsMax, bone);
+    else
+      b.addBox(mesh->boundsMin, mesh->boundsMax, world);
+    if (cast) casters.addBox(b.min, b.max, Mat4{});
+    float depth = dot((b.min + b.max) * 0.5f - cam.position, basis.forward);
+    (surface.blended() ? blended : opaque).push_back({mesh, &world, skinned, &surface, depth});
+  };
+  for (const MeshDraw& d : f.meshes) add(d.mesh, d.world, nullptr, d.surface, d.castShadows);
+  for (const SkinnedDraw& d : f.skinned) add(d.mesh, d.world, &d, d.surface, d.castShadows);
+  std::stable_sort(blended.begin(), blended.end(), [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth > b.depth; });
+
+  s.worldQuads.clear();
+  s.screenQuads.clear();
+  buildWorldQuads(f, basis, s.atlas, s.worldQuads);
+  buildScreenQuads(f.screen, s.atlas, s.screenQuads);
+  s.uploadAtlas();
+
+  ShadowFrustum sf;
+  bool shadows = f.light.shadowStrength > 0 && fitShadow(casters, f.light.direction, kShadowMapSize, sf);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_BLEND);
+  glFrontFace(GL_CW);  // meshes wind their front faces clockwise (left-handed)
+  if (shadows) s.drawShadowPass(f, sf);
+
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  glDepthMask(GL_TRUE);
+  glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, s.atlasTexture);
+  s.setFrameUniforms(s.lit, f, viewProjection, sf, shadows);
+  s.setFrameUniforms(s.litSkinned, f, viewProjection, sf, shadows);
+
+  size_t morphSlot = 0;
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  for (const SurfaceItem& it : opaque) s.drawSurface(it, morphSlot);
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // everything blended is premultiplied
+  glDepthMask(GL_FALSE);
+  for (const SurfaceItem& it : blended) s.drawSurface(it, morphSlot);
+
+  glDisable(GL_CULL_FACE);
+  s.drawQuads(s.worldQuads, viewProjection);
+  glDisable(GL_DEPTH_TEST);
+  s.drawQuads(s.screenQuads, Mat4::orthographic(0, float(width), 0, float(height), -1, 1));
+
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+  s.stats.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return s.stats;
+}
+
+}  // namespace rd
