@@ -42,7 +42,7 @@ class Builder : public ReadContext {
     static const char* keys[] = {"name", "tag", "active", "position", "rotation", "scale",
                                  "components", "children", "template", "set"};
     for (auto& [k, v] : node.items())
-      if (std::none_of(std::begin(keys), std::end(keys), [&](const char* x) { return k == x; }))
+      if (std::none_of(std::begin(keys), std::end(keys), [&key = k](const char* x) { return key == x; }))
         error("unknown key '" + k + "'");
     if (node.contains("name") && !node["name"].is_string()) error("'name' must be a string");
     if (node.contains("set") && !node.contains("template")) error("'set' is only for template instances");

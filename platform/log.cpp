@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/runtime.h"
 
@@ -13,8 +14,16 @@ void log(std::string_view text) {
 
 std::string formatGeneral(float v) {
   char buf[32];
+#if defined(__cpp_lib_to_chars)
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, res.ptr);
+#else
+  // The web build's C++ library has no floating-point to_chars: the shortest %g that reads back.
+  for (int precision = 1;; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, double(v));
+    if (precision >= 9 || std::strtof(buf, nullptr) == v) return buf;
+  }
+#endif
 }
 
 std::string markupToAnsi(std::string_view t) {
