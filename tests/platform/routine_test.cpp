@@ -35,8 +35,8 @@ struct Recorder : Behaviour {
 };
 
 struct RoutineTest : ::testing::Test {
+  std::vector<std::string> log;  // outlives the runtime, whose teardown still calls onDisable
   Runtime rt;
-  std::vector<std::string> log;
   Recorder* make(const std::string& tag) {
     Object* o = rt.createObject(tag);
     auto* r = new Recorder;
