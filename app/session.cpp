@@ -24,6 +24,7 @@ void ConsolePrinter::line(std::string_view text) {
   // The text itself is never changed; only a terminal gets the markup as colour.
   std::string shown = colour_ ? markupToAnsi(text) : std::string(text);
   std::printf("%s\n", shown.c_str());
+  if (alsoLog) alsoLog->line(text);
 }
 
 void ConsolePrinter::progression(ProgressStatus s, std::string_view name) {
@@ -32,12 +33,14 @@ void ConsolePrinter::progression(ProgressStatus s, std::string_view name) {
   if (s == ProgressStatus::Fail) ++failed;
   stamp();
   std::printf("analytics: %s \"%.*s\"\n", progressName(s), int(name.size()), name.data());
+  if (alsoAnalytics) alsoAnalytics->progression(s, name);
 }
 
 void ConsolePrinter::impact(HapticStrength s) {
   ++impacts;
   stamp();
   std::printf("haptic: %s\n", hapticName(s));
+  if (alsoHaptics) alsoHaptics->impact(s);
 }
 
 std::string contentRoot(const Options& o) {

@@ -20,6 +20,10 @@ class ConsolePrinter : public LogSink, public AnalyticsSink, public HapticsSink 
   void progression(ProgressStatus s, std::string_view name) override;
   void impact(HapticStrength s) override;
   void setRuntime(Runtime* rt) { rt_ = rt; }
+  // A host's own sinks that get every line, event and impact too (the web page's lists, vibration).
+  LogSink* alsoLog = nullptr;
+  AnalyticsSink* alsoAnalytics = nullptr;
+  HapticsSink* alsoHaptics = nullptr;
   size_t lines = 0, events = 0, impacts = 0;
   int completed = 0, failed = 0;
 
