@@ -45,6 +45,11 @@ class GlassDisplay : public Behaviour {
   Routine Throw();
 
   static void describe(TypeBuilder<GlassDisplay>& t);
+
+ private:
+  AnimatorController* rigOf(bool iAmPlayer) const;
+  void moveHudMarker();
+  Routine pourOut(bool iAmPlayer);
 };
 
 }  // namespace rd

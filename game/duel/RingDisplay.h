@@ -43,6 +43,9 @@ class RingDisplay : public Behaviour {
   void Slow();
 
   static void describe(TypeBuilder<RingDisplay>& t);
+
+ private:
+  void throwAt(Vec3 target);
 };
 
 }  // namespace rd
