@@ -52,9 +52,10 @@
 //   std::optional<Vec2> c = screenCenterOf(*button);         // pixels, for scripted taps
 //
 // Not here: world-space labels, text input fields, scrolling lists, layout groups.
-// Errors: bad content (an unknown operation name, a binding with neither "op" nor "setActive", an
-// unknown sprite, scale mode or alignment name) is a load error naming the field. An operation that
-// throws on a badly typed argument at click time is reported to the console log and skipped.
+// Errors: bad content (an operation the target does not have, a binding with neither "op" nor
+// "setActive", an unknown scale mode or alignment name) is a load error naming the field. A sprite
+// name that no recipe has draws a plain colour rectangle. An operation that cannot take its
+// argument's type is reported to the console log at click time and skipped.
 #pragma once
 
 #include <optional>
@@ -79,7 +80,7 @@ enum class CanvasScale {
 class Canvas : public Component {
  public:
   Vec2 referenceResolution{1080, 1920};
-  CanvasScale scaleMode = CanvasScale::MatchWidth;
+  CanvasScale scaleMode = CanvasScale::Fit;
   int sortOrder = 0;  // higher canvases draw on top and take taps first
 
   // Screen pixels per reference pixel, as of the last layout.
@@ -90,8 +91,14 @@ class Canvas : public Component {
   static void describe(TypeBuilder<Canvas>& t);
 
  private:
-  friend class UiSystem;
+  friend struct UiLayout;
   float scale_ = 1;
+  Vec2 size_{0, 0};  // the screen in reference pixels
+};
+template <>
+struct Codec<CanvasScale> {
+  static void read(const Json& j, CanvasScale& v, ReadContext& ctx);
+  static Json write(const CanvasScale& v, WriteContext&);
 };
 
 class UiRect : public Component {
@@ -108,7 +115,7 @@ class UiRect : public Component {
   static void describe(TypeBuilder<UiRect>& t);
 
  private:
-  friend class UiSystem;
+  friend struct UiLayout;
   Vec2 rectSize_{0, 0};
   // What the last layout wrote, to tell whose change is newer: the transform's or anchoredPosition's.
   bool placed_ = false;
@@ -129,6 +136,11 @@ class UiText : public Component {
   bool wrap = false;
 
   static void describe(TypeBuilder<UiText>& t);
+};
+template <>
+struct Codec<TextAlign> {
+  static void read(const Json& j, TextAlign& v, ReadContext& ctx);
+  static Json write(const TextAlign& v, WriteContext&);
 };
 
 class UiImage : public Component {
@@ -203,11 +215,18 @@ class UiDropdown : public Component {
   static void describe(TypeBuilder<UiDropdown>& t);
 };
 
+// One laid-out, visible UI object, in drawing order.
+struct UiNode {
+  Object* object = nullptr;
+  Vec2 rectMin, rectSize;  // the rectangle in the object's local units (its pivot at the origin)
+  Mat4 world;              // the object's local-to-screen-pixel transform
+  float alpha = 1;         // the product of the canvas groups above it
+};
+
 // The facility: lays canvases out, routes taps to buttons, builds the UI's draw list.
 class UiSystem : public Facility {
  public:
   void run(Phase phase, float dt) override;
-  void objectDestroyed(Object& o) override;
 
   // Lays every canvas out for the runtime's current screen size.
   void layout();
@@ -215,20 +234,22 @@ class UiSystem : public Facility {
   // draws them over the 3D scene.
   const std::vector<ScreenQuad>& screenQuads() const { return quads_; }
   // The button a finger went down on and still holds, if any.
-  UiButton* pressedButton() const { return pressed_.get(); }
+  UiButton* pressedButton() const;
 
   // Used by Canvas::attached / detached.
   void addCanvas(Canvas& c);
   void removeCanvas(Canvas& c);
 
  private:
-  void handlePointer(Input& in);
+  void handlePointer(const Input& in);
+  // The button, slider or drop-down that a press at `pixel` lands on; nullptr when none or blocked.
+  Component* controlAt(Vec2 pixel) const;
   void draw();
-  std::vector<Canvas*> sortedCanvases() const;
 
-  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Ref<Canvas>> canvases_;  // in the order they came alive
+  std::vector<UiNode> nodes_;
   std::vector<ScreenQuad> quads_;
-  Ref<UiButton> pressed_;
+  Ref<Component> pressed_;  // a button or drop-down under a finger that is still down
   Ref<UiSlider> dragging_;
 };
 
