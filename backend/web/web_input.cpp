@@ -1,0 +1,95 @@
+#include "backend/web/web_input.h"
+
+#include <cstring>
+#include <emscripten/html5.h>
+
+namespace rd {
+
+namespace {
+// "KeyC" -> "C", "Digit1" -> "1", "ArrowUp" -> "Up"; other codes keep their name ("Space", "Enter").
+Key keyFromCode(const char* code) {
+  for (const char* prefix : {"Key", "Digit", "Arrow", "Numpad"}) {
+    size_t n = std::strlen(prefix);
+    if (std::strncmp(code, prefix, n) == 0 && code[n]) return keyFromName(code + n);
+  }
+  return keyFromName(code);
+}
+}  // namespace
+
+PageInput::PageInput(Input& input, const char* canvasSelector) : input_(input), canvas_(canvasSelector) {
+  emscripten_set_touchstart_callback(canvas_, this, EM_FALSE, onTouch);
+  emscripten_set_touchmove_callback(canvas_, this, EM_FALSE, onTouch);
+  emscripten_set_touchend_callback(canvas_, this, EM_FALSE, onTouch);
+  emscripten_set_touchcancel_callback(canvas_, this, EM_FALSE, onTouch);
+  emscripten_set_mousedown_callback(canvas_, this, EM_FALSE, onMouse);
+  emscripten_set_mousemove_callback(canvas_, this, EM_FALSE, onMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onMouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onKey);
+}
+
+PageInput::~PageInput() {
+  emscripten_set_touchstart_callback(canvas_, nullptr, EM_FALSE, nullptr);
+  emscripten_set_touchmove_callback(canvas_, nullptr, EM_FALSE, nullptr);
+  emscripten_set_touchend_callback(canvas_, nullptr, EM_FALSE, nullptr);
+  emscripten_set_touchcancel_callback(canvas_, nullptr, EM_FALSE, nullptr);
+  emscripten_set_mousedown_callback(canvas_, nullptr, EM_FALSE, nullptr);
+  emscripten_set_mousemove_callback(canvas_, nullptr, EM_FALSE, nullptr);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+}
+
+void PageInput::setCanvasSize(double cssWidth, double cssHeight, int pixelWidth, int pixelHeight) {
+  scaleX_ = cssWidth > 0 ? float(pixelWidth / cssWidth) : 1;
+  scaleY_ = cssHeight > 0 ? float(pixelHeight / cssHeight) : 1;
+  height_ = float(pixelHeight);
+}
+
+Vec2 PageInput::toPixels(long cssX, long cssY) const {
+  return {float(cssX) * scaleX_, height_ - float(cssY) * scaleY_};
+}
+
+int PageInput::onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+  auto& self = *static_cast<PageInput*>(user);
+  for (int i = 0; i < e->numTouches; ++i) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (!t.isChanged) continue;
+    Vec2 p = self.toPixels(t.targetX, t.targetY);
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+      if (self.finger_ >= 0) continue;
+      self.finger_ = t.identifier;
+      self.input_.pointerDown(p);
+    } else if (t.identifier == self.finger_) {
+      if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+        self.input_.pointerMove(p);
+      } else {
+        self.input_.pointerUp(p);
+        self.finger_ = -1;
+      }
+    }
+  }
+  return EM_TRUE;  // no scrolling, zooming or imitation mouse events
+}
+
+int PageInput::onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+  auto& self = *static_cast<PageInput*>(user);
+  if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+    self.input_.pointerMove(self.toPixels(e->targetX, e->targetY));
+  } else if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+    self.mouseHeld_ = true;
+    self.input_.pointerDown(self.toPixels(e->targetX, e->targetY));
+  } else if (e->button == 0 && self.mouseHeld_) {  // the window's mouseup: the last canvas position stands
+    self.mouseHeld_ = false;
+    self.input_.pointerUp();
+  }
+  return EM_FALSE;
+}
+
+int PageInput::onKey(int, const EmscriptenKeyboardEvent* e, void* user) {
+  if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+  Key k = keyFromCode(e->code);
+  if (k == Key::None) return EM_FALSE;
+  if (!e->repeat) static_cast<PageInput*>(user)->input_.keyDown(k);
+  return EM_TRUE;
+}
+
+}  // namespace rd

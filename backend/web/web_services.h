@@ -1,0 +1,57 @@
+// web_services.h — the game's services in a browser: log lines and analytics events are kept in the
+// page's lists that tests read (window.ringduel.log(), .events()), haptics go to the vibration API,
+// preferences to localStorage. The console printing itself is the shared ConsolePrinter's (stdout
+// is the browser console); these sinks receive what it forwards.
+//
+//   rd::WebPrefs prefs;                       // one per page
+//   session.printer().alsoAnalytics = &pageAnalytics;
+//
+// What it cannot do: vibrate where the browser has no vibration API (iOS Safari, desktops) or before
+// the player's first touch; those impacts are skipped without a word. Preferences live per origin:
+// the same game served from another address or port starts with an empty store.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/analytics.h"
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+
+namespace rd {
+
+class PageLog : public LogSink {
+ public:
+  void line(std::string_view text) override;
+};
+
+// Each event as {"status": "Start", "name": "..."}.
+class PageAnalytics : public AnalyticsSink {
+ public:
+  void progression(ProgressStatus status, std::string_view name) override;
+};
+
+class VibrationHaptics : public HapticsSink {
+ public:
+  void impact(HapticStrength s) override;
+};
+
+// One localStorage item per key ("ringduel.<key>" holding the decimal integer), so every setInt is
+// one atomic write. A stored value that is not an integer is reported and read as absent; when the
+// browser refuses storage (private mode, quota) the values live on for this page only and the first
+// refusal is reported. Reports go to console.warn.
+class WebPrefs : public PrefStore {
+ public:
+  int getInt(std::string_view key) const override;
+  void setInt(std::string_view key, int value) override;
+  bool hasKey(std::string_view key) const override;
+
+ private:
+  std::optional<int> lookup(std::string_view key) const;
+  mutable std::map<std::string, std::optional<int>, std::less<>> cache_;  // what storage said, by key
+  bool refusalReported_ = false;
+};
+
+}  // namespace rd

@@ -1,0 +1,153 @@
+// Browser end-to-end test of the web build, in the system's headless Chromium.
+//
+//   node web/e2e.mjs [SITE_DIR]        (default build/web/site; scripts/build-web makes it)
+//
+// Serves the site on a free port of 127.0.0.1, plays it through the page's hooks
+// (window.ringduel: events(), log(), pixel(), firstFrameMs) and prints one line per check and the
+// first-frame figure. Saves artifacts/web.png. Without /usr/bin/chromium it says so and skips.
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.dirname(here);
+const site = path.resolve(process.argv[2] ?? path.join(root, 'build/web/site'));
+const artifacts = path.join(root, 'artifacts');
+const chromiumPath = '/usr/bin/chromium';
+const duelTimeoutMs = 180_000;
+
+if (!fs.existsSync(chromiumPath)) {
+  console.log(`web e2e: SKIPPED: no ${chromiumPath} (scripts/install-deps --web installs it)`);
+  process.exit(0);
+}
+if (!fs.existsSync(path.join(site, 'index.html'))) {
+  console.error(`web e2e: no site in ${site}; run scripts/build-web first`);
+  process.exit(1);
+}
+if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
+  execFileSync('npm', ['ci', '--no-audit', '--no-fund', '--loglevel=error'], { cwd: here, stdio: 'inherit' });
+}
+const { chromium } = await import('playwright-core');
+
+// The same static server that scripts/play --web uses; port 0 lets the system pick a free one.
+function serve(dir) {
+  const server = spawn('/usr/bin/python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
+                       { stdio: ['ignore', 'pipe', 'ignore'] });
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.on('exit', code => reject(new Error(`the web server exited (${code})`)));
+    server.stdout.on('data', chunk => {
+      const m = /port (\d+)/.exec(String(chunk));
+      if (m) resolve({ server, url: `http://127.0.0.1:${m[1]}/` });
+    });
+  });
+}
+
+let failures = 0;
+async function check(name, body) {
+  try {
+    await body();
+    console.log(`ok   ${name}`);
+  } catch (e) {
+    failures++;
+    console.log(`FAIL ${name}\n     ${String(e.message ?? e).split('\n').join('\n     ')}`);
+  }
+}
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// A page that records what would make a player see a broken game: console errors, uncaught
+// exceptions, failed requests.
+function watch(page) {
+  const problems = [];
+  page.on('console', m => { if (m.type() === 'error') problems.push(`console error: ${m.text()}`); });
+  page.on('pageerror', e => problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', r => problems.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+  return problems;
+}
+
+const events = page => page.evaluate(() => window.ringduel.events());
+const waitForEvent = (page, status, timeout) =>
+  page.waitForFunction(s => window.ringduel.events().some(e => e.status === s), status, { timeout, polling: 100 });
+
+const { server, url } = await serve(site);
+const browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
+let firstFrameMs = null;
+try {
+  // A phone: portrait, touch, two device pixels per CSS pixel.
+  const phone = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 2,
+                                           isMobile: true, hasTouch: true });
+  const page = await phone.newPage();
+  const problems = watch(page);
+  const started = Date.now();
+
+  await check('the page loads and draws its first frame without console errors', async () => {
+    await page.goto(url);
+    await page.waitForFunction(() => window.ringduel.firstFrameMs !== null || window.ringduel.failed, null,
+                               { timeout: 30_000 });
+    const failed = await page.evaluate(() => window.ringduel.failed);
+    expect(!failed, `the page says: ${failed}`);
+    firstFrameMs = await page.evaluate(() => window.ringduel.firstFrameMs);
+    expect(problems.length === 0, problems.join('\n'));
+  });
+
+  await check('WebGL2 renders the scene at the device pixel ratio', async () => {
+    const size = await page.evaluate(() => [canvas.width, canvas.height]);
+    expect(size[0] === 720 && size[1] === 1280, `drawing buffer ${size}, expected 720,1280`);
+    const colours = new Set();
+    for (let y = 64; y < 1280; y += 128)
+      for (let x = 60; x < 720; x += 120) colours.add(String(await page.evaluate(([x, y]) => window.ringduel.pixel(x, y), [x, y])));
+    expect(colours.size >= 4, `only ${colours.size} distinct colours across the screen: ${[...colours].join(' ')}`);
+  });
+
+  await check('a touch tap on tap-to-play starts the game', async () => {
+    await page.touchscreen.tap(180, 460);
+    await waitForEvent(page, 'Start', 5_000);
+    expect(problems.length === 0, problems.join('\n'));
+  });
+
+  await check('the bot plays a whole duel and completes the level', async () => {
+    await page.goto(url + '?bot=perfect');
+    await waitForEvent(page, 'Complete', duelTimeoutMs);
+    await page.screenshot({ path: path.join(artifacts, 'web.png') });
+    expect(problems.length === 0, problems.join('\n'));
+  });
+
+  await check('a reload keeps the stored level', async () => {
+    const stored = await page.evaluate(() => localStorage.getItem('ringduel.Level'));
+    await page.reload();
+    await page.waitForFunction(() => window.ringduel.firstFrameMs !== null, null, { timeout: 30_000 });
+    expect(stored !== null, 'no level in localStorage after a completed level');
+    expect(await page.evaluate(() => localStorage.getItem('ringduel.Level')) === stored, 'the stored level changed');
+    expect(problems.length === 0, problems.join('\n'));
+  });
+
+  await check('a browser without WebGL2 gets a clear message', async () => {
+    const bare = await phone.newPage();
+    const bareProblems = watch(bare);
+    await bare.addInitScript(() => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+      };
+    });
+    await bare.goto(url);
+    const text = await bare.locator('#status').innerText();
+    expect(/WebGL 2/.test(text), `the page shows "${text}"`);
+    expect(bareProblems.length === 0, bareProblems.join('\n'));
+    await bare.close();
+  });
+  console.log(`web e2e: took ${((Date.now() - started) / 1000).toFixed(1)} s`);
+} finally {
+  await browser.close();
+  server.kill();
+}
+
+if (firstFrameMs !== null) console.log(`web e2e: first frame ${firstFrameMs.toFixed(0)} ms after navigation (headless Chromium)`);
+if (failures) {
+  console.log(`web e2e: ${failures} check(s) failed`);
+  process.exit(1);
+}
+console.log('web e2e: all checks passed');
