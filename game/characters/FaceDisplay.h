@@ -53,8 +53,9 @@ class FaceDisplay : public Behaviour {
   static void describe(TypeBuilder<FaceDisplay>& t);
 
  private:
-  Routine Expression(std::vector<int> shapes, float holdSeconds);
-  void setShapes(const std::vector<int>& shapes, float weight);
+  // The shape every expression shares: rise, hold, fall, snap to 0. pairedShape -1: none.
+  Routine Expression(int shape, int pairedShape, float holdSeconds);
+  void setShapes(int shape, int pairedShape, float weight);
 };
 
 }  // namespace rd

@@ -1,0 +1,143 @@
+#include "game/duel/PlayerDisplay.h"
+
+#include <cmath>
+
+#include "game/characters/AnimatorController.h"
+#include "game/characters/FaceDisplay.h"
+#include "game/duel/BarController.h"
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/GlassDisplay.h"
+#include "game/duel/PersonDisplay.h"
+#include "game/duel/RingDisplay.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "platform/runtime.h"
+
+namespace rd {
+
+namespace {
+
+// The hand tilts this much about x for the release.
+constexpr float kReleaseTiltDegrees = 30;
+// Development keys in bar-closed mode throw with these fixed bar angles.
+constexpr float kKey1Angle = 95;
+constexpr float kKey2Angle = 0;
+
+}  // namespace
+
+void PlayerDisplay::onCreate() {
+  _animatorController = object().get<AnimatorController>();
+  _myFace = object().get<FaceDisplay>();
+}
+
+void PlayerDisplay::onFirstFrame() {
+  if (LevelManager* levels = LevelManager::instance.get()) levels->player = &object();
+  if (_animatorController) _animatorController->ikTarget = _animatorController->ikPositioner;
+}
+
+void PlayerDisplay::onFrame() {
+  if (!myRing) return;
+  const bool running = GameManager::instance && GameManager::instance->isGameRunning;
+  if (!_area && !running) return;
+  LevelManager* levels = LevelManager::instance.get();
+  const bool barClose = levels && levels->barClose;
+  if (levels && levels->person && !person) person = levels->person->get<PersonDisplay>();
+
+  if (input().pointerPressed() && shooting) {
+    if (_animatorController && _animatorController->sad) return;
+    log("Mouse 0");
+    if (_area && _area->bar && _area->bar->working && myRing->handed) {
+      if (barClose) return;
+      if (_animatorController) _animatorController->_area = _area;
+      start(ShootStarter(false, 0));
+    }
+  }
+  if (!barClose) return;
+  // A started throw clears shooting at once, so one frame throws at most once.
+  if (input().keyPressed(Key::Num1) && myRing->handed && shooting) start(ShootStarter(true, kKey1Angle));
+  if (input().keyPressed(Key::Num2) && myRing->handed && shooting) start(ShootStarter(true, kKey2Angle));
+}
+
+bool PlayerDisplay::inGreenBand(float angle) const {
+  const float a = std::fabs(angle);
+  return a >= minGreenAngle && a <= maxGreenAngle;  // false for a value that is not a number
+}
+
+Routine PlayerDisplay::ShootStarter(bool button, float ang) {
+  shooting = false;
+  log("Shoot");
+  const float angle = button ? ang : (_area && _area->bar ? _area->bar->TurnAngle() : std::nanf(""));
+  if (!_animatorController) co_return;
+  co_await _animatorController->GoShootPos(false, false, 0.5f, 0);
+  if (!_animatorController || !myRing || !_area) co_return;
+  if (Object* positioner = _animatorController->ikPositioner.get()) {
+    Vec3 e = positioner->localEulerAngles();
+    positioner->setLocalEulerAngles({e.x - kReleaseTiltDegrees, e.y, e.z});
+  }
+
+  if (inGreenBand(angle)) {
+    myRing->Shoot(true);
+    co_await waitSeconds(0.15f);
+    while (_area && _area->_glass && _area->_glass->moving) co_await nextPhysicsStep();
+    co_await waitSeconds(glassMovementWaitDelay);
+    if (!_area || !_animatorController) co_return;
+    _area->GlassMovement(true, _animatorController);
+    co_await waitSeconds(1);
+    if (_animatorController) _animatorController->takeRing = false;
+    co_await waitSeconds(1);
+  } else {
+    if (_area->bar) _area->bar->ShakeMe();
+    myRing->Shoot(false);
+    if (_myFace) _myFace->Starter(_myFace->Angry());
+    start(HandWaitPos());
+    co_await waitSeconds(1);
+  }
+
+  // The ring comes back by its reset, the next arming and the hand.
+  while (myRing && !myRing->handed) co_await nextPhysicsStep();
+  if (_area && _area->bar) start(_area->bar->AgainPlay());
+}
+
+void PlayerDisplay::TakeRing() {
+  wait = true;
+  AnimatorController* rig = _animatorController.get();
+  if (!rig || !myRing) return;
+  rig->ikRotWeight = 0;
+  rig->ikOffset = rig->ringOffset;
+  rig->takeRing = true;
+  rig->myRing = myRing;
+  rig->ikTarget = rig->ikPositioner;
+  start(rig->IKPosController(&myRing->object(), false, true, 0, 0.25f));
+}
+
+Routine PlayerDisplay::HandWaitPos() {
+  if (AnimatorController* rig = _animatorController.get())
+    co_await waitFor(start(rig->IKPosController(rig->handWaitPos, false, false, 0.5f, rig->WaitPosDelay)));
+  wait = false;
+}
+
+void PlayerDisplay::describe(TypeBuilder<PlayerDisplay>& t) {
+  t.field("isDead", &PlayerDisplay::isDead)
+      .field("movementSpeed", &PlayerDisplay::movementSpeed)
+      .field("health", &PlayerDisplay::health)
+      .field("cointCount", &PlayerDisplay::cointCount)
+      .field("_myFace", &PlayerDisplay::_myFace)
+      .field("myRing", &PlayerDisplay::myRing)
+      .field("_animatorController", &PlayerDisplay::_animatorController)
+      .field("_area", &PlayerDisplay::_area)
+      .field("person", &PlayerDisplay::person)
+      .field("myColor", &PlayerDisplay::myColor)
+      .field("ringHanded", &PlayerDisplay::ringHanded)
+      .field("clickCount", &PlayerDisplay::clickCount)
+      .field("minGreenAngle", &PlayerDisplay::minGreenAngle)
+      .field("maxGreenAngle", &PlayerDisplay::maxGreenAngle)
+      .field("shooting", &PlayerDisplay::shooting)
+      .field("glassMovementWaitDelay", &PlayerDisplay::glassMovementWaitDelay)
+      .field("wait", &PlayerDisplay::wait)
+      .op("TakeRing", &PlayerDisplay::TakeRing)
+      .op("HandWaitPos", &PlayerDisplay::HandWaitPos);
+}
+
+RD_COMPONENT(PlayerDisplay)
+
+}  // namespace rd
