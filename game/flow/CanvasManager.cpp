@@ -1,0 +1,85 @@
+#include "game/flow/CanvasManager.h"
+
+#include "game/duel/GlassPositioner.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/Singleton.h"
+#include "platform/ui.h"
+
+namespace rd {
+
+Ref<CanvasManager> CanvasManager::instance;
+
+namespace {
+void setActive(const Ref<Object>& o, bool on) {
+  if (o) o->setActive(on);
+}
+}  // namespace
+
+void CanvasManager::onCreate() {
+  claimInstance(instance, *this);
+  setActive(mainMenuRect, true);
+}
+
+void CanvasManager::onFirstFrame() {
+  // With the glass shown moving on its track the HUD need not show its progress too.
+  if (LevelManager::instance) setActive(glassPanel, !LevelManager::instance->glassMode);
+}
+
+void CanvasManager::onFrame() {
+  GameManager* game = GameManager::instance.get();
+  if (!game) return;
+  if (input().keyPressed(Key::C)) game->LevelComplete();
+  if (input().keyPressed(Key::F)) game->LevelFail();
+}
+
+void CanvasManager::TapToPlayButtonClick() {
+  setActive(tutorialRect, false);
+  if (GameManager::instance) GameManager::instance->StartGame();
+}
+
+void CanvasManager::NextLevel() {
+  if (!LevelManager::instance) return;
+  LevelManager::instance->IncreaseLevel();
+  LevelManager::instance->SetLevel();
+}
+
+void CanvasManager::RestartGame() {
+  if (LevelManager::instance) LevelManager::instance->SetLevel();
+}
+
+void CanvasManager::OpenFinishRect(bool isSuccess) {
+  if (finishInfoText) finishInfoText->text = isSuccess ? "Congratulations" : "Fail";
+  setActive(retryLevelButton, !isSuccess);
+  setActive(nextLevelButton, isSuccess);
+  setActive(inGameRect, false);
+  if (finishRect) {
+    fadeTo(finishRect->get<UiCanvasGroup>(), 1, 2);
+    finishRect->setActive(true);
+  }
+}
+
+void CanvasManager::describe(TypeBuilder<CanvasManager>& t) {
+  t.field("tapToPlayButton", &CanvasManager::tapToPlayButton)
+      .field("nextLevelButton", &CanvasManager::nextLevelButton)
+      .field("retryLevelButton", &CanvasManager::retryLevelButton)
+      .field("tutorialRect", &CanvasManager::tutorialRect)
+      .field("mainMenuRect", &CanvasManager::mainMenuRect)
+      .field("inGameRect", &CanvasManager::inGameRect)
+      .field("finishRect", &CanvasManager::finishRect)
+      .field("levelSliderImage", &CanvasManager::levelSliderImage)
+      .field("levelText", &CanvasManager::levelText)
+      .field("coinText", &CanvasManager::coinText)
+      .field("finishInfoText", &CanvasManager::finishInfoText)
+      .field("collectImage", &CanvasManager::collectImage)
+      .field("glassPosListForUi", &CanvasManager::glassPosListForUi)
+      .field("glassPanel", &CanvasManager::glassPanel)
+      .op("TapToPlayButtonClick", &CanvasManager::TapToPlayButtonClick)
+      .op("NextLevel", &CanvasManager::NextLevel)
+      .op("RestartGame", &CanvasManager::RestartGame)
+      .op("OpenFinishRect", &CanvasManager::OpenFinishRect);
+}
+
+RD_COMPONENT(CanvasManager)
+
+}  // namespace rd

@@ -1,0 +1,52 @@
+// CanvasManager — the main HUD: the main-menu, tutorial, in-game and finish panels, the level label,
+// the level progress bar and the glass-progress panel. Its buttons start the game, go to the next
+// level or retry; keys C and F force the running level to complete or fail (development).
+//
+// The code switches only what the operations below say; the rest of the panel switching (main menu
+// away on play, finish panel away and its alpha back to 0 on next or retry, tap-to-play back) is the
+// scene's button set-up.
+#pragma once
+
+#include <vector>
+
+#include "platform/behaviour.h"
+#include "platform/reflect.h"
+
+namespace rd {
+
+class UiImage;
+class UiText;
+class GlassPositioner;
+
+class CanvasManager : public Behaviour {
+ public:
+  static Ref<CanvasManager> instance;
+
+  Ref<Object> tapToPlayButton;   // its click is bound to TapToPlayButtonClick
+  Ref<Object> nextLevelButton;   // shown after a completed level
+  Ref<Object> retryLevelButton;  // shown after a failed level
+  Ref<Object> tutorialRect;      // hidden when play starts
+  Ref<Object> mainMenuRect;      // shown when the HUD is created
+  Ref<Object> inGameRect;        // hidden when the finish panel opens
+  Ref<Object> finishRect;        // carries the canvas group that fades in
+  Ref<UiImage> levelSliderImage; // level progress (fill amount), written by the runner's finish
+  Ref<UiText> levelText;         // "Level N", written by LevelManager::Spawn
+  Ref<UiText> coinText;          // written by nothing
+  Ref<UiText> finishInfoText;    // "Congratulations" or "Fail"
+  Ref<Object> collectImage;      // the glass-progress marker, slid by the glass
+  std::vector<Ref<GlassPositioner>> glassPosListForUi;  // one UI slot per glass track index
+  Ref<Object> glassPanel;        // shown exactly when the glass itself is not shown moving
+
+  void onCreate() override;
+  void onFirstFrame() override;
+  void onFrame() override;
+
+  void TapToPlayButtonClick();
+  void NextLevel();
+  void RestartGame();
+  void OpenFinishRect(bool isSuccess);
+
+  static void describe(TypeBuilder<CanvasManager>& t);
+};
+
+}  // namespace rd

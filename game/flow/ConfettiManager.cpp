@@ -1,0 +1,42 @@
+#include "game/flow/ConfettiManager.h"
+
+#include "game/flow/Singleton.h"
+#include "platform/render.h"
+
+namespace rd {
+
+Ref<ConfettiManager> ConfettiManager::instance;
+
+namespace {
+constexpr const char* kNoConfetti = "<color=white><b>(!) Couldn't find confetti in the Confetti List.</b> </color>";
+}
+
+void ConfettiManager::onCreate() { claimInstance(instance, *this); }
+
+void ConfettiManager::Play() {
+  if (confettiParticlesList.empty()) return log(kNoConfetti);
+  for (const Ref<ParticleEmitter>& e : confettiParticlesList)
+    if (e) e->Play();
+}
+
+void ConfettiManager::Stop() {
+  if (confettiParticlesList.empty()) return log(kNoConfetti);
+  for (const Ref<ParticleEmitter>& e : confettiParticlesList)
+    if (e) e->Stop();
+}
+
+void ConfettiManager::Toggle() {
+  for (const Ref<ParticleEmitter>& e : confettiParticlesList)
+    if (e) e->object().setActive(!e->object().activeInHierarchy());
+}
+
+void ConfettiManager::describe(TypeBuilder<ConfettiManager>& t) {
+  t.field("confettiParticlesList", &ConfettiManager::confettiParticlesList)
+      .op("Play", &ConfettiManager::Play)
+      .op("Stop", &ConfettiManager::Stop)
+      .op("Toggle", &ConfettiManager::Toggle);
+}
+
+RD_COMPONENT(ConfettiManager)
+
+}  // namespace rd

@@ -1,0 +1,68 @@
+#include "game/flow/GameManager.h"
+
+#include "game/duel/PlayerDisplay.h"
+#include "game/flow/CameraDisplay.h"
+#include "game/flow/CanvasManager.h"
+#include "game/flow/Singleton.h"
+#include "platform/runtime.h"
+
+namespace rd {
+
+Ref<GameManager> GameManager::instance;
+
+void GameManager::onCreate() {
+  claimInstance(instance, *this);
+  time().targetFrameRate = 60;
+  time().screenNeverSleeps = true;
+}
+
+void GameManager::onFirstFrame() {
+  // A duplicate on its way out must not set the clock of the live one.
+  if (instance.get() != this) return;
+  if (gameSpeed != 1) time().timeScale = gameSpeed;
+}
+
+void GameManager::StartGame() {
+  log("<color=#5fe769><b>Game is started!</b> </color>");
+  if (isGameRunning) return;
+  analytics().progression(ProgressStatus::Start, "Start The Game");
+  isGameRunning = true;
+  if (_camera) _camera->GoToGameCamPos();
+}
+
+void GameManager::FinishTheGame() {
+  isGameRunning = false;
+  if (_camera) _camera->GoToStartCamPos();
+}
+
+void GameManager::LevelComplete() {
+  if (!isGameRunning) return;
+  if (conffetti) conffetti->setActive(true);
+  analytics().progression(ProgressStatus::Complete, "Complate The Game");
+  FinishTheGame();
+  if (CanvasManager::instance) CanvasManager::instance->OpenFinishRect(true);
+}
+
+void GameManager::LevelFail() {
+  if (!isGameRunning) return;
+  FinishTheGame();
+  analytics().progression(ProgressStatus::Fail, "Fail The Game");
+  if (CanvasManager::instance) CanvasManager::instance->OpenFinishRect(false);
+}
+
+void GameManager::describe(TypeBuilder<GameManager>& t) {
+  t.field("conffetti", &GameManager::conffetti)
+      .field("isGameRunning", &GameManager::isGameRunning)
+      .field("waitIOPlayer", &GameManager::waitIOPlayer)
+      .field("player", &GameManager::player)
+      .field("gameSpeed", &GameManager::gameSpeed)
+      .field("_camera", &GameManager::_camera)
+      .op("StartGame", &GameManager::StartGame)
+      .op("FinishTheGame", &GameManager::FinishTheGame)
+      .op("LevelComplete", &GameManager::LevelComplete)
+      .op("LevelFail", &GameManager::LevelFail);
+}
+
+RD_COMPONENT(GameManager)
+
+}  // namespace rd

@@ -1,0 +1,104 @@
+#include "game/flow/LevelManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/PlayerDisplay.h"
+#include "game/flow/CanvasManager.h"
+#include "game/flow/ConfettiManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/Singleton.h"
+#include "platform/runtime.h"
+#include "platform/ui.h"
+
+namespace rd {
+
+Ref<LevelManager> LevelManager::instance;
+
+void LevelManager::onCreate() {
+  claimInstance(instance, *this);
+  // A negative stored index (a damaged or hand-edited store) has no template; play from the first.
+  level = std::max(0, prefs().getInt("Level"));
+}
+
+void LevelManager::onFirstFrame() {
+  // A duplicate on its way out must not spawn a second level.
+  if (instance.get() != this) return;
+  SetLevel();
+}
+
+void LevelManager::SetLevel() {
+  ResetLevel();
+  if (ConfettiManager::instance) ConfettiManager::instance->Stop();
+  Spawn();
+}
+
+void LevelManager::ResetLevel() {
+  if (GameManager::instance && GameManager::instance->conffetti) GameManager::instance->conffetti->setActive(false);
+  ResetList(objectList);
+}
+
+void LevelManager::Spawn() {
+  if (levelPrefabList.empty()) {
+    log("<color=orange><b>(!) Couldn't find level in the Level List.</b> </color>");
+    return;
+  }
+  // The remainder of a negative level would not index the list; the non-negative one repeats it too.
+  int count = int(levelPrefabList.size());
+  int index = (level % count + count) % count;
+  Object* clone = instantiate(levelPrefabList[size_t(index)]);
+  currentLevel = clone;
+  if (clone) {
+    clone->setActive(true);
+    objectList.push_back(clone);
+  }
+  if (CanvasManager::instance && CanvasManager::instance->levelText)
+    CanvasManager::instance->levelText->text = "Level " + std::to_string(int64_t(level) + 1);
+
+  if (!playerPrefab) return;
+  Object* spawned = instantiate(playerPrefab);
+  player = spawned;
+  if (!spawned) return;
+  spawned->setPosition({0, 0, 0});
+  spawned->setActive(true);
+  objectList.push_back(spawned);
+  if (GameManager::instance) GameManager::instance->player = spawned->get<PlayerDisplay>();
+}
+
+void LevelManager::IncreaseLevel() {
+  ++level;
+  prefs().setInt("Level", level);
+}
+
+void LevelManager::ResetList(std::vector<Ref<Object>>& list) {
+  for (const Ref<Object>& o : list) destroy(o.get());
+  list.clear();
+}
+
+void LevelManager::ResetCamera() {}
+
+void LevelManager::describe(TypeBuilder<LevelManager>& t) {
+  t.field("finishPlatform", &LevelManager::finishPlatform)
+      .field("objectList", &LevelManager::objectList)
+      .field("levelPrefabList", &LevelManager::levelPrefabList)
+      .field("currentLevel", &LevelManager::currentLevel)
+      .field("moneyPrefab", &LevelManager::moneyPrefab)
+      .field("playerPrefab", &LevelManager::playerPrefab)
+      .field("testGlassPos", &LevelManager::testGlassPos)
+      .field("player", &LevelManager::player)
+      .field("person", &LevelManager::person)
+      .field("level", &LevelManager::level)
+      .field("glassMode", &LevelManager::glassMode)
+      .field("barClose", &LevelManager::barClose)
+      .field("_area", &LevelManager::_area)
+      .op("SetLevel", &LevelManager::SetLevel)
+      .op("ResetLevel", &LevelManager::ResetLevel)
+      .op("Spawn", &LevelManager::Spawn)
+      .op("IncreaseLevel", &LevelManager::IncreaseLevel)
+      .op("ResetCamera", &LevelManager::ResetCamera);
+}
+
+RD_COMPONENT(LevelManager)
+
+}  // namespace rd
