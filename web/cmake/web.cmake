@@ -1,8 +1,10 @@
 # Initial cache for the web build (emcmake cmake -C web/cmake/web.cmake ...; scripts/build-web): a
 # small, fast release build. Every object is compiled for link-time optimisation so that the link
-# can drop what the game never calls.
+# can drop what the game never calls. Exceptions are WebAssembly's own (about 10 KB): the content
+# loader reports malformed JSON by catching the parser's exception, as on the desktop, where
+# emscripten's default would abort the page instead.
 set(CMAKE_BUILD_TYPE Release CACHE STRING "")
-set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -DNDEBUG" CACHE STRING "")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Oz -flto" CACHE STRING "")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -flto -fwasm-exceptions -DNDEBUG" CACHE STRING "")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Oz -flto -fwasm-exceptions" CACHE STRING "")
 set(CMAKE_PROJECT_INCLUDE "${CMAKE_CURRENT_LIST_DIR}/system_headers.cmake" CACHE FILEPATH "")
 set(nlohmann_json_DIR "${CMAKE_CURRENT_LIST_DIR}" CACHE PATH "")
