@@ -1,0 +1,32 @@
+#include "game/duel/GlassPositioner.h"
+
+#include "game/flow/LevelManager.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace rd {
+
+void GlassPositioner::onFirstFrame() {
+  if (LevelManager::instance && !LevelManager::instance->glassMode && myRenderer) myRenderer->setEnabled(false);
+}
+
+void GlassPositioner::GoFinal(Ref<Object> target, Color targetColor) {
+  if (!target) return;
+  if (myPositionIndex == 0) {
+    scaleTo(&object(), {}, duration);
+    return;
+  }
+  moveTo(&object(), target->position(), duration)->setEase(Ease::Linear);
+  if (myRenderer) colorTo(myRenderer.get(), targetColor, duration);
+  log("Pos Zero");
+}
+
+void GlassPositioner::describe(TypeBuilder<GlassPositioner>& t) {
+  t.field("myPositionIndex", &GlassPositioner::myPositionIndex)
+      .field("myRenderer", &GlassPositioner::myRenderer)
+      .field("duration", &GlassPositioner::duration);
+}
+
+RD_COMPONENT(GlassPositioner)
+
+}  // namespace rd

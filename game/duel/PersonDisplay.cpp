@@ -1,0 +1,119 @@
+#include "game/duel/PersonDisplay.h"
+
+#include "game/characters/AnimatorController.h"
+#include "game/characters/FaceDisplay.h"
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/GlassDisplay.h"
+#include "game/duel/PlayerDisplay.h"
+#include "game/duel/RingDisplay.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "platform/runtime.h"
+
+namespace rd {
+namespace {
+
+bool gameRunning() { return GameManager::instance && GameManager::instance->isGameRunning; }
+
+}  // namespace
+
+void PersonDisplay::onCreate() {
+  _animatorController = object().get<AnimatorController>();
+  _myFace = object().get<FaceDisplay>();
+}
+
+void PersonDisplay::onFirstFrame() {
+  if (_animatorController && _animatorController->ikPositioner)
+    _animatorController->ikTarget = _animatorController->ikPositioner;
+  if (LevelManager::instance) LevelManager::instance->person = &object();
+  start(AIMovement());
+}
+
+Routine PersonDisplay::AIMovement() {
+  if (_animatorController && _animatorController->sad) {
+    stopAllRoutines();
+    co_return;
+  }
+  if (wait) co_return;
+  wait = true;
+  while (!gameRunning()) co_await waitSeconds(0.2f);
+  co_await waitSeconds(1);
+  if (_animatorController) _animatorController->_area = _area;
+  if (LevelManager::instance && LevelManager::instance->player)
+    _player = LevelManager::instance->player->get<PlayerDisplay>();
+  TakeRing();
+  while (!myRing || !myRing->handed) co_await waitSeconds(0.2f);
+  co_await waitSeconds(0.5f);
+  start(ShootStarter());
+}
+
+void PersonDisplay::TakeRing() {
+  AnimatorController* rig = _animatorController.get();
+  if (!rig || rig->sad || !myRing) return;
+  rig->ikRotWeight = 0;
+  rig->ikOffset = rig->ringOffset;
+  rig->takeRing = true;
+  rig->myRing = myRing;
+  rig->ikTarget = rig->ikPositioner;
+  start(rig->IKPosController(&myRing->object(), false, true, 0, 0.25f));
+}
+
+Routine PersonDisplay::ShootStarter() {
+  AnimatorController* rig = _animatorController.get();
+  if (!rig || rig->sad) co_return;
+  shooting = false;
+  log("Shoot");
+  int roll = random().range(0, 5);
+  co_await rig->GoShootPos(false, false, 0.5f, 0);
+  rig = _animatorController.get();
+  if (!rig || !myRing) co_return;
+  if (rig->ikPositioner) {
+    Vec3 e = rig->ikPositioner->localEulerAngles();
+    rig->ikPositioner->setLocalEulerAngles({e.x - 30, e.y, e.z});
+  }
+  if (!opponentThrowHits(roll, succcessRate)) {
+    myRing->Shoot(false);
+    if (_myFace) _myFace->Starter(_myFace->Angry());
+    start(HandWaitPos(false));
+    co_return;
+  }
+  myRing->Shoot(true);
+  co_await waitSeconds(0.25f);
+  while (_area && _area->_glass && _area->_glass->moving) co_await nextPhysicsStep();
+  co_await waitSeconds(glassMovementWaitDelay);
+  if (_area) _area->GlassMovement(false, _animatorController);
+  co_await waitSeconds(1.25f);
+  if (_animatorController) _animatorController->takeRing = false;
+}
+
+Routine PersonDisplay::HandWaitPos(bool final) {
+  if (AnimatorController* rig = _animatorController.get())
+    co_await waitFor(start(rig->IKPosController(rig->handWaitPos, false, false, 0.5f, rig->WaitPosDelay)));
+  wait = false;
+  start(AIMovement());
+}
+
+void PersonDisplay::describe(TypeBuilder<PersonDisplay>& t) {
+  t.field("_animatorController", &PersonDisplay::_animatorController)
+      .field("_player", &PersonDisplay::_player)
+      .field("isDead", &PersonDisplay::isDead)
+      .field("movementSpeed", &PersonDisplay::movementSpeed)
+      .field("health", &PersonDisplay::health)
+      .field("cointCount", &PersonDisplay::cointCount)
+      .field("_myFace", &PersonDisplay::_myFace)
+      .field("myRing", &PersonDisplay::myRing)
+      .field("_area", &PersonDisplay::_area)
+      .field("person", &PersonDisplay::person)
+      .field("ringHanded", &PersonDisplay::ringHanded)
+      .field("minGreenAngle", &PersonDisplay::minGreenAngle)
+      .field("maxGreenAngle", &PersonDisplay::maxGreenAngle)
+      .field("shooting", &PersonDisplay::shooting)
+      .field("myColor", &PersonDisplay::myColor)
+      .field("succcessRate", &PersonDisplay::succcessRate)
+      .field("glassMovementWaitDelay", &PersonDisplay::glassMovementWaitDelay)
+      .field("wait", &PersonDisplay::wait);
+}
+
+RD_COMPONENT(PersonDisplay)
+
+}  // namespace rd
