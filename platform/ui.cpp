@@ -154,7 +154,8 @@ void Canvas::detached() {
 void Canvas::describe(TypeBuilder<Canvas>& t) {
   t.field("referenceResolution", &Canvas::referenceResolution)
       .field("scaleMode", &Canvas::scaleMode)
-      .field("sortOrder", &Canvas::sortOrder);
+      .field("sortOrder", &Canvas::sortOrder)
+      .field("worldSpace", &Canvas::worldSpace);
 }
 
 void UiRect::describe(TypeBuilder<UiRect>& t) {

@@ -51,7 +51,13 @@
 //   fadeTo(finishRect->get<UiCanvasGroup>(), 1, 2);         // a tween (platform/tween.h)
 //   std::optional<Vec2> c = screenCenterOf(*button);         // pixels, for scripted taps
 //
-// Not here: world-space labels, text input fields, scrolling lists, layout groups.
+// World-space labels: a canvas with worldSpace set keeps its own transform and is a rectangle of
+// referenceResolution local units centred on its object (scale the object down to world size, e.g.
+// 0.01). Its contents are drawn through the main camera over the 3D scene (no depth test; nearer
+// labels over farther ones, all under the screen canvases), readable from either side, and take no
+// taps. Without a camera they are not drawn.
+//
+// Not here: text input fields, scrolling lists, layout groups.
 // Errors: bad content (an operation the target does not have, a binding with neither "op" nor
 // "setActive", an unknown scale mode or alignment name) is a load error naming the field. A sprite
 // name that no recipe has draws a plain colour rectangle. An operation that cannot take its
@@ -82,6 +88,7 @@ class Canvas : public Component {
   Vec2 referenceResolution{1080, 1920};
   CanvasScale scaleMode = CanvasScale::Fit;
   int sortOrder = 0;  // higher canvases draw on top and take taps first
+  bool worldSpace = false;
 
   // Screen pixels per reference pixel, as of the last layout.
   float scaleFactor() const { return scale_; }
@@ -163,11 +170,11 @@ class UiCanvasGroup : public Component {
 // One thing a click does. JSON: {"target": {"ref": "Canvas"[, "type": "CanvasManager"]}, "op": "Name"
 // [, "arg": value]} or {"target": {"ref": "Canvas/Panel"}, "setActive": false}.
 struct UiBinding {
-  Ref<Object> target;
-  std::string type;  // the component type that has the operation; empty: the first that does
-  std::string op;    // empty for a setActive binding
-  Json arg;          // null when the operation takes none
-  std::optional<bool> setActive;
+  Ref<Object> target{};
+  std::string type{};  // the component type that has the operation; empty: the first that does
+  std::string op{};    // empty for a setActive binding
+  Json arg{};          // null when the operation takes none
+  std::optional<bool> setActive{};
 
   // Does what the binding says; false (and nothing done) when its target is gone.
   bool run() const;
@@ -221,6 +228,7 @@ struct UiNode {
   Vec2 rectMin, rectSize;  // the rectangle in the object's local units (its pivot at the origin)
   Mat4 world;              // the object's local-to-screen-pixel transform
   float alpha = 1;         // the product of the canvas groups above it
+  bool inWorld = false;    // below a world-space canvas: `world` ends in world units, not pixels
 };
 
 // The facility: lays canvases out, routes taps to buttons, builds the UI's draw list.

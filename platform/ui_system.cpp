@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
 
@@ -46,8 +47,8 @@ bool contains(const UiNode& n, Vec2 pixel) {
 
 // Where a node lands on the screen: its rectangle before turning, and the turn about its pivot.
 struct Placement {
-  ScreenRect rect;
-  Vec2 pivot;
+  ScreenRect rect{};
+  Vec2 pivot{};
   float degrees = 0;
   float scale = 1;  // screen pixels per local unit, vertically: text and nine-slice borders follow it
 };
@@ -63,12 +64,88 @@ Placement placementOf(const UiNode& n) {
   return p;
 }
 
+// The main camera's view of world-space canvases.
+struct WorldView {
+  Mat4 viewProjection;
+  Vec2 screen;
+  std::optional<Vec2> project(Vec3 world) const {
+    Vec4 c = viewProjection * Vec4{world.x, world.y, world.z, 1};
+    if (c.w <= 1e-6f) return std::nullopt;
+    return Vec2{(c.x / c.w * 0.5f + 0.5f) * screen.x, (c.y / c.w * 0.5f + 0.5f) * screen.y};
+  }
+};
+
+// A node of a world-space canvas is drawn in "local pixels": its local units times the screen
+// pixels one local unit covers at its pivot, so that text stays crisp; the quads are then carried
+// through its transform and the camera corner by corner. Seen from behind, the local x is mirrored
+// so that the label still reads left to right. False when the node is behind the camera.
+bool projectWorldQuads(std::vector<ScreenQuad>& quads, size_t first, const UiNode& n, float pixelsPerUnit,
+                       bool mirrored, const WorldView& view) {
+  float centreX = n.rectMin.x + n.rectSize.x * 0.5f;
+  for (size_t i = first; i < quads.size(); ++i)
+    for (Vec2& p : quads[i].corners) {
+      Vec2 local = p / pixelsPerUnit;
+      if (mirrored) local.x = 2 * centreX - local.x;
+      std::optional<Vec2> s = view.project(n.world.transformPoint({local.x, local.y, 0}));
+      if (!s) return false;
+      p = *s;
+    }
+  return true;
+}
+
+// Appends one node's pictures, laid out in the unturned pixel rectangle of `at`.
+void drawContent(std::vector<ScreenQuad>& out, const UiNode& n, const Placement& at, const UiButton* pressed) {
+  const Object& o = *n.object;
+  if (UiImage* image = enabledOn<UiImage>(o)) {
+    Color c = faded(image->color, n.alpha);
+    if (pressed && o.get<UiButton>() == pressed) c = tinted(c, pressed->pressedTint);
+    if (c.a > 0)
+      drawImage(out, {.sprite = image->sprite.empty() ? nullptr : findSprite(image->sprite), .rect = at.rect,
+                      .color = c, .fillAmount = image->fillAmount, .borderScale = at.scale});
+  }
+  if (UiSlider* s = enabledOn<UiSlider>(o)) {
+    float t = s->normalizedValue(), h = at.rect.height();
+    const Sprite* panel = findSprite("panel_rounded");
+    drawImage(out, {.sprite = panel, .rect = at.rect, .color = faded(s->trackColor, n.alpha), .borderScale = at.scale});
+    drawImage(out, {.sprite = panel, .rect = at.rect, .color = faded(s->fillColor, n.alpha), .fillAmount = t,
+                    .borderScale = at.scale});
+    Vec2 knob{at.rect.min.x + at.rect.width() * t, at.rect.centre().y};
+    Vec2 radius{h * 0.7f, h * 0.7f};
+    drawImage(out, {.sprite = findSprite("circle"), .rect = {knob - radius, knob + radius},
+                    .color = faded({1, 1, 1, 1}, n.alpha)});
+  }
+  if (UiDropdown* d = enabledOn<UiDropdown>(o)) {
+    drawImage(out, {.sprite = findSprite("panel_rounded"), .rect = at.rect, .color = faded(d->color, n.alpha), .borderScale = at.scale});
+    if (d->value >= 0 && d->value < int(d->options.size()) && d->fontSize * at.scale >= 1)
+      drawText(out, d->options[size_t(d->value)], at.rect, {.size = d->fontSize * at.scale, .color = faded(d->textColor, n.alpha)});
+  }
+  if (UiText* t = enabledOn<UiText>(o); t && !t->text.empty() && t->fontSize * at.scale >= 1) {
+    TextStyle style{.size = t->fontSize * at.scale,
+                    .color = faded(t->color, n.alpha),
+                    .outlineWidth = t->outlineWidth * at.scale,
+                    .outlineColor = faded(t->outlineColor, n.alpha),
+                    .shadowOffset = t->shadowOffset * at.scale,
+                    .shadowColor = faded(t->shadowColor, n.alpha),
+                    .horizontal = t->alignX,
+                    .vertical = t->alignY,
+                    .wrap = t->wrap};
+    drawText(out, t->text, at.rect, style);
+  }
+}
+
 }  // namespace
 
 // Layout: every rectangle below a canvas, placed against its parent's, written into the transforms.
 struct UiLayout {
   static void canvas(Canvas& c, Vec2 screen, std::vector<UiNode>* visible) {
     Object& o = c.object();
+    bool shown = !o.parent() || o.parent()->activeInHierarchy();
+    if (c.worldSpace) {
+      c.scale_ = 1;
+      c.size_ = c.referenceResolution;
+      visit(o, c.size_ * -0.5f, c.size_, o.localToWorld(), 1, shown, true, visible);
+      return;
+    }
     Vec2 ref = c.referenceResolution;
     float byWidth = ref.x > 0 ? screen.x / ref.x : 1, byHeight = ref.y > 0 ? screen.y / ref.y : 1;
     float s = c.scaleMode == CanvasScale::MatchWidth    ? byWidth
@@ -81,8 +158,7 @@ struct UiLayout {
     if (o.position() != centre) o.setPosition(centre);
     if (o.rotation() != Quat{}) o.setRotation({});
     o.setLocalScale({s, s, 1});
-    bool shown = !o.parent() || o.parent()->activeInHierarchy();
-    visit(o, c.size_ * -0.5f, c.size_, o.localToWorld(), 1, shown, visible);
+    visit(o, c.size_ * -0.5f, c.size_, o.localToWorld(), 1, shown, false, visible);
   }
 
   // The object's rectangle in its own local units, from the last layout; false when not below a canvas.
@@ -104,16 +180,16 @@ struct UiLayout {
   }
 
  private:
-  static void visit(Object& o, Vec2 min, Vec2 size, const Mat4& world, float alpha, bool shown,
+  static void visit(Object& o, Vec2 min, Vec2 size, const Mat4& world, float alpha, bool shown, bool inWorld,
                     std::vector<UiNode>* visible) {
     if (UiCanvasGroup* g = enabledOn<UiCanvasGroup>(o)) alpha *= clamp01(g->alpha);
     shown = shown && o.activeSelf() && alpha > 0;
-    if (shown && visible) visible->push_back({&o, min, size, world, alpha});
+    if (shown && visible) visible->push_back({&o, min, size, world, alpha, inWorld});
     for (Object* child : o.children()) {
       Vec2 childMin = min - xy(child->localPosition()), childSize = size;
       if (UiRect* r = child->get<UiRect>()) place(*child, *r, min, size, childMin, childSize);
       Mat4 childWorld = world * Mat4::trs(child->localPosition(), child->localRotation(), child->localScale());
-      visit(*child, childMin, childSize, childWorld, alpha, shown, visible);
+      visit(*child, childMin, childSize, childWorld, alpha, shown, inWorld, visible);
     }
   }
 
@@ -161,14 +237,21 @@ void UiSystem::layout() {
   std::vector<Canvas*> order;
   for (const Ref<Canvas>& r : canvases_)
     if (Canvas* c = r.get(); c && isCanvasRoot(c->object())) order.push_back(c);
-  std::stable_sort(order.begin(), order.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  // World labels first, far to near; then the screen canvases by their sort order.
+  Camera* camera = Camera::main();
+  Vec3 eye = camera ? camera->object().position() : Vec3{};
+  auto depth = [&](Canvas* c) { return c->worldSpace ? (c->object().position() - eye).lengthSq() : -1.0f; };
+  std::stable_sort(order.begin(), order.end(), [&](Canvas* a, Canvas* b) {
+    if (a->worldSpace != b->worldSpace) return a->worldSpace;
+    return a->worldSpace ? depth(a) > depth(b) : a->sortOrder < b->sortOrder;
+  });
   nodes_.clear();
   for (Canvas* c : order) UiLayout::canvas(*c, c->object().runtime()->screenSize(), &nodes_);
 }
 
 Component* UiSystem::controlAt(Vec2 pixel) const {
   for (auto n = nodes_.rbegin(); n != nodes_.rend(); ++n) {
-    if (!catchesTaps(*n->object) || !contains(*n, pixel)) continue;
+    if (n->inWorld || !catchesTaps(*n->object) || !contains(*n, pixel)) continue;
     // The topmost thing under the finger decides: a control, a part of one, or a blocker.
     for (Object* o = n->object; o; o = o->parent()) {
       if (UiButton* b = enabledOn<UiButton>(*o)) return b;
@@ -211,47 +294,27 @@ void UiSystem::handlePointer(const Input& in) {
 void UiSystem::draw() {
   quads_.clear();
   const UiButton* pressed = pressedButton();
-  const Sprite* panel = findSprite("panel_rounded");
+  std::optional<WorldView> view;
+  if (Camera* camera = Camera::main()) view = WorldView{camera->viewProjection(), runtime().screenSize()};
   for (const UiNode& n : nodes_) {
-    const Object& o = *n.object;
-    Placement at = placementOf(n);
     size_t first = quads_.size();
-    if (UiImage* image = enabledOn<UiImage>(o)) {
-      Color c = faded(image->color, n.alpha);
-      if (pressed && o.get<UiButton>() == pressed) c = tinted(c, pressed->pressedTint);
-      if (c.a > 0)
-        drawImage(quads_, {.sprite = image->sprite.empty() ? nullptr : findSprite(image->sprite),
-                           .rect = at.rect, .color = c, .fillAmount = image->fillAmount, .borderScale = at.scale});
+    if (!n.inWorld) {
+      Placement at = placementOf(n);
+      drawContent(quads_, n, at, pressed);
+      if (std::fabs(at.degrees) > 1e-3f) rotateQuads(quads_, first, at.pivot, at.degrees);
+      continue;
     }
-    if (UiSlider* s = enabledOn<UiSlider>(o)) {
-      float t = s->normalizedValue(), h = at.rect.height();
-      drawImage(quads_, {.sprite = panel, .rect = at.rect, .color = faded(s->trackColor, n.alpha), .borderScale = at.scale});
-      drawImage(quads_, {.sprite = panel, .rect = at.rect, .color = faded(s->fillColor, n.alpha), .fillAmount = t,
-                         .borderScale = at.scale});
-      Vec2 knob{at.rect.min.x + at.rect.width() * t, at.rect.centre().y};
-      Vec2 radius{h * 0.7f, h * 0.7f};
-      drawImage(quads_, {.sprite = findSprite("circle"), .rect = {knob - radius, knob + radius},
-                         .color = faded({1, 1, 1, 1}, n.alpha)});
-    }
-    if (UiDropdown* d = enabledOn<UiDropdown>(o)) {
-      drawImage(quads_, {.sprite = panel, .rect = at.rect, .color = faded(d->color, n.alpha), .borderScale = at.scale});
-      if (d->value >= 0 && d->value < int(d->options.size()) && d->fontSize * at.scale >= 1)
-        drawText(quads_, d->options[size_t(d->value)], at.rect,
-                 {.size = d->fontSize * at.scale, .color = faded(d->textColor, n.alpha)});
-    }
-    if (UiText* t = enabledOn<UiText>(o); t && !t->text.empty() && t->fontSize * at.scale >= 1) {
-      TextStyle style{.size = t->fontSize * at.scale,
-                      .color = faded(t->color, n.alpha),
-                      .outlineWidth = t->outlineWidth * at.scale,
-                      .outlineColor = faded(t->outlineColor, n.alpha),
-                      .shadowOffset = t->shadowOffset * at.scale,
-                      .shadowColor = faded(t->shadowColor, n.alpha),
-                      .horizontal = t->alignX,
-                      .vertical = t->alignY,
-                      .wrap = t->wrap};
-      drawText(quads_, t->text, at.rect, style);
-    }
-    if (std::fabs(at.degrees) > 1e-3f) rotateQuads(quads_, first, at.pivot, at.degrees);
+    if (!view) continue;
+    std::optional<Vec2> pivot = view->project(n.world.transformPoint({})),
+                        right = view->project(n.world.transformPoint({1, 0, 0})),
+                        up = view->project(n.world.transformPoint({0, 1, 0}));
+    if (!pivot || !right || !up) continue;
+    Vec2 dx = *right - *pivot, dy = *up - *pivot;
+    float pixelsPerUnit = dy.length();
+    if (pixelsPerUnit < 1e-4f) continue;
+    Placement at{.rect = {n.rectMin * pixelsPerUnit, (n.rectMin + n.rectSize) * pixelsPerUnit}, .scale = pixelsPerUnit};
+    drawContent(quads_, n, at, nullptr);
+    if (!projectWorldQuads(quads_, first, n, pixelsPerUnit, dx.x * dy.y - dx.y * dy.x < 0, *view)) quads_.resize(first);
   }
 }
 

@@ -116,7 +116,9 @@ TEST_F(UiOffscreen, CanvasGroupAlphaScalesAndAtZeroHidesItsSubtree) {
     int redAtMiddle = count(kWidth / 2 - 40, kHeight / 2 - 40, kWidth / 2 + 40, kHeight / 2 + 40,
                             [&](int r, int, int) { return r >= c.minRed && r <= c.maxRed; });
     EXPECT_GT(redAtMiddle, 0) << c.name;
-    if (c.alpha == 0) EXPECT_EQ(count(0, 0, kWidth, kHeight, lit), 0) << "image and text both hidden";
+    if (c.alpha == 0) {
+      EXPECT_EQ(count(0, 0, kWidth, kHeight, lit), 0) << "image and text both hidden";
+    }
   }
 }
 

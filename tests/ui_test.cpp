@@ -8,6 +8,7 @@
 
 #include "platform/behaviour.h"
 #include "platform/content.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 namespace rd {
@@ -240,6 +241,32 @@ TEST_F(UiTest, FadesTweenAlphaAndOutliveTheirComponent) {
   rt.destroy(image);
   frames(60);  // the tween must not write into the freed image
   EXPECT_FLOAT_EQ(group->alpha, 1);
+}
+
+TEST_F(UiTest, WorldLabelsFollowTheCameraAndReadFromEitherSide) {
+  Camera* camera = rt.createObject("Camera")->add<Camera>();
+  Object* label = rt.createObject("Label");
+  auto* c = label->add<Canvas>();
+  c->worldSpace = true;
+  c->referenceResolution = {200, 60};
+  label->setLocalScale({0.01f, 0.01f, 0.01f});
+  label->setPosition({0.5f, 0.2f, 3});
+  label->add<UiText>()->text = "AB";
+  Vec2 expected = *camera->worldToScreenPoint(label->position());
+  for (float yaw : {0.0f, 180.0f}) {
+    label->setLocalEulerAngles({0, yaw, 0});
+    frames();
+    const std::vector<ScreenQuad>& q = rt.facility<UiSystem>()->screenQuads();
+    ASSERT_EQ(q.size(), 2u) << "one quad per letter";
+    auto centre = [](const ScreenQuad& s) { return (s.corners[0] + s.corners[2]) * 0.5f; };
+    EXPECT_LT(centre(q[0]).x, centre(q[1]).x) << "reads left to right at yaw " << yaw;
+    Vec2 middle = (centre(q[0]) + centre(q[1])) * 0.5f;
+    EXPECT_NEAR(middle.x, expected.x, 4) << yaw;
+    EXPECT_NEAR(middle.y, expected.y, 4) << yaw;
+  }
+  label->setPosition({0, 0, -3});  // behind the camera
+  frames();
+  EXPECT_TRUE(rt.facility<UiSystem>()->screenQuads().empty());
 }
 
 // ---- content ----
