@@ -122,6 +122,10 @@ int capsuleBox(const Primitive& c, const Primitive& b, float margin, ContactPoin
   };
   auto toWorld = [&](Vec3 v) { return b.axis[0] * v.x + b.axis[1] * v.y + b.axis[2] * v.z; };
   Vec3 a = toLocal(c.p0), d = toLocal(c.p1) - a;
+  for (int i = 0; i < 3; ++i) {  // apart along one of the box's own axes: nothing to find
+    float reach = b.half[i] + c.radius + margin;
+    if (std::min(a[i], a[i] + d[i]) > reach || std::max(a[i], a[i] + d[i]) < -reach) return 0;
+  }
   // The segment's point nearest the box, by alternating projections (they converge for convex sets).
   float t = closestParam(a, d, Vec3{});
   for (int i = 0; i < 4; ++i) t = closestParam(a, d, clampToBox(a + d * t, b.half));
@@ -132,6 +136,7 @@ int capsuleBox(const Primitive& c, const Primitive& b, float margin, ContactPoin
   float shallowest = FLT_MAX;
   if (d.lengthSq() > kEpsilon) {
     for (float end : {0.0f, 1.0f}) {
+      if (end == 1 && c.endIsShared) break;
       if (sphereBoxLocal(a + d * end, c.radius, b.half, margin, out + n))
         shallowest = std::min(shallowest, out[n++].separation);
     }
@@ -192,7 +197,7 @@ int boxFaceContacts(const Primitive& ref, int refAxis, const Primitive& inc, boo
     if (separation <= margin)
       found[m++] = {bufA[i] - n * (separation * 0.5f), refIsFirst ? n : -n, separation};
   }
-  m = reduceContacts(found, m);
+  m = reduceContacts(found, m, kMaxPrimitivePoints);
   for (int i = 0; i < m; ++i) out[i] = found[i];
   return m;
 }
@@ -367,32 +372,29 @@ int collide(const Primitive& a, const Primitive& b, float margin, ContactPoint* 
   return n;
 }
 
-int reduceContacts(ContactPoint* points, int n) {
-  if (n <= 4) return n;
-  auto pick = [&](auto score) {
-    int best = 0;
-    float bestScore = -FLT_MAX;
-    for (int i = 0; i < n; ++i) {
-      float s = score(points[i].point);
-      if (s > bestScore) bestScore = s, best = i;
+int reduceContacts(ContactPoint* points, int n, int keep) {
+  if (n <= keep) return n;
+  // Start from the first of the nearly deepest (a resting body whose points are about equally deep
+  // must not flip between them from step to step), then keep adding the point farthest from all
+  // kept so far, so the kept points span the contact patch.
+  float deepestSeparation = FLT_MAX;
+  for (int i = 0; i < n; ++i) deepestSeparation = std::min(deepestSeparation, points[i].separation);
+  int first = 0;
+  while (points[first].separation > deepestSeparation + 1e-3f) ++first;
+  std::swap(points[0], points[first]);
+  float nearestKept[kMaxReducePoints];
+  for (int i = 1; i < n; ++i) nearestKept[i] = (points[i].point - points[0].point).lengthSq();
+  for (int k = 1; k < keep; ++k) {
+    int best = k;
+    for (int i = k + 1; i < n; ++i) {
+      if (nearestKept[i] > nearestKept[best]) best = i;
     }
-    return best;
-  };
-  int deepest = 0;
-  for (int i = 1; i < n; ++i) {
-    if (points[i].separation < points[deepest].separation) deepest = i;
+    std::swap(points[k], points[best]);
+    std::swap(nearestKept[k], nearestKept[best]);
+    for (int i = k + 1; i < n; ++i)
+      nearestKept[i] = std::min(nearestKept[i], (points[i].point - points[k].point).lengthSq());
   }
-  Vec3 p0 = points[deepest].point;
-  int second = pick([&](Vec3 p) { return (p - p0).lengthSq(); });
-  Vec3 p1 = points[second].point;
-  int third = pick([&](Vec3 p) { return cross(p1 - p0, p - p0).lengthSq(); });
-  Vec3 p2 = points[third].point;
-  int fourth = pick([&](Vec3 p) {
-    return std::min((p - p0).lengthSq(), std::min((p - p1).lengthSq(), (p - p2).lengthSq()));
-  });
-  ContactPoint kept[4] = {points[deepest], points[second], points[third], points[fourth]};
-  for (int i = 0; i < 4; ++i) points[i] = kept[i];
-  return 4;
+  return keep;
 }
 
 bool rayCast(const Primitive& p, Vec3 origin, Vec3 dir, float maxDistance, float& distance, Vec3& normal) {

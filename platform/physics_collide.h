@@ -29,10 +29,11 @@ struct Aabb {
 
 struct Primitive {
   enum class Kind : uint8_t { Capsule, Box } kind = Kind::Capsule;
-  Vec3 p0, p1;       // capsule: the segment's ends; box: p0 is the centre
-  float radius = 0;  // capsule
-  Vec3 axis[3];      // box: its local x, y, z in world space
-  Vec3 half;         // box: half extents along those axes
+  Vec3 p0, p1;               // capsule: the segment's ends; box: p0 is the centre
+  float radius = 0;          // capsule
+  bool endIsShared = false;  // capsule: p1 is also another capsule's p0 (in a ring), which reports it
+  Vec3 axis[3];              // box: its local x, y, z in world space
+  Vec3 half;                 // box: half extents along those axes
 
   static Primitive capsule(Vec3 a, Vec3 b, float radius);
   static Primitive box(Vec3 centre, Quat rotation, Vec3 half);
@@ -52,9 +53,12 @@ constexpr int kMaxPrimitivePoints = 4;
 // Contact points of a and b closer than margin, at most kMaxPrimitivePoints; returns their count.
 int collide(const Primitive& a, const Primitive& b, float margin, ContactPoint* out);
 
-// Keeps at most four of n points that span the contact patch well (the deepest first); returns
-// the new count. Deterministic: the same points in the same order give the same choice.
-int reduceContacts(ContactPoint* points, int n);
+constexpr int kMaxReducePoints = 64;
+
+// Keeps at most `keep` of n <= kMaxReducePoints points, moved to the front: the deepest, then
+// those that span the contact patch best; returns the new count. Deterministic: the same points
+// in the same order give the same choice.
+int reduceContacts(ContactPoint* points, int n, int keep);
 
 // Distance along the unit direction dir to the first hit within maxDistance, with the surface
 // normal there; a ray starting inside hits at 0 with the normal facing the ray.

@@ -1,11 +1,11 @@
 #include "platform/physics_world.h"
 
 #include <algorithm>
-#include <array>
 #include <cfloat>
 #include <vector>
 
-#include "platform/physics_collide.h"
+#include "platform/physics_shapes.h"
+#include "platform/physics_solver.h"
 
 namespace rd {
 using namespace physics_detail;
@@ -13,18 +13,8 @@ using namespace physics_detail;
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
-constexpr int kRingSegments = 12;
-constexpr int kMaxColliderPrimitives = kRingSegments;
-constexpr int kMaxPairPoints = 4;
-constexpr int kGatherPoints = 64;
-
 constexpr float kSpeculativeMargin = 0.02f;  // contacts start this far before the surfaces touch
 constexpr float kTouchTolerance = 0.01f;     // closer than this counts as touching for contact events
-constexpr float kLinearSlop = 0.005f;        // overlap left alone, so resting contacts do not jitter
-constexpr float kBaumgarte = 0.2f;           // share of the remaining overlap pushed out per step
-constexpr float kMaxPushOutSpeed = 2.0f;
-constexpr float kRestitutionThreshold = 1.0f;  // slower impacts do not bounce
-constexpr int kVelocityIterations = 10;
 constexpr float kMaxAngularSpeed = 50.0f;
 constexpr float kSleepLinearSpeed = 0.05f;
 constexpr float kSleepAngularSpeed = 0.1f;
@@ -36,138 +26,9 @@ bool isFinite(float v) { return std::isfinite(v); }
 bool isFinite(Vec3 v) { return isFinite(v.x) && isFinite(v.y) && isFinite(v.z); }
 bool isFinite(Quat q) { return isFinite(q.x) && isFinite(q.y) && isFinite(q.z) && isFinite(q.w); }
 
-bool isValidShape(const ColliderShape& s) {
-  switch (s.type) {
-    case ShapeType::Box:
-      return isFinite(s.halfExtents) && s.halfExtents.x > 0 && s.halfExtents.y > 0 && s.halfExtents.z > 0;
-    case ShapeType::Sphere:
-      return isFinite(s.radius) && s.radius > 0;
-    case ShapeType::Capsule:
-      return isFinite(s.radius) && s.radius > 0 && isFinite(s.halfLength) && s.halfLength >= 0;
-    case ShapeType::Ring:
-      return isFinite(s.radius) && s.radius > 0 && isFinite(s.ringRadius) && s.ringRadius > s.radius;
-  }
-  return false;
-}
-
-// Column-major 3x3 matrix, only what inertia needs.
-struct Mat3 {
-  Vec3 c[3];
-  static Mat3 diagonal(Vec3 d) { return {{{d.x, 0, 0}, {0, d.y, 0}, {0, 0, d.z}}}; }
-  static Mat3 rotation(Quat q) { return {{q * Vec3::right(), q * Vec3::up(), q * Vec3::forward()}}; }
-  Vec3 operator*(Vec3 v) const { return c[0] * v.x + c[1] * v.y + c[2] * v.z; }
-  Mat3 operator*(const Mat3& o) const { return {{*this * o.c[0], *this * o.c[1], *this * o.c[2]}}; }
-  Mat3 operator+(const Mat3& o) const { return {{c[0] + o.c[0], c[1] + o.c[1], c[2] + o.c[2]}}; }
-  Mat3 transposed() const {
-    return {{{c[0].x, c[1].x, c[2].x}, {c[0].y, c[1].y, c[2].y}, {c[0].z, c[1].z, c[2].z}}};
-  }
-  Mat3 inverse() const {
-    Vec3 r0 = cross(c[1], c[2]), r1 = cross(c[2], c[0]), r2 = cross(c[0], c[1]);
-    float det = dot(c[0], r0);
-    if (std::fabs(det) < 1e-20f) return {};
-    return Mat3{{r0 / det, r1 / det, r2 / det}}.transposed();
-  }
-};
-
-struct Transform {
-  Vec3 position;
-  Quat rotation;
-  Transform operator*(const Transform& local) const {
-    return {position + rotation * local.position, rotation * local.rotation};
-  }
-  bool operator==(const Transform&) const = default;
-};
-
-// Points of the unit circle in the XZ plane where the ring's capsules meet.
-const Vec3* ringCorners() {
-  static const auto corners = [] {
-    std::array<Vec3, kRingSegments> c;
-    for (int i = 0; i < kRingSegments; ++i) {
-      float a = 2.0f * kPi * float(i) / kRingSegments;
-      c[i] = {std::cos(a), 0, std::sin(a)};
-    }
-    return c;
-  }();
-  return corners.data();
-}
-
-int primitivesOf(const ColliderShape& s, const Transform& xf, Primitive* out) {
-  switch (s.type) {
-    case ShapeType::Box:
-      out[0] = Primitive::box(xf.position, xf.rotation, s.halfExtents);
-      return 1;
-    case ShapeType::Sphere:
-      out[0] = Primitive::capsule(xf.position, xf.position, s.radius);
-      return 1;
-    case ShapeType::Capsule: {
-      Vec3 h = xf.rotation * Vec3{0, s.halfLength, 0};
-      out[0] = Primitive::capsule(xf.position - h, xf.position + h, s.radius);
-      return 1;
-    }
-    case ShapeType::Ring: {
-      const Vec3* corners = ringCorners();
-      Vec3 prev = xf.position + xf.rotation * (corners[kRingSegments - 1] * s.ringRadius);
-      for (int i = 0; i < kRingSegments; ++i) {
-        Vec3 p = xf.position + xf.rotation * (corners[i] * s.ringRadius);
-        out[i] = Primitive::capsule(prev, p, s.radius);
-        prev = p;
-      }
-      return kRingSegments;
-    }
-  }
-  return 0;
-}
-
-float innerRadiusOf(const ColliderShape& s) {
-  return s.type == ShapeType::Box ? std::min(s.halfExtents.x, std::min(s.halfExtents.y, s.halfExtents.z))
-                                  : s.radius;
-}
-
-float volumeOf(const ColliderShape& s) {
-  float r = s.radius;
-  switch (s.type) {
-    case ShapeType::Box:
-      return 8 * s.halfExtents.x * s.halfExtents.y * s.halfExtents.z;
-    case ShapeType::Sphere:
-      return 4.0f / 3.0f * kPi * r * r * r;
-    case ShapeType::Capsule:
-      return kPi * r * r * (2 * s.halfLength) + 4.0f / 3.0f * kPi * r * r * r;
-    case ShapeType::Ring:
-      return 2 * kPi * kPi * s.ringRadius * r * r;
-  }
-  return 0;
-}
-
-// Principal moments per unit mass, in the shape's own frame.
-Vec3 unitInertiaOf(const ColliderShape& s) {
-  float r2 = s.radius * s.radius;
-  switch (s.type) {
-    case ShapeType::Box: {
-      Vec3 h = s.halfExtents;
-      return Vec3{h.y * h.y + h.z * h.z, h.x * h.x + h.z * h.z, h.x * h.x + h.y * h.y} / 3.0f;
-    }
-    case ShapeType::Sphere:
-      return Vec3::one() * (0.4f * r2);
-    case ShapeType::Capsule: {
-      float h = s.halfLength, cylinder = 2 * h, ball = 4.0f / 3.0f * s.radius;
-      float fc = cylinder / (cylinder + ball), fs = 1 - fc;
-      float across = fc * (r2 / 4 + h * h / 3) + fs * (0.4f * r2 + h * h + 0.75f * h * s.radius);
-      return {across, fc * r2 / 2 + fs * 0.4f * r2, across};
-    }
-    case ShapeType::Ring: {
-      float R2 = s.ringRadius * s.ringRadius;
-      float across = 0.5f * R2 + 0.625f * r2;
-      return {across, R2 + 0.75f * r2, across};
-    }
-  }
-  return Vec3::one();
-}
-
 uint64_t pairKey(uint32_t a, uint32_t b) { return uint64_t(std::min(a, b)) << 32 | std::max(a, b); }
 uint32_t keyFirst(uint64_t k) { return uint32_t(k >> 32); }
 uint32_t keySecond(uint64_t k) { return uint32_t(k); }
-
-Vec3 tangentOf(Vec3 n) { return cross(n, std::fabs(n.y) < 0.9f ? Vec3::up() : Vec3::right()).normalized(); }
 
 Quat integrateRotation(Quat q, Vec3 w, float dt) {
   Quat spin = Quat{w.x, w.y, w.z, 0} * q;
@@ -211,43 +72,30 @@ struct PhysicsWorld::State {
     float friction = 0.6f, restitution = 0;
     uint64_t userData = 0;
     Transform world;
-    Aabb bounds;
+    Aabb bounds;  // of the placement at the world pose
 
     bool isSolid() const { return alive && enabled && !trigger; }
-  };
-
-  struct Manifold {
-    uint32_t a, b;
-    int count;
-    ContactPoint points[kMaxPairPoints];
-  };
-
-  // Velocities being solved; the last slot stands for the static world.
-  struct SolverBody {
-    Vec3 v, w, centre;
-    float invMass = 0;
-    Mat3 invInertia;
-  };
-
-  struct Constraint {
-    uint32_t a, b;  // SolverBody slots
-    Vec3 normal, tangent1, tangent2, ra, rb;
-    float normalMass, tangentMass1, tangentMass2;
-    float targetSpeed;  // the separating speed the normal impulse aims for
-    float friction;
-    float normalImpulse = 0, tangentImpulse1 = 0, tangentImpulse2 = 0;
   };
 
   std::vector<Body> bodies;
   std::vector<uint32_t> freeBodies;
   std::vector<Collider> colliders;
+  std::vector<PlacedShape> placements;  // per collider, at its world pose; apart, as it is large
   std::vector<uint32_t> freeColliders;
 
-  std::vector<uint32_t> sweepOrder;  // solid colliders by the low x of their bounds
-  std::vector<uint64_t> candidates;  // solid pairs whose bounds come within the margin
-  std::vector<Manifold> manifolds;
-  std::vector<SolverBody> solverBodies;
-  std::vector<Constraint> constraints;
+  struct SweepEntry {
+    float minX;
+    uint32_t collider;
+    bool operator<(const SweepEntry& o) const {
+      return minX < o.minX || (minX == o.minX && collider < o.collider);
+    }
+  };
+  std::vector<SweepEntry> sweepOrder;  // solid colliders by the low x of their bounds
+  std::vector<uint64_t> candidates;    // solid pairs whose bounds come within the margin
+  std::vector<Manifold> manifolds, manifoldsBefore;
+  std::vector<Motion> motions;  // per solver slot: one per body, then the static world
+  std::vector<SolverMass> solverMasses;
+  ContactSolver solver;
   std::vector<uint64_t> touching, touchingBefore;
   std::vector<uint64_t> overlapping, overlappingBefore;
   std::vector<PhysicsEvent> events;
@@ -272,57 +120,14 @@ struct PhysicsWorld::State {
 
   // --- geometry ---
 
-  void refresh(Collider& c) {
+  void refresh(uint32_t index) {
+    Collider& c = colliders[index];
     c.world = c.body == kNone ? c.pose : bodies[c.body].pose * c.pose;
-    Primitive prims[kMaxColliderPrimitives];
-    int n = primitivesOf(c.shape, c.world, prims);
-    c.bounds = prims[0].bounds();
-    for (int i = 1; i < n; ++i) c.bounds = c.bounds.merged(prims[i].bounds());
+    place(c.shape, c.world, placements[index]);
+    c.bounds = placements[index].bounds;
   }
   void refreshBody(const Body& b) {
-    for (uint32_t ci : b.colliders) refresh(colliders[ci]);
-  }
-
-  // Calls visit(pa, pb) for primitive pairs whose bounds come within margin until it returns true.
-  template <class Visit>
-  static void forEachPrimitivePair(const ColliderShape& sa, const Transform& xa, const ColliderShape& sb,
-                                   const Transform& xb, float margin, Visit visit) {
-    Primitive pa[kMaxColliderPrimitives], pb[kMaxColliderPrimitives];
-    Aabb ba[kMaxColliderPrimitives], bb[kMaxColliderPrimitives];
-    int na = primitivesOf(sa, xa, pa), nb = primitivesOf(sb, xb, pb);
-    for (int i = 0; i < na; ++i) ba[i] = pa[i].bounds().grown(margin);
-    for (int j = 0; j < nb; ++j) bb[j] = pb[j].bounds();
-    for (int i = 0; i < na; ++i) {
-      for (int j = 0; j < nb; ++j) {
-        if (ba[i].overlaps(bb[j]) && visit(pa[i], pb[j])) return;
-      }
-    }
-  }
-
-  static int contactsBetween(const ColliderShape& sa, const Transform& xa, const ColliderShape& sb,
-                             const Transform& xb, ContactPoint* out) {
-    ContactPoint gathered[kGatherPoints];
-    int n = 0;
-    forEachPrimitivePair(sa, xa, sb, xb, kSpeculativeMargin, [&](const Primitive& a, const Primitive& b) {
-      if (n + kMaxPrimitivePoints > kGatherPoints) n = reduceContacts(gathered, n);
-      n += collide(a, b, kSpeculativeMargin, gathered + n);
-      return false;
-    });
-    n = reduceContacts(gathered, n);
-    std::copy(gathered, gathered + n, out);
-    return n;
-  }
-
-  static bool overlap(const ColliderShape& sa, const Transform& xa, const ColliderShape& sb,
-                      const Transform& xb) {
-    bool found = false;
-    forEachPrimitivePair(sa, xa, sb, xb, 0, [&](const Primitive& a, const Primitive& b) {
-      ContactPoint points[kMaxPrimitivePoints];
-      int n = collide(a, b, 0, points);
-      for (int i = 0; i < n; ++i) found = found || points[i].separation < 0;
-      return found;
-    });
-    return found;
+    for (uint32_t ci : b.colliders) refresh(ci);
   }
 
   // --- waking and forgetting ---
@@ -413,28 +218,27 @@ struct PhysicsWorld::State {
   void findCandidates() {
     sweepOrder.clear();
     for (uint32_t i = 0; i < colliders.size(); ++i) {
-      if (colliders[i].isSolid()) sweepOrder.push_back(i);
+      if (colliders[i].isSolid()) sweepOrder.push_back({colliders[i].bounds.min.x, i});
     }
-    std::sort(sweepOrder.begin(), sweepOrder.end(), [&](uint32_t a, uint32_t b) {
-      float xa = colliders[a].bounds.min.x, xb = colliders[b].bounds.min.x;
-      return xa < xb || (xa == xb && a < b);
-    });
+    std::sort(sweepOrder.begin(), sweepOrder.end());
     candidates.clear();
     for (size_t i = 0; i < sweepOrder.size(); ++i) {
-      const Collider& a = colliders[sweepOrder[i]];
+      const Collider& a = colliders[sweepOrder[i].collider];
       Aabb near = a.bounds.grown(kSpeculativeMargin);
-      for (size_t j = i + 1; j < sweepOrder.size(); ++j) {
-        const Collider& b = colliders[sweepOrder[j]];
-        if (b.bounds.min.x > near.max.x) break;
+      bool aDynamic = onDynamicBody(a);
+      for (size_t j = i + 1; j < sweepOrder.size() && sweepOrder[j].minX <= near.max.x; ++j) {
+        const Collider& b = colliders[sweepOrder[j].collider];
         if (a.body != kNone && a.body == b.body) continue;
-        if (!onDynamicBody(a) && !onDynamicBody(b)) continue;
-        if (near.overlaps(b.bounds)) candidates.push_back(pairKey(sweepOrder[i], sweepOrder[j]));
+        if (!aDynamic && !onDynamicBody(b)) continue;
+        if (near.overlaps(b.bounds))
+          candidates.push_back(pairKey(sweepOrder[i].collider, sweepOrder[j].collider));
       }
     }
     std::sort(candidates.begin(), candidates.end());
   }
 
-  // A body in motion wakes the sleeping bodies it comes near.
+  // A body in motion wakes the sleeping bodies it comes near. Runs before gravity is added, so that
+  // a body resting on a sleeping one does not count as moving.
   void wakeTouched() {
     auto moving = [](const Body& b) {
       return b.isAwake() &&
@@ -449,6 +253,7 @@ struct PhysicsWorld::State {
   }
 
   void collideCandidates() {
+    std::swap(manifolds, manifoldsBefore);
     manifolds.clear();
     touching.clear();
     for (uint64_t key : candidates) {
@@ -459,13 +264,42 @@ struct PhysicsWorld::State {
         if (std::binary_search(touchingBefore.begin(), touchingBefore.end(), key)) touching.push_back(key);
         continue;
       }
-      Manifold m{keyFirst(key), keySecond(key), 0, {}};
-      m.count = contactsBetween(a.shape, a.world, b.shape, b.world, m.points);
+      Manifold m{keyFirst(key),
+                 keySecond(key),
+                 solverSlot(a.body),
+                 solverSlot(b.body),
+                 std::sqrt(a.friction * b.friction),
+                 std::max(a.restitution, b.restitution),
+                 0,
+                 {},
+                 {},
+                 {}};
+      m.count = contactsBetween(placements[m.a], placements[m.b], kSpeculativeMargin, m.points);
       if (m.count == 0) continue;
+      carryImpulses(m);
       manifolds.push_back(m);
       float closest = FLT_MAX;
       for (int i = 0; i < m.count; ++i) closest = std::min(closest, m.points[i].separation);
       if (closest <= kTouchTolerance) touching.push_back(key);
+    }
+  }
+
+  // Starts each point from the impulses of the last step's point of the same pair that lay there.
+  void carryImpulses(Manifold& m) const {
+    auto before = std::lower_bound(
+        manifoldsBefore.begin(), manifoldsBefore.end(), m,
+        [](const Manifold& x, const Manifold& y) { return pairKey(x.a, x.b) < pairKey(y.a, y.b); });
+    if (before == manifoldsBefore.end() || before->a != m.a || before->b != m.b) return;
+    m.rollingImpulse = before->rollingImpulse;
+    for (int i = 0; i < m.count; ++i) {
+      float nearest = kSpeculativeMargin * kSpeculativeMargin;
+      for (int j = 0; j < before->count; ++j) {
+        float d = (before->points[j].point - m.points[i].point).lengthSq();
+        if (d < nearest && dot(before->points[j].normal, m.points[i].normal) > 0.95f) {
+          nearest = d;
+          m.impulses[i] = before->impulses[j];
+        }
+      }
     }
   }
 
@@ -489,149 +323,71 @@ struct PhysicsWorld::State {
     }
   }
 
-  void prepareSolver(float dt) {
-    solverBodies.resize(bodies.size() + 1);
+  void solveContacts(float dt) {
+    motions.resize(bodies.size() + 1);
+    solverMasses.resize(bodies.size() + 1);
     for (size_t i = 0; i < bodies.size(); ++i) {
       const Body& b = bodies[i];
-      SolverBody& s = solverBodies[i];
       if (b.isMovingKinematic()) {
-        s = {b.velocity, b.angularVelocity, b.centre(), 0, {}};
+        motions[i] = {b.velocity, 0, b.angularVelocity};
+        solverMasses[i] = {b.centre(), {}};
       } else if (b.isAwake()) {
         Mat3 r = Mat3::rotation(b.pose.rotation);
-        s = {b.velocity, b.angularVelocity, b.centre(), 1.0f / b.mass,
-             r * b.invInertiaLocal * r.transposed()};
-      } else {
-        s = {};
+        motions[i] = {b.velocity, 1.0f / b.mass, b.angularVelocity};
+        solverMasses[i] = {b.centre(), r * b.invInertiaLocal * r.transposed()};
       }
     }
-    solverBodies.back() = {};
-    constraints.clear();
-    for (const Manifold& m : manifolds) {
-      const Collider& ca = colliders[m.a];
-      const Collider& cb = colliders[m.b];
-      uint32_t sa = solverSlot(ca.body), sb = solverSlot(cb.body);
-      const SolverBody& a = solverBodies[sa];
-      const SolverBody& b = solverBodies[sb];
-      float friction = std::sqrt(ca.friction * cb.friction);
-      float restitution = std::max(ca.restitution, cb.restitution);
-      for (int i = 0; i < m.count; ++i) {
-        const ContactPoint& p = m.points[i];
-        Constraint c;
-        c.a = sa;
-        c.b = sb;
-        c.normal = p.normal;
-        c.tangent1 = tangentOf(p.normal);
-        c.tangent2 = cross(p.normal, c.tangent1);
-        c.ra = p.point - a.centre;
-        c.rb = p.point - b.centre;
-        auto effectiveMass = [&](Vec3 dir) {
-          Vec3 rna = cross(c.ra, dir), rnb = cross(c.rb, dir);
-          float k = a.invMass + b.invMass + dot(rna, a.invInertia * rna) + dot(rnb, b.invInertia * rnb);
-          return k > 0 ? 1.0f / k : 0.0f;
-        };
-        c.normalMass = effectiveMass(c.normal);
-        c.tangentMass1 = effectiveMass(c.tangent1);
-        c.tangentMass2 = effectiveMass(c.tangent2);
-        c.friction = friction;
-        // Not yet touching: close the gap this step and no faster. Overlapping: push out gently.
-        c.targetSpeed =
-            p.separation > 0
-                ? -p.separation / dt
-                : std::min(kBaumgarte * std::max(-p.separation - kLinearSlop, 0.0f) / dt, kMaxPushOutSpeed);
-        float approach = dot(relativeVelocity(c), c.normal);
-        if (restitution > 0 && approach < -kRestitutionThreshold)
-          c.targetSpeed = std::max(c.targetSpeed, -restitution * approach);
-        constraints.push_back(c);
-      }
-    }
-  }
-
-  Vec3 relativeVelocity(const Constraint& c) const {
-    const SolverBody& a = solverBodies[c.a];
-    const SolverBody& b = solverBodies[c.b];
-    return b.v + cross(b.w, c.rb) - a.v - cross(a.w, c.ra);
-  }
-
-  void applyImpulse(const Constraint& c, Vec3 impulse) {
-    SolverBody& a = solverBodies[c.a];
-    SolverBody& b = solverBodies[c.b];
-    a.v -= impulse * a.invMass;
-    a.w -= a.invInertia * cross(c.ra, impulse);
-    b.v += impulse * b.invMass;
-    b.w += b.invInertia * cross(c.rb, impulse);
-  }
-
-  void solveVelocities() {
-    for (int iteration = 0; iteration < kVelocityIterations; ++iteration) {
-      for (Constraint& c : constraints) {
-        float limit = c.friction * c.normalImpulse;
-        for (int t = 0; t < 2; ++t) {
-          Vec3 tangent = t == 0 ? c.tangent1 : c.tangent2;
-          float& accumulated = t == 0 ? c.tangentImpulse1 : c.tangentImpulse2;
-          float lambda = -dot(relativeVelocity(c), tangent) * (t == 0 ? c.tangentMass1 : c.tangentMass2);
-          float next = clamp(accumulated + lambda, -limit, limit);
-          applyImpulse(c, tangent * (next - accumulated));
-          accumulated = next;
-        }
-        float lambda = (c.targetSpeed - dot(relativeVelocity(c), c.normal)) * c.normalMass;
-        float next = std::max(c.normalImpulse + lambda, 0.0f);
-        applyImpulse(c, c.normal * (next - c.normalImpulse));
-        c.normalImpulse = next;
-      }
-    }
+    motions.back() = {};
+    solverMasses.back() = {};
+    solver.solve(motions, solverMasses, manifolds, dt);
     for (size_t i = 0; i < bodies.size(); ++i) {
       if (!bodies[i].isAwake()) continue;
-      bodies[i].velocity = solverBodies[i].v;
-      bodies[i].angularVelocity = solverBodies[i].w;
+      bodies[i].velocity = motions[i].v;
+      bodies[i].angularVelocity = motions[i].w;
     }
   }
 
-  bool bodyOverlaps(const Body& b, const Transform& pose, const Collider& other) const {
+  // Whether the body, moved from where it is by shift, overlaps other.
+  bool bodyOverlaps(const Body& b, Vec3 shift, uint32_t other) const {
     for (uint32_t ci : b.colliders) {
-      const Collider& c = colliders[ci];
-      if (c.isSolid() && overlap(c.shape, pose * c.pose, other.shape, other.world)) return true;
+      if (colliders[ci].isSolid() && overlap(placements[ci], placements[other], shift)) return true;
     }
     return false;
   }
 
-  // The fraction of the move from `from` to `to` that the body can make before it first overlaps
+  // The fraction of the travel that the body can make before it first overlaps
   // a static, kinematic or sleeping collider it was clear of at the start. The move is sampled
   // finer than the two thinnest dimensions add up to, so a thin wall cannot fall between samples.
   // Only the travel is swept, at the starting rotation: a turn into a wall is left to the contacts
   // of the next step, since stopping the travel for it could hold a spinning body in mid-air.
-  float sweep(const Body& b, const Transform& from, const Transform& to) const {
+  float sweep(const Body& b, Vec3 travel) const {
     Aabb swept{};
     bool any = false;
     for (uint32_t ci : b.colliders) {
       const Collider& c = colliders[ci];
       if (!c.isSolid()) continue;
-      Primitive prims[kMaxColliderPrimitives];
-      int n = primitivesOf(c.shape, to * c.pose, prims);
-      Aabb end = prims[0].bounds();
-      for (int i = 1; i < n; ++i) end = end.merged(prims[i].bounds());
-      swept = any ? swept.merged(c.bounds).merged(end) : c.bounds.merged(end);
+      Aabb start = c.bounds, end{start.min + travel, start.max + travel};
+      swept = any ? swept.merged(start).merged(end) : start.merged(end);
       any = true;
     }
     float hit = 1;
-    float distance = (to.position - from.position).length();
-    auto poseAt = [&](float t) {
-      return Transform{lerpUnclamped(from.position, to.position, t), from.rotation};
-    };
-    for (uint32_t oi : sweepOrder) {
+    float distance = travel.length();
+    for (const SweepEntry& entry : sweepOrder) {
+      if (entry.minX > swept.max.x) break;
+      uint32_t oi = entry.collider;
       const Collider& other = colliders[oi];
-      if (other.bounds.min.x > swept.max.x) break;
       if (onAwakeBody(other) || !other.bounds.overlaps(swept) || !other.isSolid()) continue;
-      if (bodyOverlaps(b, from, other)) continue;  // already in contact: the solver handles it
+      if (bodyOverlaps(b, {}, oi)) continue;  // already in contact: the solver handles it
       float spacing = b.innerRadius + innerRadiusOf(other.shape);
       int samples = std::clamp(int(std::ceil(distance / spacing)), 1, kMaxSweepSamples);
       for (int k = 1; k <= samples; ++k) {
         float t = float(k) / samples;
         if (float(k - 1) / samples >= hit) break;  // cannot come earlier than a hit already found
-        if (!bodyOverlaps(b, poseAt(t), other)) continue;
+        if (!bodyOverlaps(b, travel * t, oi)) continue;
         float clear = float(k - 1) / samples, blocked = t;
         for (int i = 0; i < kSweepBisections; ++i) {
           float mid = 0.5f * (clear + blocked);
-          (bodyOverlaps(b, poseAt(mid), other) ? blocked : clear) = mid;
+          (bodyOverlaps(b, travel * mid, oi) ? blocked : clear) = mid;
         }
         hit = std::min(hit, clear);
         break;
@@ -657,8 +413,7 @@ struct PhysicsWorld::State {
       Vec3 centre = b.centre() + b.velocity * dt;
       Transform to{centre - rotation * b.localCentre, rotation};
       if ((b.velocity * dt).length() > b.innerRadius) {
-        float t = sweep(b, from, to);
-        to.position = lerpUnclamped(from.position, to.position, t);
+        to.position = lerpUnclamped(from.position, to.position, sweep(b, b.velocity * dt));
       }
       b.pose = to;
       refreshBody(b);
@@ -686,8 +441,7 @@ struct PhysicsWorld::State {
         const Collider& other = colliders[o];
         if (o == t || !other.alive || !other.enabled || (other.trigger && o < t)) continue;
         if (trigger.body != kNone && trigger.body == other.body) continue;
-        if (trigger.bounds.overlaps(other.bounds) &&
-            overlap(trigger.shape, trigger.world, other.shape, other.world)) {
+        if (trigger.bounds.overlaps(other.bounds) && overlap(placements[t], placements[o])) {
           overlapping.push_back(pairKey(t, o));
         }
       }
@@ -721,13 +475,12 @@ struct PhysicsWorld::State {
     for (Body& b : bodies) {
       if (b.alive && b.massDirty) updateMass(b);
     }
-    integrateVelocities(gravity, dt);
-    aimKinematics(dt);
     findCandidates();
     wakeTouched();
+    integrateVelocities(gravity, dt);
+    aimKinematics(dt);
     collideCandidates();
-    prepareSolver(dt);
-    solveVelocities();
+    solveContacts(dt);
     integratePositions(dt);
     updateSleep(dt);
     findOverlaps();
@@ -915,6 +668,7 @@ ColliderId PhysicsWorld::createCollider(BodyId bodyId, const ColliderDef& def) {
   if (s_->freeColliders.empty()) {
     index = uint32_t(s_->colliders.size());
     s_->colliders.emplace_back();
+    s_->placements.emplace_back();
   } else {
     index = s_->freeColliders.back();
     s_->freeColliders.pop_back();
@@ -933,7 +687,7 @@ ColliderId PhysicsWorld::createCollider(BodyId bodyId, const ColliderDef& def) {
   c.restitution = def.restitution;
   c.userData = def.userData;
   if (bodyIndex != kNone) s_->bodies[bodyIndex].colliders.push_back(index);
-  s_->refresh(c);
+  s_->refresh(index);
   s_->aboutToChange(c);
   return {index, generation};
 }
@@ -988,7 +742,7 @@ void PhysicsWorld::setColliderPose(ColliderId id, Vec3 position, Quat rotation) 
   if (pose == c->pose) return;
   s_->aboutToChange(*c);
   c->pose = pose;
-  s_->refresh(*c);
+  s_->refresh(id.index);
   s_->aboutToChange(*c);
 }
 
@@ -997,7 +751,7 @@ void PhysicsWorld::setColliderShape(ColliderId id, const ColliderShape& shape) {
   if (!c || !isValidShape(shape)) return;
   s_->aboutToChange(*c);
   c->shape = shape;
-  s_->refresh(*c);
+  s_->refresh(id.index);
   s_->aboutToChange(*c);
 }
 
@@ -1018,13 +772,12 @@ std::optional<RayHit> PhysicsWorld::rayCast(Vec3 origin, Vec3 direction, float m
   for (uint32_t i = 0; i < s_->colliders.size(); ++i) {
     const State::Collider& c = s_->colliders[i];
     if (!c.alive || !c.enabled || (c.trigger && !includeTriggers)) continue;
-    Primitive prims[kMaxColliderPrimitives];
-    int n = primitivesOf(c.shape, c.world, prims);
-    for (int k = 0; k < n; ++k) {
+    const PlacedShape& placed = s_->placements[i];
+    for (int k = 0; k < placed.count; ++k) {
       float limit = nearest ? nearest->distance : maxDistance;
       float distance;
       Vec3 normal;
-      if (physics_detail::rayCast(prims[k], origin, dir, limit, distance, normal) &&
+      if (physics_detail::rayCast(placed.prims[k], origin, dir, limit, distance, normal) &&
           (!nearest || distance < nearest->distance)) {
         nearest = RayHit{s_->colliderId(i), distance, origin + dir * distance, normal};
       }
