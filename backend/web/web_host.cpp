@@ -21,6 +21,7 @@
 #include "backend/web/page.h"
 #include "backend/web/web_input.h"
 #include "backend/web/web_services.h"
+#include "platform/render.h"
 
 namespace rd::app {
 
@@ -50,7 +51,7 @@ class WebHost {
   std::unique_ptr<Session> session_;
   std::unique_ptr<PageInput> input_;
   std::unique_ptr<GlRenderer> renderer_;
-  RenderFrame drawList_;
+  RenderSystem* scene_ = nullptr;  // the runtime's, builds the draw list each frame
   int width_ = 0, height_ = 0;
   double lastSeconds_ = 0;
   int frameInterval_ = 1;  // display refreshes per game frame
@@ -82,6 +83,8 @@ bool WebHost::start(const Options& options) {
   session_->printer().alsoAnalytics = &analytics_;
   session_->printer().alsoHaptics = &haptics_;
   input_ = std::make_unique<PageInput>(session_->runtime().input(), kCanvas);
+  scene_ = session_->runtime().facility<RenderSystem>();
+  scene_->setCapture(true);
   fitCanvas();
   if (!session_->start()) {
     web::showFatal("Ring Duel could not load its content (the console says why).");
@@ -120,7 +123,7 @@ void WebHost::frame() {
   followFrameRate(rt.time().targetFrameRate);
 }
 
-void WebHost::draw() { renderer_->render(drawList_, width_, height_); }
+void WebHost::draw() { renderer_->render(scene_->frame(), width_, height_); }
 
 // The browser paces frames by the display (60 Hz on most phones); a lower target skips refreshes.
 void WebHost::followFrameRate(int target) {
