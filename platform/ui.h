@@ -255,6 +255,7 @@ class UiSystem : public Facility {
   void draw();
 
   std::vector<Ref<Canvas>> canvases_;  // in the order they came alive
+  std::vector<Canvas*> order_;  // this layout's canvases in drawing order
   std::vector<UiNode> nodes_;
   std::vector<ScreenQuad> quads_;
   Ref<Component> pressed_;  // a button or drop-down under a finger that is still down

@@ -234,7 +234,8 @@ void UiSystem::run(Phase phase, float) {
 }
 
 void UiSystem::layout() {
-  std::vector<Canvas*> order;
+  std::vector<Canvas*>& order = order_;
+  order.clear();
   for (const Ref<Canvas>& r : canvases_)
     if (Canvas* c = r.get(); c && isCanvasRoot(c->object())) order.push_back(c);
   // World labels first, far to near; then the screen canvases by their sort order.
