@@ -30,7 +30,7 @@ void BM_UiHudFrame(benchmark::State& state) {
       auto* ir = item->add<UiRect>();
       ir->anchorMin = ir->anchorMax = {(e + 0.5f) / 8, 0.5f};
       ir->size = {120, 120};
-      item->add<UiImage>()->sprite = "button_rounded";
+      item->add<UiImage>()->sprite = findSprite("button_rounded");
       item->add<UiText>()->text = "Level " + std::to_string(p * 8 + e + 1);
       if (e == 0) item->add<UiButton>();
     }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "platform/log.h"
+#include "platform/render.h"  // sprites by recipe name in content
 
 namespace rd {
 
@@ -46,7 +47,11 @@ TweenRef fadeColorAlpha(T* c, float alpha, float duration) {
   if (!c) return {};
   Ref<T> r(c);
   return tweenFloat(
-      &c->object(), [r] { return r ? r->color.a : 0.0f; }, [r](float a) { if (r) r->color.a = a; }, alpha, duration);
+      &c->object(), [r] { return r ? r->color.a : 0.0f; },
+      [r](float a) {
+        if (r) r->color.a = a;
+      },
+      alpha, duration);
 }
 
 }  // namespace
@@ -54,7 +59,9 @@ TweenRef fadeColorAlpha(T* c, float alpha, float duration) {
 // ---- enums by name ----
 
 void Codec<CanvasScale>::read(const Json& j, CanvasScale& v, ReadContext& ctx) {
-  readName(j, v, ctx, {{"width", CanvasScale::MatchWidth}, {"height", CanvasScale::MatchHeight}, {"fit", CanvasScale::Fit}});
+  readName(
+      j, v, ctx,
+      {{"width", CanvasScale::MatchWidth}, {"height", CanvasScale::MatchHeight}, {"fit", CanvasScale::Fit}});
 }
 Json Codec<CanvasScale>::write(const CanvasScale& v, WriteContext&) {
   return v == CanvasScale::MatchWidth ? "width" : v == CanvasScale::MatchHeight ? "height" : "fit";
@@ -62,9 +69,14 @@ Json Codec<CanvasScale>::write(const CanvasScale& v, WriteContext&) {
 
 void Codec<TextAlign>::read(const Json& j, TextAlign& v, ReadContext& ctx) {
   readName(j, v, ctx,
-           {{"left", TextAlign::Start}, {"bottom", TextAlign::Start}, {"start", TextAlign::Start},
-            {"centre", TextAlign::Centre}, {"center", TextAlign::Centre},
-            {"right", TextAlign::End}, {"top", TextAlign::End}, {"end", TextAlign::End}});
+           {{"left", TextAlign::Start},
+            {"bottom", TextAlign::Start},
+            {"start", TextAlign::Start},
+            {"centre", TextAlign::Centre},
+            {"center", TextAlign::Centre},
+            {"right", TextAlign::End},
+            {"top", TextAlign::End},
+            {"end", TextAlign::End}});
 }
 Json Codec<TextAlign>::write(const TextAlign& v, WriteContext&) {
   return v == TextAlign::Start ? "start" : v == TextAlign::Centre ? "centre" : "end";
@@ -75,7 +87,8 @@ Json Codec<TextAlign>::write(const TextAlign& v, WriteContext&) {
 void Codec<UiBinding>::read(const Json& j, UiBinding& v, ReadContext& ctx) {
   v = UiBinding{};
   if (!j.is_object())
-    return ctx.error("expected a click binding {\"target\": {\"ref\": ...}, \"op\": \"Name\"}, found " + jsonKind(j));
+    return ctx.error("expected a click binding {\"target\": {\"ref\": ...}, \"op\": \"Name\"}, found " +
+                     jsonKind(j));
   for (auto& [key, value] : j.items())
     if (key != "target" && key != "op" && key != "arg" && key != "setActive")
       return ctx.error("unknown key \"" + key + "\" in a click binding (target, op, arg, setActive)");
@@ -87,15 +100,18 @@ void Codec<UiBinding>::read(const Json& j, UiBinding& v, ReadContext& ctx) {
     v.op = j["op"].get<std::string>();
     if (j.contains("arg")) v.arg = j["arg"];
   } else {
-    if (!j["setActive"].is_boolean()) return ctx.error("\"setActive\" must be true or false, found " + jsonKind(j["setActive"]));
+    if (!j["setActive"].is_boolean())
+      return ctx.error("\"setActive\" must be true or false, found " + jsonKind(j["setActive"]));
     if (j.contains("arg")) return ctx.error("\"arg\" goes with \"op\", not with \"setActive\"");
     v.setActive = j["setActive"].get<bool>();
   }
   if (!j.contains("target")) return ctx.error("a click binding needs a \"target\"");
   const Json& target = j["target"];
   if (target.is_null()) return;  // written for a binding whose target is gone: it does nothing
-  if (!target.is_object() || (!target.contains("ref") && !target.contains("iref") && !target.contains("handle")))
-    return ctx.error("\"target\" must be a reference {\"ref\": \"Path/To/Object\"}, found " + jsonKind(target));
+  if (!target.is_object() ||
+      (!target.contains("ref") && !target.contains("iref") && !target.contains("handle")))
+    return ctx.error("\"target\" must be a reference {\"ref\": \"Path/To/Object\"}, found " +
+                     jsonKind(target));
   ctx.resolveLater(target, [&v](Object* o, const std::string& type) -> std::string {
     v.target = o;
     v.type = type;
@@ -137,7 +153,8 @@ bool UiBinding::run() const {
     c->typeInfo().findOp(op)->call(*c, arg);
   } catch (const Json::exception& e) {
     // The argument's type is only known to the operation; a mismatch must not end the game.
-    log("error: click on '" + o->path() + "': operation \"" + op + "\" cannot take " + arg.dump() + " (" + e.what() + ")");
+    log("error: click on '" + o->path() + "': operation \"" + op + "\" cannot take " + arg.dump() + " (" +
+        e.what() + ")");
     return false;
   }
   return true;
@@ -235,9 +252,15 @@ TweenRef fadeTo(UiCanvasGroup* group, float alpha, float duration) {
   if (!group) return {};
   Ref<UiCanvasGroup> r(group);
   return tweenFloat(
-      &group->object(), [r] { return r ? r->alpha : 0.0f; }, [r](float a) { if (r) r->alpha = a; }, alpha, duration);
+      &group->object(), [r] { return r ? r->alpha : 0.0f; },
+      [r](float a) {
+        if (r) r->alpha = a;
+      },
+      alpha, duration);
 }
-TweenRef fadeTo(UiImage* image, float alpha, float duration) { return fadeColorAlpha(image, alpha, duration); }
+TweenRef fadeTo(UiImage* image, float alpha, float duration) {
+  return fadeColorAlpha(image, alpha, duration);
+}
 TweenRef fadeTo(UiText* text, float alpha, float duration) { return fadeColorAlpha(text, alpha, duration); }
 
 }  // namespace rd

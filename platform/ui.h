@@ -57,11 +57,15 @@
 // labels over farther ones, all under the screen canvases), readable from either side, and take no
 // taps. Without a camera they are not drawn.
 //
+//   {"name": "Label", "scale": [0.01, 0.01, 0.01], "components": [
+//     {"type": "Canvas", "worldSpace": true, "referenceResolution": [200, 80]},
+//     {"type": "UiText", "text": "1X", "fontSize": 64, "outlineWidth": 6}]}
+//
 // Not here: text input fields, scrolling lists, layout groups.
 // Errors: bad content (an operation the target does not have, a binding with neither "op" nor
-// "setActive", an unknown scale mode or alignment name) is a load error naming the field. A sprite
-// name that no recipe has draws a plain colour rectangle. An operation that cannot take its
-// argument's type is reported to the console log at click time and skipped.
+// "setActive", an unknown sprite, scale mode or alignment name) is a load error naming the field.
+// An operation that cannot take its argument's type is reported to the console log at click time
+// and skipped.
 #pragma once
 
 #include <optional>
@@ -71,6 +75,7 @@
 #include "platform/draw2d.h"
 #include "platform/reflect.h"
 #include "platform/runtime.h"
+#include "platform/sprite.h"
 #include "platform/text.h"
 #include "platform/tween.h"
 
@@ -138,7 +143,7 @@ class UiText : public Component {
   TextAlign alignY = TextAlign::Centre;  // JSON: "bottom" / "centre" / "top"
   float outlineWidth = 0;                // reference pixels; 0 for none
   Color outlineColor{0, 0, 0, 1};
-  Vec2 shadowOffset{0, 0};               // reference pixels; (0, 0) for none
+  Vec2 shadowOffset{0, 0};  // reference pixels; (0, 0) for none
   Color shadowColor{0, 0, 0, 0.5f};
   bool wrap = false;
 
@@ -152,7 +157,7 @@ struct Codec<TextAlign> {
 
 class UiImage : public Component {
  public:
-  std::string sprite;  // a sprite recipe name (platform/sprite.h); empty: a plain colour rectangle
+  const Sprite* sprite = nullptr;  // JSON: a sprite recipe name (platform/sprite.h); null: a plain colour
   Color color{1, 1, 1, 1};
   float fillAmount = 1;     // 0..1 of the width, kept from the left
   bool catchesTaps = true;  // false lets taps through to what lies below
@@ -216,7 +221,7 @@ class UiDropdown : public Component {
   std::vector<std::string> options;
   int value = 0;  // index into options
   float fontSize = 40;
-  Color color{1, 1, 1, 1};          // the box
+  Color color{1, 1, 1, 1};  // the box
   Color textColor{0.1f, 0.1f, 0.1f, 1};
 
   static void describe(TypeBuilder<UiDropdown>& t);
@@ -255,7 +260,7 @@ class UiSystem : public Facility {
   void draw();
 
   std::vector<Ref<Canvas>> canvases_;  // in the order they came alive
-  std::vector<Canvas*> order_;  // this layout's canvases in drawing order
+  std::vector<Canvas*> order_;         // this layout's canvases in drawing order
   std::vector<UiNode> nodes_;
   std::vector<ScreenQuad> quads_;
   Ref<Component> pressed_;  // a button or drop-down under a finger that is still down

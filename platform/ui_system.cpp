@@ -36,7 +36,8 @@ bool isCanvasRoot(const Object& o) {
 // Images that catch taps and the controls themselves stop a tap; text and plain rectangles do not.
 bool catchesTaps(const Object& o) {
   UiImage* image = enabledOn<UiImage>(o);
-  return (image && image->catchesTaps) || enabledOn<UiButton>(o) || enabledOn<UiSlider>(o) || enabledOn<UiDropdown>(o);
+  return (image && image->catchesTaps) || enabledOn<UiButton>(o) || enabledOn<UiSlider>(o) ||
+         enabledOn<UiDropdown>(o);
 }
 
 bool contains(const UiNode& n, Vec2 pixel) {
@@ -94,30 +95,44 @@ bool projectWorldQuads(std::vector<ScreenQuad>& quads, size_t first, const UiNod
 }
 
 // Appends one node's pictures, laid out in the unturned pixel rectangle of `at`.
-void drawContent(std::vector<ScreenQuad>& out, const UiNode& n, const Placement& at, const UiButton* pressed) {
+void drawContent(std::vector<ScreenQuad>& out, const UiNode& n, const Placement& at,
+                 const UiButton* pressed) {
   const Object& o = *n.object;
   if (UiImage* image = enabledOn<UiImage>(o)) {
     Color c = faded(image->color, n.alpha);
     if (pressed && o.get<UiButton>() == pressed) c = tinted(c, pressed->pressedTint);
     if (c.a > 0)
-      drawImage(out, {.sprite = image->sprite.empty() ? nullptr : findSprite(image->sprite), .rect = at.rect,
-                      .color = c, .fillAmount = image->fillAmount, .borderScale = at.scale});
+      drawImage(out, {.sprite = image->sprite,
+                      .rect = at.rect,
+                      .color = c,
+                      .fillAmount = image->fillAmount,
+                      .borderScale = at.scale});
   }
   if (UiSlider* s = enabledOn<UiSlider>(o)) {
     float t = s->normalizedValue(), h = at.rect.height();
     const Sprite* panel = findSprite("panel_rounded");
-    drawImage(out, {.sprite = panel, .rect = at.rect, .color = faded(s->trackColor, n.alpha), .borderScale = at.scale});
-    drawImage(out, {.sprite = panel, .rect = at.rect, .color = faded(s->fillColor, n.alpha), .fillAmount = t,
+    drawImage(
+        out,
+        {.sprite = panel, .rect = at.rect, .color = faded(s->trackColor, n.alpha), .borderScale = at.scale});
+    drawImage(out, {.sprite = panel,
+                    .rect = at.rect,
+                    .color = faded(s->fillColor, n.alpha),
+                    .fillAmount = t,
                     .borderScale = at.scale});
     Vec2 knob{at.rect.min.x + at.rect.width() * t, at.rect.centre().y};
     Vec2 radius{h * 0.7f, h * 0.7f};
-    drawImage(out, {.sprite = findSprite("circle"), .rect = {knob - radius, knob + radius},
+    drawImage(out, {.sprite = findSprite("circle"),
+                    .rect = {knob - radius, knob + radius},
                     .color = faded({1, 1, 1, 1}, n.alpha)});
   }
   if (UiDropdown* d = enabledOn<UiDropdown>(o)) {
-    drawImage(out, {.sprite = findSprite("panel_rounded"), .rect = at.rect, .color = faded(d->color, n.alpha), .borderScale = at.scale});
+    drawImage(out, {.sprite = findSprite("panel_rounded"),
+                    .rect = at.rect,
+                    .color = faded(d->color, n.alpha),
+                    .borderScale = at.scale});
     if (d->value >= 0 && d->value < int(d->options.size()) && d->fontSize * at.scale >= 1)
-      drawText(out, d->options[size_t(d->value)], at.rect, {.size = d->fontSize * at.scale, .color = faded(d->textColor, n.alpha)});
+      drawText(out, d->options[size_t(d->value)], at.rect,
+               {.size = d->fontSize * at.scale, .color = faded(d->textColor, n.alpha)});
   }
   if (UiText* t = enabledOn<UiText>(o); t && !t->text.empty() && t->fontSize * at.scale >= 1) {
     TextStyle style{.size = t->fontSize * at.scale,
@@ -188,7 +203,8 @@ struct UiLayout {
     for (Object* child : o.children()) {
       Vec2 childMin = min - xy(child->localPosition()), childSize = size;
       if (UiRect* r = child->get<UiRect>()) place(*child, *r, min, size, childMin, childSize);
-      Mat4 childWorld = world * Mat4::trs(child->localPosition(), child->localRotation(), child->localScale());
+      Mat4 childWorld =
+          world * Mat4::trs(child->localPosition(), child->localRotation(), child->localScale());
       visit(*child, childMin, childSize, childWorld, alpha, shown, inWorld, visible);
     }
   }
@@ -229,8 +245,10 @@ UiButton* UiSystem::pressedButton() const { return dynamic_cast<UiButton*>(press
 void UiSystem::run(Phase phase, float) {
   if (phase != Phase::FrameStart && phase != Phase::Render) return;
   layout();
-  if (phase == Phase::FrameStart) handlePointer(runtime().input());
-  else draw();
+  if (phase == Phase::FrameStart)
+    handlePointer(runtime().input());
+  else
+    draw();
 }
 
 void UiSystem::layout() {
@@ -275,7 +293,8 @@ void UiSystem::handlePointer(const Input& in) {
   if (UiSlider* s = dragging_.get()) {
     Vec2 min, size;
     if (UiLayout::localRect(s->object(), min, size) && size.x > 0) {
-      float t = clamp01((s->object().inverseTransformPoint({p.x, p.y, s->object().position().z}).x - min.x) / size.x);
+      float t = clamp01((s->object().inverseTransformPoint({p.x, p.y, s->object().position().z}).x - min.x) /
+                        size.x);
       s->value = s->minValue + (s->maxValue - s->minValue) * t;
     }
   }
@@ -313,9 +332,11 @@ void UiSystem::draw() {
     Vec2 dx = *right - *pivot, dy = *up - *pivot;
     float pixelsPerUnit = dy.length();
     if (pixelsPerUnit < 1e-4f) continue;
-    Placement at{.rect = {n.rectMin * pixelsPerUnit, (n.rectMin + n.rectSize) * pixelsPerUnit}, .scale = pixelsPerUnit};
+    Placement at{.rect = {n.rectMin * pixelsPerUnit, (n.rectMin + n.rectSize) * pixelsPerUnit},
+                 .scale = pixelsPerUnit};
     drawContent(quads_, n, at, nullptr);
-    if (!projectWorldQuads(quads_, first, n, pixelsPerUnit, dx.x * dy.y - dx.y * dy.x < 0, *view)) quads_.resize(first);
+    if (!projectWorldQuads(quads_, first, n, pixelsPerUnit, dx.x * dy.y - dx.y * dy.x < 0, *view))
+      quads_.resize(first);
   }
 }
 

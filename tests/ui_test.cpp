@@ -1,15 +1,16 @@
 // The user interface without a GPU: layout, the transform link, taps on controls, click bindings in
 // content, fades. Pixels are checked in ui_offscreen_test.cpp.
+#include "platform/ui.h"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
-#include <sys/stat.h>
 
 #include "platform/behaviour.h"
 #include "platform/content.h"
 #include "platform/render.h"
-#include "platform/ui.h"
 
 namespace rd {
 
@@ -44,7 +45,8 @@ struct UiWorld {
     canvas = rt.createObject("Canvas");
     canvas->add<Canvas>();
   }
-  Object* rect(const char* name, Object* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
+  Object* rect(const char* name, Object* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos,
+               Vec2 size) {
     Object* o = rt.createObject(name, parent);
     auto* r = o->add<UiRect>();
     r->anchorMin = anchorMin;
@@ -81,11 +83,29 @@ TEST_F(UiTest, RectanglesFollowAnchorsPivotAndAnchoredPosition) {
     Vec2 anchorMin, anchorMax, pivot, pos, size;
     ScreenRect want;  // pixels
   } cases[] = {
-      {"centred point", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {{220, 455}, {320, 505}}},
+      {"centred point",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {200, 100},
+       {{220, 455}, {320, 505}}},
       {"bottom-left corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, {{5, 10}, {55, 35}}},
       {"stretched with an inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}, {{10, 10}, {530, 950}}},
-      {"top bar hanging from its top edge", {0, 1}, {1, 1}, {0.5f, 1}, {0, -30}, {0, 200}, {{0, 845}, {540, 945}}},
-      {"right edge, pivot on the right", {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-20, 100}, {300, 80}, {{380, 510}, {530, 550}}},
+      {"top bar hanging from its top edge",
+       {0, 1},
+       {1, 1},
+       {0.5f, 1},
+       {0, -30},
+       {0, 200},
+       {{0, 845}, {540, 945}}},
+      {"right edge, pivot on the right",
+       {1, 0.5f},
+       {1, 0.5f},
+       {1, 0.5f},
+       {-20, 100},
+       {300, 80},
+       {{380, 510}, {530, 550}}},
   };
   for (const Case& c : cases) {
     Object* o = rect(c.what, canvas, c.anchorMin, c.anchorMax, c.pivot, c.pos, c.size);
@@ -108,8 +128,10 @@ TEST_F(UiTest, CanvasScaleModes) {
     Vec2 screen;
     float scale;
   } cases[] = {
-      {CanvasScale::Fit, {1080, 1080}, 1080.0f / 1920},   {CanvasScale::MatchWidth, {1080, 1080}, 1},
-      {CanvasScale::MatchHeight, {1080, 1080}, 1080.0f / 1920}, {CanvasScale::Fit, {540, 1920}, 0.5f},
+      {CanvasScale::Fit, {1080, 1080}, 1080.0f / 1920},
+      {CanvasScale::MatchWidth, {1080, 1080}, 1},
+      {CanvasScale::MatchHeight, {1080, 1080}, 1080.0f / 1920},
+      {CanvasScale::Fit, {540, 1920}, 0.5f},
       {CanvasScale::MatchHeight, {540, 1920}, 1},
   };
   Object* o = box("Box", canvas, {0, 0}, {100, 100});
@@ -180,15 +202,23 @@ TEST_F(UiTest, OnlyTheTopmostOpenControlTakesATap) {
   } cases[] = {
       {"a plain button", [](UiWorld&, UiButton&) {}, true},
       {"inside a group at alpha 0",
-       [](UiWorld& t, UiButton& b) { b.object().setParent(t.box("Group", t.canvas)); b.object().parent()->add<UiCanvasGroup>()->alpha = 0; },
+       [](UiWorld& t, UiButton& b) {
+         b.object().setParent(t.box("Group", t.canvas));
+         b.object().parent()->add<UiCanvasGroup>()->alpha = 0;
+       },
        false},
       {"inside a group half faded in",
-       [](UiWorld& t, UiButton& b) { b.object().setParent(t.box("Group", t.canvas)); b.object().parent()->add<UiCanvasGroup>()->alpha = 0.5f; },
+       [](UiWorld& t, UiButton& b) {
+         b.object().setParent(t.box("Group", t.canvas));
+         b.object().parent()->add<UiCanvasGroup>()->alpha = 0.5f;
+       },
        true},
-      {"under an image drawn over it", [](UiWorld& t, UiButton&) { t.box("Cover", t.canvas)->add<UiImage>(); }, false},
+      {"under an image drawn over it",
+       [](UiWorld& t, UiButton&) { t.box("Cover", t.canvas)->add<UiImage>(); }, false},
       {"under an image that lets taps through",
        [](UiWorld& t, UiButton&) { t.box("Hand", t.canvas)->add<UiImage>()->catchesTaps = false; }, true},
-      {"through its own icon", [](UiWorld& t, UiButton& b) { t.box("Icon", &b.object())->add<UiImage>(); }, true},
+      {"through its own icon", [](UiWorld& t, UiButton& b) { t.box("Icon", &b.object())->add<UiImage>(); },
+       true},
       {"while inactive", [](UiWorld&, UiButton& b) { b.object().setActive(false); }, false},
       {"while disabled", [](UiWorld&, UiButton& b) { b.setEnabled(false); }, false},
   };
@@ -288,8 +318,9 @@ std::string hudScene(const std::string& onClick) {
   return R"({"objects": [
     {"name": "Canvas", "components": [{"type": "Canvas", "scaleMode": "fit"}, {"type": "UiProbe"}], "children": [
       {"name": "Menu", "children": [
-        {"name": "Play", "components": [{"type": "UiRect", "size": [400, 120]}, {"type": "UiImage"},
-                                        {"type": "UiButton", "onClick": )" + onClick + R"(}],
+        {"name": "Play", "components": [{"type": "UiRect", "size": [400, 120]}, {"type": "UiImage", "sprite": "button_rounded"},
+                                        {"type": "UiButton", "onClick": )" +
+         onClick + R"(}],
          "children": [{"name": "Label", "components": [{"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1],
                         "size": [0, 0]}, {"type": "UiText", "text": "PLAY", "alignX": "left", "alignY": "top"}]}]}]}]}]})";
 }
@@ -344,10 +375,12 @@ TEST(UiContent, BadBindingsAndNamesAreLoadErrors) {
     EXPECT_EQ(rt.objectCount(), 0u);
   }
   ContentDir dir;
-  dir.write("scenes/bad.json", R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "scaleMode": "stretch"}],
-      "children": [{"name": "T", "components": [{"type": "UiText", "alignX": "middle-ish"}]}]}]})");
+  dir.write("scenes/bad.json",
+            R"({"objects": [{"name": "C", "components": [{"type": "Canvas", "scaleMode": "stretch"}],
+      "children": [{"name": "T", "components": [{"type": "UiText", "alignX": "middle-ish"},
+                                                {"type": "UiImage", "sprite": "no_such_sprite"}]}]}]})");
   Runtime rt(Services{.contentRoot = dir.root});
-  EXPECT_EQ(rt.loadScene("scenes/bad.json").size(), 2u);
+  EXPECT_EQ(rt.loadScene("scenes/bad.json").size(), 3u);
 }
 
 TEST(UiContent, ArgumentOfTheWrongTypeIsReportedAtClick) {
