@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/input_script.h"
+#include "app/offscreen_render.h"
 #include "app/session.h"
 #include "platform/content.h"
 
@@ -35,6 +36,12 @@ int runHeadless(const Options& o) {
     if (!errors.empty()) return 2;
   }
   if (!session.start()) return 1;
+  std::string renderError;
+  auto offscreen = OffscreenRender::create(o, rt, wallStart, renderError);
+  if (!renderError.empty()) {
+    std::fprintf(stderr, "error: %s\n", renderError.c_str());
+    return 1;
+  }
 
   int64_t frames = o.frames ? *o.frames : int64_t(std::llround((o.seconds ? *o.seconds : 10.0) * 60.0));
   size_t next = 0;
@@ -54,7 +61,10 @@ int runHeadless(const Options& o) {
           return 2;
       }
     }
+    bool last = f == frames - 1;
+    if (offscreen) offscreen->beforeFrame(last);
     rt.frame(kFrame);
+    if (offscreen) offscreen->afterFrame(last);
   }
 
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -70,6 +80,10 @@ int runHeadless(const Options& o) {
   summary["levels_completed"] = session.printer().completed;
   summary["levels_failed"] = session.printer().failed;
   summary["level"] = rt.prefs().getInt("Level");
+  if (offscreen && !offscreen->finish(summary, renderError)) {
+    std::fprintf(stderr, "error: %s\n", renderError.c_str());
+    return 1;
+  }
   std::printf("%s\n", summary.dump().c_str());
   return 0;
 }

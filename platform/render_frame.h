@@ -108,6 +108,10 @@ struct FrameLight {
   Color color{1, 0.85f, 0.65f, 1};
   float intensity = 1.1f;
   float shadowStrength = 0.75f;  // 0 no shadows .. 1 black shadows
+  // With a radius > 0 the key light fades with distance from poolCentre, to half at poolRadius:
+  // the pool of light under a lamp.
+  Vec3 poolCentre;
+  float poolRadius = 0;
   Vec3 fillDirection = Vec3{-0.6f, -0.3f, -0.7f}.normalized();
   Color fillColor{0.45f, 0.55f, 0.8f, 1};
   float fillIntensity = 0.35f;

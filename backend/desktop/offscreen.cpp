@@ -1,5 +1,7 @@
 #include "backend/desktop/offscreen.h"
 
+#include "backend/gl/renderer.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
@@ -59,6 +61,7 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::create(const OffscreenOptions&
 bool OffscreenTarget::initFramebuffers(int samples, std::string& error) {
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  if (samples < 0) samples = defaultSamples();
   samples = std::min(samples > 1 ? samples : 0, int(maxSamples));
   glGenRenderbuffers(3, renderbuffers_);
   glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);

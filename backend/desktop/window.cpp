@@ -1,5 +1,7 @@
 #include "backend/desktop/window.h"
 
+#include "backend/gl/renderer.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -15,21 +17,32 @@ std::unique_ptr<GameWindow> GameWindow::create(const WindowOptions& o, std::stri
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  glfwWindowHint(GLFW_SAMPLES, o.samples);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   std::unique_ptr<GameWindow> w(new GameWindow);
-  w->window_ = glfwCreateWindow(o.width, o.height, o.title.c_str(), nullptr, nullptr);
-  if (!w->window_) {
+  auto open = [&](int samples) {
+    glfwWindowHint(GLFW_SAMPLES, samples);
+    w->window_ = glfwCreateWindow(o.width, o.height, o.title.c_str(), nullptr, nullptr);
+    if (w->window_) glfwMakeContextCurrent(w->window_);
+    return w->window_ != nullptr;
+  };
+  bool opened = open(o.samples < 0 ? 4 : o.samples);
+  // Which rasterizer draws is known only once a context exists; reopen without samples if it is
+  // the CPU.
+  if (opened && o.samples < 0 && defaultSamples() == 0) {
+    glfwDestroyWindow(w->window_);
+    opened = open(0);
+  }
+  if (!opened) {
     const char* why = nullptr;
     glfwGetError(&why);
     error = std::string("cannot open a GL 3.3 window: ") + (why ? why : "unknown reason");
+    w->window_ = nullptr;
     return nullptr;
   }
   glfwSetWindowUserPointer(w->window_, w.get());
   glfwSetKeyCallback(w->window_, onKey);
   glfwSetMouseButtonCallback(w->window_, onMouseButton);
-  glfwMakeContextCurrent(w->window_);
   glfwSwapInterval(o.vsync ? 1 : 0);
   return w;
 }

@@ -30,7 +30,7 @@ struct WindowOptions {
   std::string title = "Ring Duel";
   int width = 540, height = 960;  // screen coordinates
   bool vsync = true;
-  int samples = 4;
+  int samples = -1;  // multisampling; -1 for defaultSamples() (backend/gl/renderer.h)
 };
 
 struct WindowInput {

@@ -17,8 +17,9 @@ constexpr int kGutter = 2;  // edge pixels repeated around each picture
 constexpr int kSpacing = 1;
 }  // namespace
 
-AtlasLayout::AtlasLayout(int size) : size_(size), packer_(new stbrp_context), nodes_(size_t(size)) {
-  stbrp_init_target(packer_, size, size, nodes_.data(), int(nodes_.size()));
+AtlasLayout::AtlasLayout(int width, int height)
+    : width_(width), height_(height), packer_(new stbrp_context), nodes_(size_t(width)) {
+  stbrp_init_target(packer_, width, height, nodes_.data(), int(nodes_.size()));
   uint8_t white[4 * 4 * 4];
   for (uint8_t& b : white) b = 255;
   pack(white, 4, 4, white_);
@@ -54,9 +55,9 @@ bool AtlasLayout::pack(const uint8_t* rgba, int w, int h, UvRect& uv) {
       for (int c = 0; c < 3; ++c) d[c] = uint8_t((s[c] * s[3] + 127) / 255);
       d[3] = s[3];
     }
-  float inv = 1.0f / float(size_);
-  uv.min = {float(r.x + kGutter) * inv, float(r.y + kGutter) * inv};
-  uv.max = {float(r.x + kGutter + w) * inv, float(r.y + kGutter + h) * inv};
+  float sx = 1.0f / float(width_), sy = 1.0f / float(height_);
+  uv.min = {float(r.x + kGutter) * sx, float(r.y + kGutter) * sy};
+  uv.max = {float(r.x + kGutter + w) * sx, float(r.y + kGutter + h) * sy};
   uploads_.push_back(std::move(up));
   return true;
 }

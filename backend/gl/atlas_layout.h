@@ -31,12 +31,11 @@ struct AtlasUpload {
 
 class AtlasLayout {
  public:
-  explicit AtlasLayout(int size);
+  AtlasLayout(int width, int height);
   ~AtlasLayout();
   AtlasLayout(const AtlasLayout&) = delete;
   AtlasLayout& operator=(const AtlasLayout&) = delete;
 
-  int size() const { return size_; }
   // The picture's texture coordinates; nullptr (and a sprite that does not fit) gives a white texel.
   UvRect place(const Sprite* sprite);
   // Hands over the pictures placed since the last call.
@@ -45,7 +44,7 @@ class AtlasLayout {
  private:
   bool pack(const uint8_t* rgba, int width, int height, UvRect& uv);
 
-  int size_;
+  int width_, height_;
   stbrp_context* packer_;
   std::vector<stbrp_node> nodes_;
   std::unordered_map<const Sprite*, UvRect> placed_;

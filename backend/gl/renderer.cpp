@@ -19,8 +19,8 @@ namespace rd {
 namespace {
 
 constexpr int kMaxBones = 48;  // 192 vertex uniform vectors: inside WebGL2's guaranteed 256
-constexpr int kShadowMapSize = 2048;
-constexpr int kAtlasSize = 2048;
+constexpr int kShadowMapSize = 1024;
+constexpr int kAtlasWidth = 2048, kAtlasHeight = 1024;
 constexpr size_t kMaxQuadsPerDraw = 16384;  // 16-bit indices
 
 Vec3 linear(Color c, float scale = 1) { return Vec3{c.r * c.r, c.g * c.g, c.b * c.b} * scale; }
@@ -48,7 +48,7 @@ struct GlRenderer::State {
   bool gles = false;
   Program lit, litSkinned, depth, depthSkinned, quad;
   MeshCache meshes;
-  AtlasLayout atlas{kAtlasSize};
+  AtlasLayout atlas{kAtlasWidth, kAtlasHeight};
   GLuint atlasTexture = 0, shadowTexture = 0, shadowFramebuffer = 0;
   GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
   std::vector<QuadVertex> worldQuads, screenQuads;
@@ -84,13 +84,13 @@ bool GlRenderer::State::init(std::string& error) {
 
   glGenTextures(1, &atlasTexture);
   glBindTexture(GL_TEXTURE_2D, atlasTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasWidth, kAtlasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // No mipmaps: pictures are drawn near their own size, and rebuilding the chain of a large atlas
+  // on a software rasterizer costs more than a frame.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // The atlas gutters are two texels wide: deeper mip levels would mix neighbours.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
 
   glGenTextures(1, &shadowTexture);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
@@ -155,7 +155,6 @@ void GlRenderer::State::uploadAtlas() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (const AtlasUpload& u : uploads)
     glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.width, u.height, GL_RGBA, GL_UNSIGNED_BYTE, u.rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void GlRenderer::State::drawGeometry(Program& p, const MeshData& mesh, const Mat4& world, const SkinnedDraw* skinned,
@@ -213,6 +212,7 @@ void GlRenderer::State::setFrameUniforms(Program& p, const RenderFrame& f, const
   glUniform1f(p.uniform("uShadowStrength"), shadows ? l.shadowStrength : 0.0f);
   glUniform2f(p.uniform("uShadowTexel"), 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
   glUniform1i(p.uniform("uShadowMap"), 1);
+  glUniform4f(p.uniform("uPool"), l.poolCentre.x, l.poolCentre.y, l.poolCentre.z, l.poolRadius);
   uniform3(p.uniform("uCameraPosition"), f.camera.position);
   uniform3(p.uniform("uKeyDirection"), -l.direction.normalized());
   uniform3(p.uniform("uKeyColor"), linear(l.color, l.intensity));
@@ -258,6 +258,13 @@ void GlRenderer::State::drawQuads(const std::vector<QuadVertex>& v, const Mat4& 
   }
 }
 
+bool softwareRasterizer() {
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return r && (std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe") || std::strstr(r, "SwiftShader"));
+}
+
+int defaultSamples() { return softwareRasterizer() ? 0 : 4; }
+
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
 GlRenderer::~GlRenderer() = default;
 bool GlRenderer::gles() const { return s_->gles; }
@@ -278,7 +285,8 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
   Mat4 viewProjection = Mat4::perspective(cam.fieldOfView, aspect, cam.nearClip, cam.farClip) * view;
   ViewBasis basis = ViewBasis::of(cam);
 
-  // Sort surfaces: opaque as listed, blended from back to front.
+  // Opaque surfaces from front to back (hidden pixels fail the depth test before shading), blended
+  // ones from back to front; what lies outside the view is only drawn into the shadow map.
   std::vector<SurfaceItem> opaque, blended;
   Bounds casters;
   auto add = [&](const MeshData* mesh, const Mat4& world, const SkinnedDraw* skinned, const Surface& surface, bool cast) {
@@ -289,11 +297,13 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
     else
       b.addBox(mesh->boundsMin, mesh->boundsMax, world);
     if (cast) casters.addBox(b.min, b.max, Mat4{});
-    float depth = dot((b.min + b.max) * 0.5f - cam.position, basis.forward);
+    if (outsideFrustum(b, viewProjection)) return;
+    float depth = dot(b.centre() - cam.position, basis.forward);
     (surface.blended() ? blended : opaque).push_back({mesh, &world, skinned, &surface, depth});
   };
   for (const MeshDraw& d : f.meshes) add(d.mesh, d.world, nullptr, d.surface, d.castShadows);
   for (const SkinnedDraw& d : f.skinned) add(d.mesh, d.world, &d, d.surface, d.castShadows);
+  std::stable_sort(opaque.begin(), opaque.end(), [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth < b.depth; });
   std::stable_sort(blended.begin(), blended.end(), [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth > b.depth; });
 
   s.worldQuads.clear();

@@ -27,6 +27,12 @@ struct RenderStats {
   double cpuMilliseconds = 0;  // time spent in render() on the CPU, without waiting for the GPU
 };
 
+// True when the current context draws on the CPU (Mesa's llvmpipe or softpipe, SwiftShader): there,
+// multisampling alone costs about as much as the rest of a frame.
+bool softwareRasterizer();
+// Multisampling for a host that leaves it to us: 4 samples on a GPU, none on a software rasterizer.
+int defaultSamples();
+
 class GlRenderer {
  public:
   static std::unique_ptr<GlRenderer> create(std::string& error);

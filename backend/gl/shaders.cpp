@@ -68,6 +68,7 @@ uniform vec3 uFillColor;
 uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform float uShadowStrength;
+uniform vec4 uPool;  // centre, radius (0: no falloff)
 uniform vec2 uShadowTexel;
 uniform highp sampler2DShadow uShadowMap;
 
@@ -78,12 +79,11 @@ float shadowFactor() {
   vec3 p = vShadowCoord.xyz / vShadowCoord.w;
   if (uShadowStrength <= 0.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) return 1.0;
   p.z = min(p.z, 1.0);
-  // 3 x 3 filtered taps: a soft edge a few texels wide.
-  float sum = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      sum += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel * 1.5, p.z));
-  return mix(1.0, sum / 9.0, uShadowStrength);
+  // Four filtered taps (each compares 2 x 2 texels): a soft edge about four texels wide.
+  vec2 o = uShadowTexel;
+  float sum = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
+  return mix(1.0, sum * 0.25, uShadowStrength);
 }
 
 void main() {
@@ -99,12 +99,14 @@ void main() {
   vec3 v = normalize(uCameraPosition - vWorld);
   float shadow = shadowFactor();
   // Wrapped diffuse: light creeps a little past the terminator, for the soft toy-like look.
-  float key = clamp((dot(n, uKeyDirection) + 0.25) / 1.25, 0.0, 1.0);
+  vec3 toPool = vWorld - uPool.xyz;
+  float pool = uPool.w > 0.0 ? 1.0 / (1.0 + dot(toPool, toPool) / (uPool.w * uPool.w)) : 1.0;
+  float key = clamp((dot(n, uKeyDirection) + 0.25) / 1.25, 0.0, 1.0) * pool;
   float fill = max(dot(n, uFillDirection), 0.0);
   vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
   vec3 light = uKeyColor * key * shadow + uFillColor * fill + ambient;
   float power = mix(8.0, 160.0, uGloss * uGloss);
-  float spec = pow(max(dot(n, normalize(uKeyDirection + v)), 0.0), power) * uGloss * shadow;
+  float spec = pow(max(dot(n, normalize(uKeyDirection + v)), 0.0), power) * uGloss * shadow * pool;
   vec3 highlight = uKeyColor * spec + uFillColor * pow(max(dot(n, normalize(uFillDirection + v)), 0.0), power) * uGloss * 0.5;
   vec3 color = albedo * light + emission;
   float alpha = uShading == 0 ? 1.0 : base.a;

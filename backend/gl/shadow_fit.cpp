@@ -2,15 +2,6 @@
 
 namespace rd {
 
-void Bounds::add(Vec3 p) {
-  min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
-  max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
-}
-
-void Bounds::addBox(Vec3 lo, Vec3 hi, const Mat4& m) {
-  for (int i = 0; i < 8; ++i) add(m.transformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}));
-}
-
 bool fitShadow(const Bounds& casters, Vec3 lightDirection, int mapSize, ShadowFrustum& out) {
   if (casters.empty()) return false;
   Mat4 view = Mat4::view({}, Quat::lookRotation(lightDirection));

@@ -7,17 +7,9 @@
 
 #include <vector>
 
-#include "platform/math.h"
+#include "backend/gl/bounds.h"
 
 namespace rd {
-
-struct Bounds {
-  Vec3 min{1e30f, 1e30f, 1e30f}, max{-1e30f, -1e30f, -1e30f};
-  bool empty() const { return min.x > max.x; }
-  void add(Vec3 p);
-  // Adds the box [lo, hi] as carried by the matrix m.
-  void addBox(Vec3 lo, Vec3 hi, const Mat4& m);
-};
 
 struct ShadowFrustum {
   Mat4 viewProjection;  // world to the light's clip space

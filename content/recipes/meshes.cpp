@@ -76,10 +76,11 @@ MeshData bottles() {
   MeshData m;
   int n = 0;
   for (float shelf : {1.52f, 2.07f, 2.62f})
-    for (float x = -3.2f; x <= 3.2f; x += 0.42f, ++n) {
+    for (float x = -3.2f; x <= 3.2f; x += 0.55f, ++n) {
+      // Seen from the front and from afar: no bottom, few sides.
       float h = 0.26f + 0.08f * float((n * 7) % 3), r = 0.045f + 0.01f * float((n * 5) % 2);
-      Vec2 profile[] = {{0, 0}, {r, 0}, {r, h * 0.62f}, {r * 0.45f, h * 0.8f}, {0.016f, h * 0.86f}, {0.016f, h}, {0, h}};
-      m.append(makeLathe(profile, 12, colours[(n * 3) % 8], true), at({x + 0.05f * float(n % 3), shelf, -0.14f}));
+      Vec2 profile[] = {{r, 0}, {r, h * 0.62f}, {r * 0.45f, h * 0.8f}, {0.016f, h * 0.86f}, {0.016f, h}, {0, h}};
+      m.append(makeLathe(profile, 9, colours[(n * 3) % 8], true), at({x + 0.05f * float(n % 3), shelf, -0.14f}));
     }
   return m;
 }

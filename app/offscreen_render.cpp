@@ -1,0 +1,73 @@
+#include "app/offscreen_render.h"
+
+#include "app/frame_stats.h"
+#include "backend/desktop/offscreen.h"
+#include "backend/desktop/png.h"
+#include "backend/gl/renderer.h"
+#include "platform/render.h"
+
+namespace rd::app {
+
+namespace {
+
+double msSince(OffscreenRender::Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(OffscreenRender::Clock::now() - t).count();
+}
+
+class GlOffscreenRender : public OffscreenRender {
+ public:
+  GlOffscreenRender(const Options& o, Runtime& rt, Clock::time_point started) : o_(o), rt_(rt), started_(started) {}
+
+  bool init(std::string& error) {
+    // Figures are taken as the window would draw on this machine; a lone screenshot is smoothed.
+    target_ = OffscreenTarget::create({.width = o_.width, .height = o_.height, .samples = o_.stats ? -1 : 4}, error);
+    if (!target_) return false;
+    renderer_ = GlRenderer::create(error);
+    system_ = rt_.facility<RenderSystem>();
+    if (!system_) error = "no render facility in this runtime";
+    return renderer_ && system_;
+  }
+
+  void beforeFrame(bool last) override {
+    system_->setCapture(o_.stats || last);
+    frameStart_ = Clock::now();
+  }
+
+  void afterFrame(bool last) override {
+    if (!o_.stats && !last) return;
+    RenderStats r = renderer_->render(system_->frame(), o_.width, o_.height, target_->framebuffer());
+    glFinish();  // the frame is only done when the GPU is
+    if (!o_.stats) return;
+    stats_.add({msSince(frameStart_), system_->lastBuildMilliseconds(), r.cpuMilliseconds, r.drawCalls, r.triangles});
+    if (!firstDone_) stats_.setFirstFrame(msSince(started_));
+    firstDone_ = true;
+  }
+
+  bool finish(nlohmann::ordered_json& summary, std::string& error) override {
+    if (o_.stats) summary["render"] = stats_.summary();
+    if (o_.screenshot.empty()) return true;
+    return writePng(o_.screenshot, o_.width, o_.height, target_->readPixels(), error);
+  }
+
+ private:
+  const Options& o_;
+  Runtime& rt_;
+  Clock::time_point started_, frameStart_;
+  std::unique_ptr<OffscreenTarget> target_;
+  std::unique_ptr<GlRenderer> renderer_;
+  RenderSystem* system_ = nullptr;
+  FrameStats stats_;
+  bool firstDone_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<OffscreenRender> OffscreenRender::create(const Options& o, Runtime& rt, Clock::time_point started,
+                                                         std::string& error) {
+  if (o.screenshot.empty() && !o.stats) return nullptr;
+  auto r = std::make_unique<GlOffscreenRender>(o, rt, started);
+  if (!r->init(error)) return nullptr;
+  return r;
+}
+
+}  // namespace rd::app
