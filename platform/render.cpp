@@ -110,7 +110,7 @@ void Codec<Material>::read(const Json& j, Material& v, ReadContext& ctx) {
   if (!j.is_object()) return ctx.error("expected a material {\"shader\": ..., \"color\": ...}, found " + jsonKind(j));
   for (auto& [key, value] : j.items()) {
     if (key == "shader") {
-      auto it = std::find_if(std::begin(kShaders), std::end(kShaders), [&](auto& s) { return value == s.first; });
+      auto it = std::find_if(std::begin(kShaders), std::end(kShaders), [&value = value](auto& s) { return value == s.first; });
       if (it == std::end(kShaders)) ctx.error("unknown shader " + value.dump() + " (known: lit, unlit, transparent, glass)");
       else v.shading = it->second;
     } else if (key == "gloss") {
