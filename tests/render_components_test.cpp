@@ -133,6 +133,23 @@ TEST_F(RenderTest, BadRenderContentNamesTheField) {
   }
 }
 
+TEST(SpriteRecipes, ReplacingABuiltRecipeKeepsThePictureHandedOut) {
+  registerSpriteRecipe("test_swap", [] {
+    Sprite s;
+    s.image = Image(4, 4);
+    return s;
+  });
+  const Sprite* before = findSprite("test_swap");
+  registerSpriteRecipe("test_swap", [] {
+    Sprite s;
+    s.image = Image(8, 8);
+    return s;
+  });
+  EXPECT_EQ(before->image.width, 4) << "still alive, still the old picture";
+  EXPECT_EQ(findSprite("test_swap")->image.width, 8);
+  EXPECT_EQ(findSprite("no_such_sprite"), nullptr);
+}
+
 TEST(Gradient, BlendsBetweenSortedKeysAndHoldsTheEnds) {
   Gradient g({{1, {0, 0, 1, 0}}, {0, {1, 0, 0, 1}}, {0.5f, {0, 1, 0, 1}}});
   struct Case {
