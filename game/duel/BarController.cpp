@@ -1,0 +1,81 @@
+#include "game/duel/BarController.h"
+
+#include <cstdio>
+
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/GlassDisplay.h"
+#include "game/duel/PlayerDisplay.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "platform/animation.h"
+#include "platform/tween.h"
+
+namespace rd {
+namespace {
+
+// General format with up to seven significant digits: 1.5 -> "1.5", 1.3000001f -> "1.3".
+std::string speedText(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7g", double(v));
+  return buf;
+}
+
+}  // namespace
+
+void BarController::SetObject() {
+  if (myStick) _animator = myStick->get<Animator>();
+  LevelManager* lm = LevelManager::instance.get();
+  if (lm && lm->player) _player = lm->player->get<PlayerDisplay>();
+  if (_player) _area = _player->_area;
+  if (_animator) startSpeed = _animator->speed;
+  if (!lm) return;
+  lm->objectList.push_back(&object());
+  if (lm->barClose) object().setActive(false);
+}
+
+float BarController::TurnAngle() {
+  if (_animator) _animator->speed = 0;
+  working = false;
+  return (myStick ? myStick->localEulerAngles().x : 0.0f) - 360.0f;
+}
+
+Routine BarController::AgainPlay() {
+  if (calledRoutine) co_return;
+  calledRoutine = true;
+  co_await waitSeconds(1);
+  int index = _area && _area->_glass ? _area->_glass->myPositionIndex : 0;
+  float speed = index < 0 ? 0.75f : startSpeed + speedRate * float(index);
+  if (_animator) _animator->speed = speed;
+  working = true;
+  calledRoutine = false;
+  log("AN\xC4\xB0MATOR SPEED" + speedText(speed));
+}
+
+void BarController::ShakeMe() {
+  shakePosition(&object(), 1, Vec3::one() * barShakeStrength, 10, 90, true);
+  haptics().impact(HapticStrength::Light);
+}
+
+Routine BarController::Closed(bool player) {
+  // A member routine ends with its bar, so the bar is still there after each wait.
+  co_await waitFor(scaleTo(&object(), {}, 0.25f));
+  co_await waitSeconds(2.25f);
+  if (player && GameManager::instance) GameManager::instance->LevelComplete();
+  object().setActive(false);
+}
+
+void BarController::describe(TypeBuilder<BarController>& t) {
+  t.field("_area", &BarController::_area)
+      .field("_animator", &BarController::_animator)
+      .field("myStick", &BarController::myStick)
+      .field("startSpeed", &BarController::startSpeed)
+      .field("_player", &BarController::_player)
+      .field("working", &BarController::working)
+      .field("calledRoutine", &BarController::calledRoutine)
+      .field("speedRate", &BarController::speedRate)
+      .field("barShakeStrength", &BarController::barShakeStrength);
+}
+
+RD_COMPONENT(BarController)
+
+}  // namespace rd

@@ -1,0 +1,114 @@
+#include "game/duel/GameAreaDisplay.h"
+
+#include "game/duel/BarController.h"
+#include "game/duel/GlassDisplay.h"
+#include "game/duel/GlassPositioner.h"
+#include "game/duel/MarkFadeOut.h"
+#include "game/duel/PersonDisplay.h"
+#include "game/duel/PlayerDisplay.h"
+#include "game/duel/RingDisplay.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+
+namespace rd {
+namespace {
+
+// The bar rides on the camera rig: the main camera's first child's first child.
+Object* barMount() {
+  Camera* cam = Camera::main();
+  if (!cam) return nullptr;
+  Object* rig = cam->object().child(0);
+  return rig ? rig->child(0) : nullptr;
+}
+
+bool gameRunning() { return GameManager::instance && GameManager::instance->isGameRunning; }
+
+}  // namespace
+
+void GameAreaDisplay::onFirstFrame() { Behaviour::start(SetObject()); }
+
+Routine GameAreaDisplay::SetObject() {
+  if (LevelManager::instance) LevelManager::instance->_area = this;
+  co_await waitSeconds(0.2f);
+  if (LevelManager* lm = LevelManager::instance.get()) {
+    if (lm->player) _player = lm->player->get<PlayerDisplay>();
+    if (lm->person) _person = lm->person->get<PersonDisplay>();
+  }
+  if (bar) {
+    Object& b = bar->object();
+    if (Object* mount = barMount()) {
+      b.setParent(mount);
+      b.setLocalPosition({});
+      b.setLocalEulerAngles({});
+    }
+    barStartScale = b.localScale();
+  }
+  while (!gameRunning()) co_await waitSeconds(0.2f);
+  Behaviour::start(CallBar());
+}
+
+Routine GameAreaDisplay::CallBar() {
+  if (barActived) co_return;
+  barActived = true;
+  while (_player && _player->wait) co_await waitSeconds(0.2f);
+  if (!start) {
+    co_await waitSeconds(1);
+  } else {
+    auto ringSpeed = [this] {
+      RingDisplay* ring = _player ? _player->myRing.get() : nullptr;
+      return ring && ring->_rigidBody ? ring->_rigidBody->velocity().length() : 0.0f;
+    };
+    while (ringSpeed() > 0.15f) co_await waitSeconds(0.1f);
+  }
+  if (!_player || !bar) co_return;  // the level is going away
+  _player->TakeRing();
+  if (!start) {
+    start = true;
+    co_await waitSeconds(0.5f);
+    if (!_player || !bar) co_return;
+    Object& b = bar->object();
+    b.setPosition(b.position() + Vec3::up() * 3);
+    b.setLocalScale({});
+    b.setActive(true);
+    _player->shooting = true;
+    if (_person) _person->shooting = true;
+    scaleTo(&b, barStartScale, 1)->setEase(Ease::Linear);
+    TweenRef drop = moveAxisTo(&b, 1, b.position().y - 3, 1);
+    drop->setEase(Ease::Linear);
+    co_await waitFor(drop);
+  } else {
+    co_await waitSeconds(1);
+    if (_person) _person->shooting = true;
+    if (_player) _player->shooting = true;
+  }
+  if (bar) bar->working = true;
+  barActived = false;
+}
+
+void GameAreaDisplay::GlassMovement(bool iAmPlayer, Ref<AnimatorController> _controller) {
+  if (_glass) _glass->Movement(iAmPlayer, positionsList, _controller);
+}
+
+void GameAreaDisplay::describe(TypeBuilder<GameAreaDisplay>& t) {
+  t.field("playerPerfectPos", &GameAreaDisplay::playerPerfectPos)
+      .field("enemyPerfectPos", &GameAreaDisplay::enemyPerfectPos)
+      .field("glassPosition", &GameAreaDisplay::glassPosition)
+      .field("glassPositionForEnemy", &GameAreaDisplay::glassPositionForEnemy)
+      .field("bar", &GameAreaDisplay::bar)
+      .field("barStartScale", &GameAreaDisplay::barStartScale)
+      .field("positionsList", &GameAreaDisplay::positionsList)
+      .field("_glass", &GameAreaDisplay::_glass)
+      .field("_player", &GameAreaDisplay::_player)
+      .field("_person", &GameAreaDisplay::_person)
+      .field("mark", &GameAreaDisplay::mark)
+      .field("playerRing", &GameAreaDisplay::playerRing)
+      .field("barActived", &GameAreaDisplay::barActived)
+      .field("start", &GameAreaDisplay::start);
+}
+
+RD_COMPONENT(GameAreaDisplay)
+
+}  // namespace rd

@@ -1,0 +1,184 @@
+#include "game/duel/GlassDisplay.h"
+
+#include <string>
+
+#include "game/characters/AnimatorController.h"
+#include "game/duel/BarController.h"
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/GlassPositioner.h"
+#include "game/duel/PersonDisplay.h"
+#include "game/duel/PlayerDisplay.h"
+#include "game/flow/CanvasManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "platform/physics.h"
+#include "platform/tween.h"
+
+namespace rd {
+namespace {
+
+GlassPositioner* slotWithIndex(const std::vector<Ref<GlassPositioner>>& list, int index) {
+  for (const Ref<GlassPositioner>& s : list)
+    if (s && s->myPositionIndex == index) return s.get();
+  return nullptr;
+}
+
+}  // namespace
+
+void GlassDisplay::onCreate() { _rb = object().get<RigidBody>(); }
+
+void GlassDisplay::onFirstFrame() {
+  LevelManager* lm = LevelManager::instance.get();
+  if (!lm) return;
+  lm->objectList.push_back(&object());
+  if (lm->player) _player = lm->player->get<PlayerDisplay>();
+  if (lm->person) _person = lm->person->get<PersonDisplay>();
+}
+
+void GlassDisplay::onFrame() {
+  if (input().keyPressed(Key::G)) start(Throw());
+}
+
+AnimatorController* GlassDisplay::rigOf(bool iAmPlayer) const {
+  if (iAmPlayer) return _player ? _player->_animatorController.get() : nullptr;
+  return _person ? _person->_animatorController.get() : nullptr;
+}
+
+// ---- the track ----
+
+void GlassDisplay::Movement(bool iAmPlayer, std::vector<Ref<GlassPositioner>> list, Ref<AnimatorController> _controller) {
+  if (moving) {
+    if (_controller) start(_controller->AgainGlass(iAmPlayer, std::move(list)));
+    return;
+  }
+  start(Move(iAmPlayer, std::move(list), _controller));
+}
+
+Routine GlassDisplay::Move(bool iAmPlayer, std::vector<Ref<GlassPositioner>> list, Ref<AnimatorController> _controller) {
+  moving = true;
+  myPositionIndex += iAmPlayer ? 1 : -1;
+  GlassPositioner* target = slotWithIndex(list, myPositionIndex);
+  if (!target) {
+    posList = std::move(list);
+    Color leader;
+    if (myPositionIndex <= 0) leader = _person ? _person->myColor : Color{};
+    else leader = _player ? _player->myColor : Color{};
+    start(GoZero(iAmPlayer, leader));
+    co_return;  // moving stays set: the duel is decided
+  }
+  Vec3 slotPosition = target->object().position();
+  moveHudMarker();
+  if (LevelManager::instance && LevelManager::instance->glassMode) {
+    TweenRef hop = jumpTo(&object(), slotPosition, 0.1f, 1, 1);
+    hop->setEase(Ease::Linear);
+    co_await waitFor(hop);
+  }
+  co_await waitSeconds(0.25f);
+  if (AnimatorController* rig = rigOf(iAmPlayer)) rig->takeGlass = false;
+  if (iAmPlayer && _player) start(_player->HandWaitPos());
+  if (!iAmPlayer && _person) start(_person->HandWaitPos(false));
+  co_await waitSeconds(0.1f);
+  moving = false;
+}
+
+// The HUD's marker follows the glass; a HUD without a slot for the index leaves the marker where it is.
+void GlassDisplay::moveHudMarker() {
+  CanvasManager* hud = CanvasManager::instance.get();
+  if (!hud || !hud->collectImage) return;
+  if (GlassPositioner* ui = slotWithIndex(hud->glassPosListForUi, myPositionIndex))
+    moveAxisTo(hud->collectImage.get(), 0, ui->object().position().x, 1);
+}
+
+Routine GlassDisplay::GoZero(bool iAmPlayer, Color color) {
+  // Without a zero slot the glass is taken where it stands.
+  GlassPositioner* zero = slotWithIndex(posList, 0);
+  if (zero) moveTo(&object(), zero->object().position(), zero->duration);
+  co_await waitSeconds(0.25f);
+  log("Pos List" + std::to_string(posList.size()));
+  zero = slotWithIndex(posList, 0);
+  if (zero)
+    for (const Ref<GlassPositioner>& slot : posList)
+      if (slot) slot->GoFinal(&zero->object(), color);
+  co_await waitSeconds(1.25f);
+  TakeGlass(iAmPlayer);
+}
+
+// ---- the finale ----
+
+void GlassDisplay::TakeGlass(bool iAmPlayer) {
+  if (AnimatorController* rig = rigOf(iAmPlayer)) start(rig->GoGlass());
+}
+
+void GlassDisplay::FinalAction(bool iAmPlayer) {
+  if (AnimatorController* rig = rigOf(iAmPlayer)) rig->GoFinalPosForThrow();
+}
+
+Routine GlassDisplay::SendWater(bool iAmPlayer) {
+  if (AnimatorController* rig = rigOf(iAmPlayer))
+    co_await waitFor(start(rig->IKPosController(rig->finalPos, false, false, 0.35f, 0.2f)));
+  co_await pourOut(iAmPlayer);
+}
+
+// The water leaves the glass: the water body shrinks, the splash stays behind in the world, the duel
+// is decided and the empty glass drops a second later.
+Routine GlassDisplay::pourOut(bool iAmPlayer) {
+  if (myWater) scaleTo(myWater.get(), {}, 1);
+  co_await waitSeconds(0.15f);
+  if (waterVfx) {
+    waterVfx->setActive(true);
+    waterVfx->setParent(nullptr);
+  }
+  LevelCheck(iAmPlayer);
+  start(DropMe(iAmPlayer));
+  co_await waitSeconds(0.25f);
+}
+
+void GlassDisplay::LevelCheck(bool iAmPlayer) {
+  AnimatorController* winner = rigOf(iAmPlayer);
+  AnimatorController* loser = rigOf(!iAmPlayer);
+  if (!iAmPlayer && GameManager::instance) GameManager::instance->LevelFail();
+  if (loser) loser->SadMovement();
+  if (winner) winner->AfterThrow(iAmPlayer);
+  BarController* bar = _player && _player->_area ? _player->_area->bar.get() : nullptr;
+  if (bar) start(bar->Closed(iAmPlayer));
+}
+
+Routine GlassDisplay::DropMe(bool iAmPlayer) {
+  co_await waitSeconds(1);
+  object().setParent(nullptr);
+  if (Collider* box = object().get<BoxCollider>()) box->setEnabled(false);
+  if (_rb) {
+    _rb->setVelocity({});
+    _rb->setKinematic(false);
+  }
+}
+
+Routine GlassDisplay::Throw() {
+  if (!waterVfx || !waterVfx->parent()) co_return;  // the water is gone already
+  LevelManager* lm = LevelManager::instance.get();
+  if (!lm) co_return;
+  if (lm->player) _player = lm->player->get<PlayerDisplay>();
+  _area = object().parent() ? object().parent()->getInParents<GameAreaDisplay>() : nullptr;
+  if (_area) posList = _area->positionsList;
+  if (lm->testGlassPos) object().setParent(lm->testGlassPos.get());
+  localMoveTo(&object(), {}, 0.2f);
+  co_await waitFor(localRotateTo(&object(), {}, 0.2f, RotateMode::Shortest));
+  co_await pourOut(true);
+}
+
+void GlassDisplay::describe(TypeBuilder<GlassDisplay>& t) {
+  t.field("myPositionIndex", &GlassDisplay::myPositionIndex)
+      .field("_player", &GlassDisplay::_player)
+      .field("_person", &GlassDisplay::_person)
+      .field("waterVfx", &GlassDisplay::waterVfx)
+      .field("myWater", &GlassDisplay::myWater)
+      .field("_rb", &GlassDisplay::_rb)
+      .field("moving", &GlassDisplay::moving)
+      .field("_area", &GlassDisplay::_area)
+      .field("posList", &GlassDisplay::posList)
+      .op("FinalAction", &GlassDisplay::FinalAction);
+}
+
+RD_COMPONENT(GlassDisplay)
+
+}  // namespace rd

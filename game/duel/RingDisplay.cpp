@@ -1,0 +1,124 @@
+#include "game/duel/RingDisplay.h"
+
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/MarkFadeOut.h"
+#include "game/duel/PersonDisplay.h"
+#include "game/duel/PlayerDisplay.h"
+#include "game/flow/LevelManager.h"
+#include "platform/physics.h"
+#include "platform/tween.h"
+
+namespace rd {
+
+void RingDisplay::onCreate() {
+  _rigidBody = object().get<RigidBody>();
+  _area = object().getInParents<GameAreaDisplay>();
+}
+
+void RingDisplay::onFirstFrame() { start(SetObject()); }
+
+Routine RingDisplay::SetObject() {
+  if (LevelManager::instance) LevelManager::instance->objectList.push_back(&object());
+  co_await waitSeconds(0.2f);
+  startPos = object().position();
+  startRot = object().eulerAngles();
+  LevelManager* lm = LevelManager::instance.get();
+  if (!lm) co_return;
+  if (lm->player) _player = lm->player->get<PlayerDisplay>();
+  if (lm->person) _person = lm->person->get<PersonDisplay>();
+  if (playerRing && _player) {
+    _player->myRing = this;
+    _player->_area = _area;
+  } else if (!playerRing && _person) {
+    _person->myRing = this;
+    _person->_area = _area;
+  }
+}
+
+void RingDisplay::Shoot(bool success) {
+  handed = false;
+  object().setParent(nullptr);
+  if (_rigidBody) _rigidBody->setKinematic(false);
+  pin = false;
+  successShot = success;
+  if (_area) {
+    if (playerRing && _area->mark) start(_area->mark->Effect(success));
+    if (Object* target = (playerRing ? _area->playerPerfectPos : _area->enemyPerfectPos).get()) throwAt(target->position());
+  }
+  start(ResetMe(false));
+}
+
+void RingDisplay::throwAt(Vec3 target) {
+  if (noPhysicsMode) {
+    if (!successShot) target.x += random().range(-missTakeRate, missTakeRate);
+    moveTo(&object(), target, moveDuration)->setEase(Ease::Linear);
+  } else if (_rigidBody) {
+    // A hit and a miss leave alike; the peg's volume tells them apart.
+    _rigidBody->addImpulse((target - object().position()) * (playerRing ? forcePower : enemyForcePower));
+  }
+}
+
+void RingDisplay::onTriggerStay(Collider& other) {
+  if (!other.object().compareTag("Success") || pin) return;
+  if (successShot) {
+    Pinned(&other.object());
+    log("Pinn");
+  } else {
+    Slow();
+  }
+}
+
+void RingDisplay::Slow() {
+  if (_rigidBody) _rigidBody->setVelocity(_rigidBody->velocity() * 0.5f);
+}
+
+void RingDisplay::Pinned(Ref<Object> other) {
+  if (pin || !other) return;
+  pin = true;
+  if (_rigidBody) _rigidBody->setKinematic(true);
+  log("Pinned Ring");
+  object().setParent(other.get());
+  localMoveTo(&object(), {}, movementDuration)->setEase(Ease::Linear);
+  localRotateTo(&object(), {}, movementDuration, RotateMode::Shortest)->setEase(Ease::Linear);
+}
+
+Routine RingDisplay::ResetMe(bool final) {
+  if (!final) co_await waitSeconds(resetDelay + moveDuration);
+  object().setParent(nullptr);
+  if (_rigidBody) {
+    _rigidBody->setKinematic(false);
+    _rigidBody->setVelocity({});
+    _rigidBody->setAngularVelocity({});
+  }
+  pin = handed = successShot = false;
+  if (final) co_return;
+  if (playerRing) {
+    if (_area) start(_area->CallBar());
+  } else if (_person) {
+    start(_person->AIMovement());
+  }
+}
+
+void RingDisplay::describe(TypeBuilder<RingDisplay>& t) {
+  t.field("_area", &RingDisplay::_area)
+      .field("_rigidBody", &RingDisplay::_rigidBody)
+      .field("playerRing", &RingDisplay::playerRing)
+      .field("movementDuration", &RingDisplay::movementDuration)
+      .field("forcePower", &RingDisplay::forcePower)
+      .field("enemyForcePower", &RingDisplay::enemyForcePower)
+      .field("_player", &RingDisplay::_player)
+      .field("_person", &RingDisplay::_person)
+      .field("handed", &RingDisplay::handed)
+      .field("startPos", &RingDisplay::startPos)
+      .field("startRot", &RingDisplay::startRot)
+      .field("noPhysicsMode", &RingDisplay::noPhysicsMode)
+      .field("moveDuration", &RingDisplay::moveDuration)
+      .field("resetDelay", &RingDisplay::resetDelay)
+      .field("successShot", &RingDisplay::successShot)
+      .field("missTakeRate", &RingDisplay::missTakeRate)
+      .field("pin", &RingDisplay::pin);
+}
+
+RD_COMPONENT(RingDisplay)
+
+}  // namespace rd
