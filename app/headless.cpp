@@ -8,6 +8,7 @@
 #include "app/offscreen_render.h"
 #include "app/session.h"
 #include "platform/content.h"
+#include "platform/ui.h"
 
 namespace rd::app {
 namespace {
@@ -56,9 +57,18 @@ int runHeadless(const Options& o) {
         case InputEvent::Move: in.pointerMove(e.position); break;
         case InputEvent::Up: in.pointerUp(); break;
         case InputEvent::KeyPress: in.keyDown(e.key); break;
-        case InputEvent::Click:
-          std::fprintf(stderr, "error: click %s: this build has no user interface\n", e.path.c_str());
-          return 2;
+        case InputEvent::Click: {
+          Object* target = rt.find(e.path);
+          std::optional<Vec2> centre = target ? screenCenterOf(*target) : std::nullopt;
+          if (!centre) {
+            std::fprintf(stderr, "error: click %s: %s\n", e.path.c_str(),
+                         target ? "not a user interface object" : "no such object");
+            return 2;
+          }
+          in.pointerDown(*centre);
+          in.pointerUp(*centre);
+          break;
+        }
       }
     }
     bool last = f == frames - 1;
