@@ -388,5 +388,62 @@ TEST(FlowSingletons, ASecondManagerDestroysItselfAndChangesNothing) {
   EXPECT_EQ(s.rt.find("Level1"), nullptr) << "the duplicate spawns no second level";
 }
 
+// The game scene as shipped: its buttons do the panel switching the code leaves to the scene.
+TEST(FlowGameScene, ButtonsCarryTheFlowRoundTwoLevels) {
+  MemoryPrefStore store;
+  RecordingLog log;
+  RecordingAnalytics events;
+  Runtime rt(Services{.log = &log, .prefs = &store, .analytics = &events, .contentRoot = RD_CONTENT_DIR});
+  ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) rt.frame(kFrame);
+  };
+  auto find = [&](const char* path) {
+    Object* o = rt.find(path);
+    EXPECT_TRUE(o) << path;
+    return o;
+  };
+  auto click = [&](const char* path) { find(path)->get<UiButton>()->click(); };
+  UiText* label = find("Canvas/InGame/LevelText")->get<UiText>();
+  UiText* headline = find("Canvas/Finish/FinishInfo")->get<UiText>();
+  Object *menu = find("Canvas/MainMenu"), *inGame = find("Canvas/InGame"), *finish = find("Canvas/Finish");
+  Object *next = find("Canvas/Finish/Next"), *retry = find("Canvas/Finish/Retry");
+  Object& camera = GameManager::instance->_camera->object();
+  frames(1);
+  EXPECT_EQ(label->text, "Level 1");
+  EXPECT_TRUE(menu->activeInHierarchy() && inGame->activeInHierarchy());
+
+  click("Canvas/MainMenu/TapToPlay");
+  frames(60);
+  EXPECT_FALSE(menu->activeSelf());
+  EXPECT_TRUE(inGame->activeSelf());
+  EXPECT_EQ(camera.parent(), find("GameCamPos"));
+  rt.input().keyDown(Key::C);
+  frames(130);
+  EXPECT_EQ(headline->text, "Congratulations");
+  EXPECT_TRUE(next->activeInHierarchy());
+  EXPECT_FALSE(retry->activeSelf());
+  EXPECT_FLOAT_EQ(finish->get<UiCanvasGroup>()->alpha, 1);
+
+  click("Canvas/Finish/Next");
+  EXPECT_EQ(label->text, "Level 2");
+  EXPECT_EQ(store.getInt("Level"), 1);
+  EXPECT_FALSE(finish->activeSelf());
+  EXPECT_EQ(finish->get<UiCanvasGroup>()->alpha, 0);
+  EXPECT_TRUE(find("Canvas/MainMenu/TapToPlay")->activeInHierarchy());
+
+  click("Canvas/MainMenu/TapToPlay");
+  frames(1);
+  rt.input().keyDown(Key::F);
+  frames(1);
+  EXPECT_EQ(headline->text, "Fail");
+  EXPECT_TRUE(retry->activeInHierarchy());
+  EXPECT_FALSE(next->activeSelf());
+  click("Canvas/Finish/Retry");
+  EXPECT_EQ(label->text, "Level 2");
+  EXPECT_EQ(store.getInt("Level"), 1);
+  EXPECT_TRUE(menu->activeSelf());
+}
+
 }  // namespace
 }  // namespace rd
