@@ -625,7 +625,7 @@ float PhysicsWorld::mass(BodyId id) const {
 
 void PhysicsWorld::setMass(BodyId id, float mass) {
   State::Body* b = s_->body(id);
-  if (!b || !(mass > 0) || !isFinite(mass)) return;
+  if (!b || !(mass > 0) || !isFinite(mass) || mass == b->mass) return;
   b->mass = mass;
   b->massDirty = true;
   s_->wake(*b);
@@ -748,7 +748,7 @@ void PhysicsWorld::setColliderPose(ColliderId id, Vec3 position, Quat rotation) 
 
 void PhysicsWorld::setColliderShape(ColliderId id, const ColliderShape& shape) {
   State::Collider* c = s_->collider(id);
-  if (!c || !isValidShape(shape)) return;
+  if (!c || !isValidShape(shape) || shape == c->shape) return;
   s_->aboutToChange(*c);
   c->shape = shape;
   s_->refresh(id.index);

@@ -72,6 +72,7 @@ struct ColliderShape {
   float halfLength = 0.5f;             // capsule: half the distance between its two cap centres, along +Y
   float ringRadius = 0.5f;             // ring: radius of the tube's centre circle, in the XZ plane
 
+  bool operator==(const ColliderShape&) const = default;
   static ColliderShape box(Vec3 halfExtents) { return {.type = ShapeType::Box, .halfExtents = halfExtents}; }
   static ColliderShape sphere(float radius) { return {.type = ShapeType::Sphere, .radius = radius}; }
   static ColliderShape capsule(float radius, float halfLength) {
