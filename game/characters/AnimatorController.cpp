@@ -1,0 +1,247 @@
+#include "game/characters/AnimatorController.h"
+
+#include "game/characters/FaceDisplay.h"
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/GlassDisplay.h"
+#include "game/duel/PersonDisplay.h"
+#include "game/duel/PlayerDisplay.h"
+#include "game/duel/RingDisplay.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "platform/animation.h"
+#include "platform/runtime.h"
+#include "platform/tween.h"
+
+namespace rd {
+
+namespace {
+
+// The ring chase closes this share of the remaining distance per physics step.
+constexpr float kRingChaseLerp = 0.02f;
+
+}  // namespace
+
+void AnimatorController::onCreate() {
+  _animator = object().get<Animator>();
+  _player = object().get<PlayerDisplay>();
+  _person = object().get<PersonDisplay>();
+  _myFace = object().get<FaceDisplay>();
+}
+
+void AnimatorController::onFirstFrame() { NullParent(); }
+
+void AnimatorController::NullParent() {
+  // Detached markers leave the level's hierarchy; the level reset must still destroy them.
+  if (LevelManager* levels = LevelManager::instance.get()) {
+    for (const Ref<Object>& marker : {shootPos, finalPos, firstShootPos, handWaitPos})
+      levels->objectList.push_back(marker);
+    if (_myFace) levels->objectList.push_back(_myFace->emotes);
+  }
+  // From here on the markers stay where the character started, whatever its own movement.
+  for (const Ref<Object>& marker : {shootPos, firstShootPos, finalPos, handWaitPos})
+    if (marker) marker->setParent(nullptr, true);
+}
+
+void AnimatorController::onFrame() {
+  if (input().keyPressed(Key::S)) SadMovement();
+  if (!myRing) return;
+  if (!_player) {
+    LevelManager* levels = LevelManager::instance.get();
+    if (levels && levels->player) _player = levels->player->get<PlayerDisplay>();
+  }
+  // Once per frame, not scaled by the frame time.
+  if (myRing->handed && _player && _player->shooting && !takeGlass) ikRotWeight = lerp(ikRotWeight, 1.0f, rotationLerp);
+}
+
+void AnimatorController::onIKPass(Animator& animator) {
+  if (!ikTarget) return;
+  const IkHand hand = player ? IkHand::Right : IkHand::Left;
+  animator.setHandPositionWeight(hand, ikWeight);
+  animator.setHandPosition(hand, ikTarget->position() + ikOffset);
+  animator.setHandRotationWeight(hand, ikRotWeight);
+  animator.setHandRotation(hand, ikTarget->rotation());
+
+  if (lookAtTarget) {
+    const bool running = GameManager::instance && GameManager::instance->isGameRunning;
+    // During play the gaze eases to 0.3; after the level it fades out.
+    lookAtWeight = lerp(lookAtWeight, running ? 0.3f : 0.0f, lookAtLerp);
+    const float overall = running ? lookAtWeight * lookAtExponent : lookAtWeight;
+    animator.setLookAtWeights(overall, lookAtWeight * lookAtExponent, 1, 0, 0.5f);
+    animator.setLookAtPosition(lookAtTarget->position());
+  } else if (myRing) {
+    animator.setLookAtWeights(lookAtExponentForRing, 0, 1, 0, 0.5f);
+    animator.setLookAtPosition(myRing->object().position());
+  }
+}
+
+Routine AnimatorController::IKPosController(Ref<Object> target, bool glass, bool ring, float duration,
+                                            float animTransitionDelay) {
+  if (ikMoving) co_return;
+  killTweens(ikPositioner.get());
+  log("IK TARGET" + (target ? target->name : std::string()));
+  ikMoving = true;
+  if (ikPositioner) ikPositioner->setParent(nullptr, true);
+
+  co_await waitSeconds(animTransitionDelay);
+
+  if (glass) {
+    while (_area && _area->_glass && _area->_glass->moving) co_await nextPhysicsStep();
+    GameAreaDisplay* area = _player ? _player->_area.get() : nullptr;
+    if (ikPositioner && area && area->_glass) {
+      ikPositioner->setParent(&area->_glass->object(), true);
+      if (TweenRef move = localMoveTo(ikPositioner.get(), {}, duration)) move->setEase(Ease::Linear);
+    }
+    ikMoving = false;
+  } else if (ring) {
+    // The test comes first: a chase whose ring is already taken makes no step.
+    while (takeRing && ikPositioner && target) {
+      ikPositioner->setPosition(lerp(ikPositioner->position(), target->position() + ringOffset, kRingChaseLerp));
+      co_await nextPhysicsStep();
+    }
+    ikMoving = false;
+  } else {
+    if (ikPositioner && target) {
+      ikPositioner->setParent(target.get(), true);
+      if (TweenRef move = localMoveTo(ikPositioner.get(), {}, duration)) move->setEase(Ease::Linear);
+      TweenRef turn = localRotateTo(ikPositioner.get(), {}, duration, RotateMode::Shortest);
+      if (turn) {
+        turn->setEase(Ease::Linear);
+        co_await waitFor(turn);
+      }
+    }
+    ikMoving = false;
+  }
+}
+
+void AnimatorController::SadMovement() {
+  sad = true;
+  // A stopped move never clears the flag itself.
+  ikMoving = false;
+  stopAllRoutines();
+  if (myRing) start(myRing->ResetMe(true));
+  if (_myFace) _myFace->Starter(_myFace->Confused());
+  start(IKPosController(handFacePos, false, false, 1, 0));
+  ikRotWeight = 1;
+  takeGlass = false;
+  ikOffset = {};
+}
+
+Routine AnimatorController::RingTriggedForTake() {
+  log("Trigged");
+  if (!takeRing || !myRing) co_return;
+  takeRing = false;
+  myRing->Pinned(ringHandPos);
+  // The chase notices takeRing only at its next step; the lift must not be dropped meanwhile.
+  ikMoving = false;
+  co_await waitSeconds(TakeRingDelay);
+  co_await waitFor(start(IKPosController(firstShootPos, false, false, 0.5f, 0)));
+  if (myRing) myRing->handed = true;
+}
+
+Routine AnimatorController::GoShootPos(bool gls, bool ring, float duration, float animdelay) {
+  co_await waitFor(start(IKPosController(shootPos, gls, ring, duration, animdelay)));
+  co_await waitSeconds(0.25f);
+}
+
+void AnimatorController::GoFinalPosForThrow() {
+  takeGlass = true;
+  start(IKPosController(finalPos, false, false, 0.35f, 0.2f));
+  log("GoFinal");
+}
+
+Routine AnimatorController::GoGlass() {
+  if (takedGlass) co_return;
+  LevelManager* levels = LevelManager::instance.get();
+  _area = levels ? levels->_area : Ref<GameAreaDisplay>();
+  takedGlass = true;
+  lookAtWeight = lookAtExponentForRing;
+  const Vec3 step{0, 0, player ? 0.1f : -0.1f};
+  moveTo(&object(), object().position() + step, 1);
+  Ref<Object> takePosition = _area ? (player ? _area->glassPosition : _area->glassPositionForEnemy) : Ref<Object>();
+  lookAtTarget = takePosition;
+  co_await waitFor(start(IKPosController(takePosition, false, false, 0.35f, 0.2f)));
+  co_await waitSeconds(0.35f);
+  takeGlassForFinal = true;
+  takedGlass = false;
+}
+
+void AnimatorController::TakeGlass(Ref<Object> glass) {
+  lookAtTarget = finalPos;
+  throwWater = true;
+  if (!glass) return;
+  glass->setParent(glassReference.get(), true);
+  localMoveTo(glass.get(), {}, 0.1f);
+  localRotateTo(glass.get(), {}, 0.1f, RotateMode::Shortest);
+  if (GlassDisplay* display = glass->get<GlassDisplay>()) start(display->SendWater(player));
+}
+
+Routine AnimatorController::AgainGlass(bool iAmPlayer, std::vector<Ref<GlassPositioner>> list) {
+  if (waitGlass) co_return;
+  waitGlass = true;
+  while (_area && _area->_glass && _area->_glass->moving) {
+    co_await nextPhysicsStep();
+    log("WA\xC4\xB0T NEXT ");
+  }
+  co_await waitSeconds(0.25f);
+  if (_area && _area->_glass) _area->_glass->Movement(iAmPlayer, list, this);
+  waitGlass = false;
+}
+
+void AnimatorController::AfterThrow(bool playerSide) {
+  takeGlass = false;
+  throwWater = false;
+  if (LevelManager* levels = LevelManager::instance.get()) lookAtTarget = playerSide ? levels->person : levels->player;
+  if (!finalPos) return;
+  // The positioner sits on finalPos since the throwing pose and travels back with it.
+  finalPos->setParent(handWaitPos.get(), true);
+  localMoveTo(finalPos.get(), {}, 1);
+  localRotateTo(finalPos.get(), {}, 1, RotateMode::Shortest);
+}
+
+void AnimatorController::describe(TypeBuilder<AnimatorController>& t) {
+  t.field("player", &AnimatorController::player)
+      .field("_myFace", &AnimatorController::_myFace)
+      .field("_animator", &AnimatorController::_animator)
+      .field("_player", &AnimatorController::_player)
+      .field("_person", &AnimatorController::_person)
+      .field("_area", &AnimatorController::_area)
+      .field("ikTarget", &AnimatorController::ikTarget)
+      .field("ringHandPos", &AnimatorController::ringHandPos)
+      .field("shootPos", &AnimatorController::shootPos)
+      .field("firstShootPos", &AnimatorController::firstShootPos)
+      .field("finalPos", &AnimatorController::finalPos)
+      .field("handWaitPos", &AnimatorController::handWaitPos)
+      .field("myRing", &AnimatorController::myRing)
+      .field("ikWeight", &AnimatorController::ikWeight)
+      .field("ikRotWeight", &AnimatorController::ikRotWeight)
+      .field("rotationLerp", &AnimatorController::rotationLerp)
+      .field("ringOffset", &AnimatorController::ringOffset)
+      .field("ikOffset", &AnimatorController::ikOffset)
+      .field("takeRing", &AnimatorController::takeRing)
+      .field("takeGlass", &AnimatorController::takeGlass)
+      .field("lookAtWeight", &AnimatorController::lookAtWeight)
+      .field("lookAtExponent", &AnimatorController::lookAtExponent)
+      .field("lookAtExponentForRing", &AnimatorController::lookAtExponentForRing)
+      .field("lookAtTarget", &AnimatorController::lookAtTarget)
+      .field("throwWater", &AnimatorController::throwWater)
+      .field("glassOffset", &AnimatorController::glassOffset)
+      .field("ikPositioner", &AnimatorController::ikPositioner)
+      .field("ikMoving", &AnimatorController::ikMoving)
+      .field("lookAtLerp", &AnimatorController::lookAtLerp)
+      .field("TakeRingDelay", &AnimatorController::TakeRingDelay)
+      .field("WaitPosDelay", &AnimatorController::WaitPosDelay)
+      .field("takeGlassForFinal", &AnimatorController::takeGlassForFinal)
+      .field("takedGlass", &AnimatorController::takedGlass)
+      .field("glassReference", &AnimatorController::glassReference)
+      .field("handFacePos", &AnimatorController::handFacePos)
+      .field("sad", &AnimatorController::sad)
+      .field("waitGlass", &AnimatorController::waitGlass)
+      .op("SadMovement", &AnimatorController::SadMovement)
+      .op("GoFinalPosForThrow", &AnimatorController::GoFinalPosForThrow)
+      .op("GoGlass", &AnimatorController::GoGlass)
+      .op("AfterThrow", &AnimatorController::AfterThrow);
+}
+
+RD_COMPONENT(AnimatorController)
+
+}  // namespace rd
