@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "app/input_script.h"
@@ -25,12 +27,12 @@ int runHeadless(const Options& o) {
 
   std::vector<InputEvent> events;
   if (!o.inputFile.empty()) {
-    std::string text;
-    if (!rt.content().readFile(o.inputFile[0] == '/' ? o.inputFile : "/" + std::string(o.inputFile), text) &&
-        !rt.content().readFile(o.inputFile, text)) {
+    std::ifstream file(o.inputFile);
+    if (!file) {
       std::fprintf(stderr, "error: cannot read input file %s\n", o.inputFile.c_str());
       return 2;
     }
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::string> errors;
     events = parseInputScript(text, o.inputFile, errors);
     for (auto& e : errors) std::fprintf(stderr, "error: %s\n", e.c_str());
