@@ -93,7 +93,7 @@ class Canvas : public Component {
   Vec2 referenceResolution{1080, 1920};
   CanvasScale scaleMode = CanvasScale::Fit;
   int sortOrder = 0;  // higher canvases draw on top and take taps first
-  bool worldSpace = false;
+  bool worldSpace = false;  // a label in the 3D scene, drawn through the main camera (see above)
 
   // Screen pixels per reference pixel, as of the last layout.
   float scaleFactor() const { return scale_; }
@@ -105,7 +105,7 @@ class Canvas : public Component {
  private:
   friend struct UiLayout;
   float scale_ = 1;
-  Vec2 size_{0, 0};  // the screen in reference pixels
+  Vec2 size_{0, 0};  // the canvas rectangle in reference pixels
 };
 template <>
 struct Codec<CanvasScale> {
