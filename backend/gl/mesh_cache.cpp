@@ -1,6 +1,7 @@
 #include "backend/gl/mesh_cache.h"
 
 #include <cstddef>
+#include <cstdio>
 
 namespace rd {
 
@@ -52,6 +53,9 @@ const GpuMesh& MeshCache::get(const MeshData& m) {
   auto it = meshes_.find(&m);
   if (it != meshes_.end()) return it->second;
   GpuMesh g;
+  if (m.boneNames.size() > size_t(maxBones_))
+    std::fprintf(stderr, "renderer: mesh '%s' has %zu bones; the ones past %d follow bone 0\n", m.name.c_str(),
+                 m.boneNames.size(), maxBones_);
   std::vector<Attributes> attrs(m.positions.size());
   for (size_t i = 0; i < attrs.size(); ++i) {
     Attributes& a = attrs[i];
@@ -60,7 +64,8 @@ const GpuMesh& MeshCache::get(const MeshData& m) {
     a = {{n.x, n.y, n.z}, {unorm(c.r), unorm(c.g), unorm(c.b), unorm(c.a)}, {0, 0, 0, 0}, {255, 0, 0, 0}};
     if (i < m.boneIndices.size() && i < m.boneWeights.size())
       for (int k = 0; k < 4; ++k) {
-        a.bones[k] = m.boneIndices[i][size_t(k)];
+        uint8_t bone = m.boneIndices[i][size_t(k)];
+        a.bones[k] = bone < maxBones_ ? bone : 0;
         a.weights[k] = unorm(m.boneWeights[i][size_t(k)]);
       }
   }
@@ -99,7 +104,11 @@ GLuint MeshCache::morphed(size_t slot, const MeshData& m, const std::vector<floa
     bindAttributes(base.attributes);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, base.indices);
     glBindVertexArray(0);
+    s.weights.clear();
+  } else if (s.weights == weights) {
+    return s.vao;
   }
+  s.weights = weights;
   scratch_ = m.positions;
   for (size_t k = 0; k < m.blendShapes.size() && k < weights.size(); ++k) {
     float w = weights[k] / 100.0f;

@@ -20,20 +20,25 @@ struct GpuMesh {
 
 class MeshCache {
  public:
-  MeshCache() = default;
+  // maxBones: how many bone matrices the skinning shader holds; vertices tied to bones beyond it
+  // are tied to bone 0 instead (reported once per mesh on stderr).
+  explicit MeshCache(int maxBones) : maxBones_(maxBones) {}
   MeshCache(const MeshCache&) = delete;
   MeshCache& operator=(const MeshCache&) = delete;
   ~MeshCache();
 
   const GpuMesh& get(const MeshData& mesh);
-  // The vertex array of morph slot `slot` holding `mesh` with the given blend-shape weights (0..100).
+  // The vertex array of morph slot `slot` holding `mesh` with the given blend-shape weights (0..100);
+  // positions are morphed again only when the mesh or the weights differ from the slot's last use.
   GLuint morphed(size_t slot, const MeshData& mesh, const std::vector<float>& weights);
 
  private:
   struct MorphSlot {
     const MeshData* mesh = nullptr;
+    std::vector<float> weights;  // what the positions were morphed with
     GLuint vao = 0, positions = 0;
   };
+  int maxBones_;
   std::unordered_map<const MeshData*, GpuMesh> meshes_;
   std::vector<MorphSlot> slots_;
   std::vector<Vec3> scratch_;

@@ -38,6 +38,7 @@ struct SurfaceItem {
   const MeshData* mesh;
   const Mat4* world;
   const SkinnedDraw* skinned;  // nullptr for rigid meshes
+  size_t slot;                 // skinned: the draw's index, which names its morph slot
   const Surface* surface;
   float depth;
 };
@@ -45,9 +46,8 @@ struct SurfaceItem {
 }  // namespace
 
 struct GlRenderer::State {
-  bool gles = false;
   Program lit, litSkinned, depth, depthSkinned, quad;
-  MeshCache meshes;
+  MeshCache meshes{kMaxBones};
   AtlasLayout atlas{kAtlasWidth, kAtlasHeight};
   GLuint atlasTexture = 0, shadowTexture = 0, shadowFramebuffer = 0;
   GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
@@ -61,8 +61,8 @@ struct GlRenderer::State {
   void drawShadowPass(const RenderFrame& f, const ShadowFrustum& sf);
   void setFrameUniforms(Program& p, const RenderFrame& f, const Mat4& viewProjection, const ShadowFrustum& sf,
                         bool shadows);
-  void drawSurface(const SurfaceItem& item, size_t& morphSlot);
-  void drawGeometry(Program& p, const MeshData& mesh, const Mat4& world, const SkinnedDraw* skinned, size_t& morphSlot);
+  void drawSurface(const SurfaceItem& item);
+  void drawGeometry(Program& p, const MeshData& mesh, const Mat4& world, const SkinnedDraw* skinned, size_t slot);
   void drawQuads(const std::vector<QuadVertex>& vertices, const Mat4& viewProjection);
 };
 
@@ -72,7 +72,7 @@ bool GlRenderer::State::init(std::string& error) {
     error = "no current GL context";
     return false;
   }
-  gles = std::strstr(version, "OpenGL ES") != nullptr;
+  bool gles = std::strstr(version, "OpenGL ES") != nullptr;
   std::string bones = "#define SKINNED 1\n#define MAX_BONES " + std::to_string(kMaxBones) + "\n";
   std::string plain = shaders::prefix(gles, ""), skinned = shaders::prefix(gles, bones);
   if (!lit.build(plain, shaders::kLitVertex, shaders::kLitFragment, error) ||
@@ -158,7 +158,7 @@ void GlRenderer::State::uploadAtlas() {
 }
 
 void GlRenderer::State::drawGeometry(Program& p, const MeshData& mesh, const Mat4& world, const SkinnedDraw* skinned,
-                                     size_t& morphSlot) {
+                                     size_t slot) {
   const GpuMesh& g = meshes.get(mesh);
   GLuint vao = g.vao;
   if (skinned) {
@@ -169,7 +169,7 @@ void GlRenderer::State::drawGeometry(Program& p, const MeshData& mesh, const Mat
       std::memcpy(&boneScratch[b * 16], (b < skinned->skin.size() ? skinned->skin[b] : world).m, sizeof(float) * 16);
     glUniformMatrix4fv(p.uniform("uBones"), GLsizei(count), GL_FALSE, boneScratch.data());
     bool morph = std::any_of(skinned->blendWeights.begin(), skinned->blendWeights.end(), [](float w) { return w != 0; });
-    if (morph && !mesh.blendShapes.empty()) vao = meshes.morphed(morphSlot++, mesh, skinned->blendWeights);
+    if (morph && !mesh.blendShapes.empty()) vao = meshes.morphed(slot, mesh, skinned->blendWeights);
   } else {
     float n[9];
     normalMatrix(world, n);
@@ -190,15 +190,14 @@ void GlRenderer::State::drawShadowPass(const RenderFrame& f, const ShadowFrustum
   glDisable(GL_CULL_FACE);  // open shapes (a glass, a quad) cast from both sides
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
-  size_t morphSlot = 0;
   glUseProgram(depth.id());
   glUniformMatrix4fv(depth.uniform("uViewProjection"), 1, GL_FALSE, sf.viewProjection.m);
   for (const MeshDraw& d : f.meshes)
-    if (d.mesh && d.castShadows) drawGeometry(depth, *d.mesh, d.world, nullptr, morphSlot);
+    if (d.mesh && d.castShadows) drawGeometry(depth, *d.mesh, d.world, nullptr, 0);
   glUseProgram(depthSkinned.id());
   glUniformMatrix4fv(depthSkinned.uniform("uViewProjection"), 1, GL_FALSE, sf.viewProjection.m);
-  for (const SkinnedDraw& d : f.skinned)
-    if (d.mesh && d.castShadows) drawGeometry(depthSkinned, *d.mesh, d.world, &d, morphSlot);
+  for (size_t i = 0; i < f.skinned.size(); ++i)
+    if (const SkinnedDraw& d = f.skinned[i]; d.mesh && d.castShadows) drawGeometry(depthSkinned, *d.mesh, d.world, &d, i);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -222,7 +221,7 @@ void GlRenderer::State::setFrameUniforms(Program& p, const RenderFrame& f, const
   uniform3(p.uniform("uGroundColor"), linear(l.ambientGround));
 }
 
-void GlRenderer::State::drawSurface(const SurfaceItem& it, size_t& morphSlot) {
+void GlRenderer::State::drawSurface(const SurfaceItem& it) {
   Program& p = it.skinned ? litSkinned : lit;
   glUseProgram(p.id());
   const Surface& s = *it.surface;
@@ -231,14 +230,14 @@ void GlRenderer::State::drawSurface(const SurfaceItem& it, size_t& morphSlot) {
   glUniform1f(p.uniform("uGloss"), s.gloss);
   glUniform1i(p.uniform("uShading"), int(s.shading));
   if (!s.blended()) {
-    drawGeometry(p, *it.mesh, *it.world, it.skinned, morphSlot);
+    drawGeometry(p, *it.mesh, *it.world, it.skinned, it.slot);
     return;
   }
   // Far side first, then the near side over it.
   glCullFace(GL_FRONT);
-  drawGeometry(p, *it.mesh, *it.world, it.skinned, morphSlot);
+  drawGeometry(p, *it.mesh, *it.world, it.skinned, it.slot);
   glCullFace(GL_BACK);
-  drawGeometry(p, *it.mesh, *it.world, it.skinned, morphSlot);
+  drawGeometry(p, *it.mesh, *it.world, it.skinned, it.slot);
 }
 
 void GlRenderer::State::drawQuads(const std::vector<QuadVertex>& v, const Mat4& viewProjection) {
@@ -267,7 +266,6 @@ int defaultSamples() { return softwareRasterizer() ? 0 : 4; }
 
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
 GlRenderer::~GlRenderer() = default;
-bool GlRenderer::gles() const { return s_->gles; }
 
 std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
   auto state = std::make_unique<State>();
@@ -289,7 +287,8 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
   // ones from back to front; what lies outside the view is only drawn into the shadow map.
   std::vector<SurfaceItem> opaque, blended;
   Bounds casters;
-  auto add = [&](const MeshData* mesh, const Mat4& world, const SkinnedDraw* skinned, const Surface& surface, bool cast) {
+  auto add = [&](const MeshData* mesh, const Mat4& world, const SkinnedDraw* skinned, size_t slot, const Surface& surface,
+                 bool cast) {
     if (!mesh || mesh->indices.empty()) return;
     Bounds b;
     if (skinned && !skinned->skin.empty())
@@ -299,10 +298,11 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
     if (cast) casters.addBox(b.min, b.max, Mat4{});
     if (outsideFrustum(b, viewProjection)) return;
     float depth = dot(b.centre() - cam.position, basis.forward);
-    (surface.blended() ? blended : opaque).push_back({mesh, &world, skinned, &surface, depth});
+    (surface.blended() ? blended : opaque).push_back({mesh, &world, skinned, slot, &surface, depth});
   };
-  for (const MeshDraw& d : f.meshes) add(d.mesh, d.world, nullptr, d.surface, d.castShadows);
-  for (const SkinnedDraw& d : f.skinned) add(d.mesh, d.world, &d, d.surface, d.castShadows);
+  for (const MeshDraw& d : f.meshes) add(d.mesh, d.world, nullptr, 0, d.surface, d.castShadows);
+  for (size_t i = 0; i < f.skinned.size(); ++i)
+    add(f.skinned[i].mesh, f.skinned[i].world, &f.skinned[i], i, f.skinned[i].surface, f.skinned[i].castShadows);
   std::stable_sort(opaque.begin(), opaque.end(), [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth < b.depth; });
   std::stable_sort(blended.begin(), blended.end(), [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth > b.depth; });
 
@@ -332,15 +332,14 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
   s.setFrameUniforms(s.lit, f, viewProjection, sf, shadows);
   s.setFrameUniforms(s.litSkinned, f, viewProjection, sf, shadows);
 
-  size_t morphSlot = 0;
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  for (const SurfaceItem& it : opaque) s.drawSurface(it, morphSlot);
+  for (const SurfaceItem& it : opaque) s.drawSurface(it);
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // everything blended is premultiplied
   glDepthMask(GL_FALSE);
-  for (const SurfaceItem& it : blended) s.drawSurface(it, morphSlot);
+  for (const SurfaceItem& it : blended) s.drawSurface(it);
 
   glDisable(GL_CULL_FACE);
   s.drawQuads(s.worldQuads, viewProjection);

@@ -42,7 +42,6 @@ class GlRenderer {
 
   // Draws into `framebuffer` (0: the context's default one), `width` x `height` pixels.
   RenderStats render(const RenderFrame& frame, int width, int height, GLuint framebuffer = 0);
-  bool gles() const;
 
  private:
   struct State;
