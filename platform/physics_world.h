@@ -1,12 +1,13 @@
 // physics_world.h — the game's own small rigid-body simulation, independent of the scene graph.
 //
 // A PhysicsWorld owns bodies and colliders and hands out typed ids for them. step(dt) advances the
-// simulation by one fixed step: gravity and drag, contacts with friction and restitution solved by
-// sequential impulses, sweeps that stop fast bodies at thin colliders instead of passing through,
-// and sleeping of bodies that have come to rest. It never calls out while stepping: what happened
-// (trigger and contact begin / stay / end) is listed afterwards in events(), valid until the next
-// step. A reader delivering events should skip those whose colliders it has meanwhile disabled or
-// destroyed.
+// simulation by one fixed step: gravity and drag, contacts with friction, restitution and a little
+// rolling resistance solved by sequential impulses, sweeps that stop fast bodies at thin colliders
+// instead of passing through, and sleeping of bodies that have come to rest (half a second below
+// 0.05 units/s and 0.1 rad/s). It never calls out while stepping: what happened is listed
+// afterwards in events(), valid until the next step — for each pair a begin on the step it starts,
+// a stay on every step it lasts (the first one too) and an end on the step after. A reader
+// delivering events should skip those whose colliders it has meanwhile disabled or destroyed.
 //
 // Bodies and colliders:
 //   * A body is dynamic (moved by the simulation) or kinematic (moved only by setBodyPose and
@@ -34,9 +35,10 @@
 //   for (const PhysicsEvent& e : world.events()) { ... }
 //
 // Ids: index + generation; a default-constructed id is null, and an id stops being valid once its
-// target is destroyed (isValid). Passing a null or stale id is a programmer mistake: asserted in
-// debug builds, ignored in release (getters then return zero values). Non-finite vectors and
-// non-positive masses are refused the same way, so one bad value cannot poison the whole world.
+// target is destroyed (isValid). A call with a null or stale id does nothing and getters then
+// return zero values. Bad values — non-finite vectors, non-positive masses, negative drag,
+// shapes with sizes that are not positive — are refused the same way (createBody / createCollider
+// return a null id), so one bad value cannot poison the world.
 #pragma once
 
 #include <cstdint>
