@@ -106,6 +106,24 @@ TEST_F(RenderOffscreen, GlassShowsWhatIsBehindItTinted) {
   EXPECT_GT(through.b, bare.b + 10);  // tinted blue by the glass
 }
 
+TEST_F(RenderOffscreen, BlendedThingsAreSortedBackToFrontWhateverTheirListOrder) {
+  const Color nearColor{0.9f, 0.1f, 0.1f, 0.7f}, farColor{0.1f, 0.1f, 0.9f, 0.7f};
+  for (bool quads : {false, true}) {
+    SCOPED_TRACE(quads ? "world quads" : "transparent meshes");
+    frame_.clear();
+    // Listed near first: drawn in list order, the far one would cover the near one.
+    for (auto [z, color] : {std::pair{-1.0f, nearColor}, std::pair{1.0f, farColor}}) {
+      if (quads)
+        frame_.quads.push_back({nullptr, {0, 0, z}, {1, 0, 0}, {0, 1, 0}, color});
+      else
+        addMesh(box(), {0, 0, z}, {.color = color, .shading = Shading::Transparent}, {1, 1, 0.2f});
+    }
+    render(quads ? "sorted_quads" : "sorted_meshes");
+    Pixel p = at(kSize / 2, kSize / 2);
+    EXPECT_GT(p.r, p.b + 40) << p.r << " " << p.b;
+  }
+}
+
 TEST_F(RenderOffscreen, BoxCastsAShadowOnTheFloorBelow) {
   frame_.camera.position = {0, 3, -3};
   frame_.camera.rotation = Quat::euler({45, 0, 0});
