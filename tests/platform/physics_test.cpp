@@ -135,6 +135,14 @@ TEST_F(PhysicsScene, ImpulseAndTeleportGoThroughTheComponent) {
   EXPECT_EQ(body->velocity(), Vec3{});
 }
 
+TEST_F(PhysicsScene, ZeroMassAndNegativeSizesAreTakenInStride) {
+  at("Ball").get<RigidBody>()->mass = 0;
+  at("Ball").get<SphereCollider>()->radius = -0.1f;  // read as 0.1
+  run(2);
+  EXPECT_NEAR(at("Ball").position().y, 0.1f, 0.01f);
+  EXPECT_LE(at("Ball").get<RigidBody>()->velocity().length(), 0.15f);
+}
+
 TEST(PhysicsTap, NearestColliderAlongTheCameraRayIsTapped) {
   Runtime rt;
   rt.createObject("Camera")->add<Camera>();  // at the origin, looking along +Z
