@@ -58,7 +58,7 @@ TEST_F(ArenaTest, ASecondArmingWhileOneRunsEndsAtOnce) {
 }
 
 // Later armings: the hand must be free (0.2 s polls), then the ring at rest (0.1 s polls).
-TEST_F(ArenaTest, LaterArmingWaitsForTheHandThenForTheRingToRest) {
+TEST(ArenaLaterArmingTest, WaitsForTheHandThenForTheRingToRest) {
   struct Case {
     const char* name;
     float handFreeAt, ringRestsAt;  // seconds after the arming starts
