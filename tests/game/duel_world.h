@@ -72,6 +72,16 @@ struct DuelWorld {
     mount = make("BarMount", make("BarRig", camera));
     mount->setLocalPosition({0, -0.3f, 0.8f});
 
+    // The sides come before the arena, so that they have registered when the glass looks them up.
+    playerSide = side("Player", true, {0, 1, -2});
+    personSide = side("Person", false, {0, 1, 2});
+    player = playerSide.object->add<PlayerDisplay>();
+    player->myColor = {0.2f, 0.4f, 1, 1};
+    player->minGreenAngle = 80;
+    player->maxGreenAngle = 100;
+    person = personSide.object->add<PersonDisplay>();
+    person->myColor = {1, 0.4f, 0.2f, 1};
+
     Object* area = make("Arena");
     arena = area->add<GameAreaDisplay>();
     Object* barObject = make("Bar", area);
@@ -111,21 +121,15 @@ struct DuelWorld {
     mark->negative = make("Miss", marker)->add<SpriteRenderer>();
     arena->mark = mark;
 
-    playerSide = side("Player", true, {0, 1, -2});
-    personSide = side("Person", false, {0, 1, 2});
-    player = playerSide.object->add<PlayerDisplay>();
-    player->myColor = {0.2f, 0.4f, 1, 1};
-    player->minGreenAngle = 80;
-    player->maxGreenAngle = 100;
-    person = personSide.object->add<PersonDisplay>();
-    person->myColor = {1, 0.4f, 0.2f, 1};
+    ringAndPeg(playerSide, true);
+    ringAndPeg(personSide, false);
     arena->playerPerfectPos = playerSide.peg;
     arena->enemyPerfectPos = personSide.peg;
   }
 
   Object* make(const std::string& name, Object* parent = nullptr) { return rt.createObject(name, parent ? parent : root); }
 
-  // A character with its rig and markers, its ring resting in front of it and its peg beyond that.
+  // A character with its rig and markers.
   DuelSide side(const std::string& name, bool isPlayer, Vec3 at) {
     DuelSide s;
     s.object = make(name);
@@ -141,7 +145,14 @@ struct DuelWorld {
                                  {&AnimatorController::glassReference, "GlassHand"},
                                  {&AnimatorController::handFacePos, "HandFace"}})
       s.rig->*field = make(marker, s.object);
+    return s;
+  }
+
+  // The side's ring resting in front of it on the arena, and its peg beyond that.
+  void ringAndPeg(DuelSide& s, bool isPlayer) {
     float toward = isPlayer ? 1.0f : -1.0f;
+    Vec3 at = s.object->position();
+    const std::string& name = s.object->name;
     Object* ring = make(name + "Ring", &arena->object());
     ring->setPosition(at + Vec3{0.3f, 0, 0.3f * toward});
     RigidBody* body = ring->add<RigidBody>();
@@ -155,7 +166,6 @@ struct DuelWorld {
     BoxCollider* volume = s.peg->add<BoxCollider>();
     volume->isTrigger = true;
     volume->size = {0.2f, 0.2f, 0.2f};
-    return s;
   }
 
   void begin() {
