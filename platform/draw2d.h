@@ -9,6 +9,7 @@
 //                            .color = {1, 1, 1, 0.9f}});
 //
 // Not here: layout, anchors and canvas scaling (platform/ui.h), text (platform/text.h).
+// Errors: none; a null sprite draws a plain colour, a fill amount outside 0..1 is clamped.
 #pragma once
 
 #include <vector>

@@ -9,6 +9,7 @@
 //
 // Sizes are world units; unless said otherwise a shape is centred on the origin.
 // Not here: the named recipes (content/recipes/meshes.cpp), skinning (the character recipes).
+// Errors: none; a lathe profile of fewer than two points gives an empty mesh.
 #pragma once
 
 #include <span>

@@ -11,6 +11,7 @@
 //   p.arc({64, 60}, 30, 8, 200, 340, {0.1f, 0.1f, 0.1f, 1}); // smile
 //
 // Not here: text (platform/text.h), images loaded from files (there are none).
+// Errors: none; whatever falls outside the image is clipped.
 #pragma once
 
 #include <initializer_list>

@@ -13,6 +13,7 @@
 //   const Sprite* dot = findSprite("dot");   // nullptr when no recipe has that name
 //
 // Not here: drawing shapes (platform/paint.h), GPU textures (the backend).
+// Errors: an unknown name gives nullptr (content loading reports it as an error, platform/render.h).
 #pragma once
 
 #include <cstdint>
