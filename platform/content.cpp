@@ -102,6 +102,16 @@ class Builder : public ReadContext {
     return o;
   }
 
+  // Every root of a scene file, references resolved; the objects stay in this builder.
+  std::vector<Object*> buildScene(const Json& doc, const std::string& path) {
+    Scope& scope = newScope(false);
+    currentScope_ = &scope;
+    for (const Json& node : doc["objects"])
+      if (Object* o = build(node, scope, path, "")) scope.roots.push_back(o);
+    resolveAll();
+    return scope.roots;
+  }
+
   void resolveAll() {
     for (auto& r : refs_) {
       at(r.file, r.path, r.field);
@@ -456,13 +466,9 @@ std::vector<std::string> Content::loadScene(const std::string& path, Runtime& rt
   if (!readFile(path, text)) return {path + ": cannot read the scene file"};
   if (!parseJson(text, path, doc, errors) || !readObjects(doc, path, errors)) return errors;
   Builder b(*this);
-  auto& scope = b.newScope(false);
-  b.setScope(&scope);
-  for (const Json& node : doc["objects"])
-    if (Object* o = b.build(node, scope, path, "")) scope.roots.push_back(o);
-  b.resolveAll();
+  std::vector<Object*> roots = b.buildScene(doc, path);
   if (!b.errors().empty()) return b.errors();
-  rt.adopt(b.take(), scope.roots, nullptr);
+  rt.adopt(b.take(), roots, nullptr);
   return {};
 }
 
@@ -546,11 +552,7 @@ std::vector<std::string> Content::checkDirectory(const std::string& dir) {
     }
     if (!readObjects(doc, path, errors)) continue;
     Builder b(*this);
-    auto& scope = b.newScope(false);
-    b.setScope(&scope);
-    for (const Json& node : doc["objects"])
-      if (Object* o = b.build(node, scope, path, "")) scope.roots.push_back(o);
-    b.resolveAll();
+    b.buildScene(doc, path);
     errors.insert(errors.end(), b.errors().begin(), b.errors().end());
   }
   return errors;
