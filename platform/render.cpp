@@ -153,29 +153,6 @@ Material& Renderer::material(int index) {
 
 namespace {
 
-template <class T, class Fn>
-bool forEachActive(const Object& o, Fn& fn) {
-  if (!o.activeInHierarchy()) return false;
-  for (auto& c : o.components())
-    if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled() && fn(*t)) return true;
-  for (Object* child : o.children())
-    if (forEachActive<T>(*child, fn)) return true;
-  return false;
-}
-
-// The first active, enabled component of type T in hierarchy order.
-template <class T>
-T* firstActive(const Runtime& rt) {
-  T* found = nullptr;
-  auto take = [&](T& t) {
-    found = &t;
-    return true;
-  };
-  for (Object* root : rt.roots())
-    if (forEachActive<T>(*root, take)) break;
-  return found;
-}
-
 Mat4 projection(const Camera& c, Vec2 screen) {
   float aspect = screen.y > 0 ? screen.x / screen.y : 1;
   return Mat4::perspective(c.fieldOfView, aspect, c.nearClip, c.farClip) *
@@ -186,15 +163,33 @@ Vec2 screenOf(const Camera& c) { return c.object().runtime() ? c.object().runtim
 
 }  // namespace
 
-Camera* Camera::main() {
+// Cameras and lights are asked for many times a frame: keep the live ones in a list (creation
+// order) instead of walking the scene each time.
+template <class T>
+std::vector<T*>& live() {
+  static std::vector<T*> list;
+  return list;
+}
+template <class T>
+T* firstLive() {
   Runtime* rt = Runtime::current();
-  return rt ? firstActive<Camera>(*rt) : nullptr;
+  for (T* t : live<T>())
+    if (t->object().runtime() == rt && t->activeAndEnabled()) return t;
+  return nullptr;
+}
+template <class T>
+void forget(T* t) {
+  auto& l = live<T>();
+  l.erase(std::remove(l.begin(), l.end(), t), l.end());
 }
 
-DirectionalLight* DirectionalLight::main() {
-  Runtime* rt = Runtime::current();
-  return rt ? firstActive<DirectionalLight>(*rt) : nullptr;
-}
+Camera* Camera::main() { return firstLive<Camera>(); }
+void Camera::attached() { live<Camera>().push_back(this); }
+void Camera::detached() { forget(this); }
+
+DirectionalLight* DirectionalLight::main() { return firstLive<DirectionalLight>(); }
+void DirectionalLight::attached() { live<DirectionalLight>().push_back(this); }
+void DirectionalLight::detached() { forget(this); }
 
 Mat4 Camera::viewProjection() const { return projection(*this, screenOf(*this)); }
 

@@ -105,6 +105,8 @@ class Camera : public Component {
   // The ray from the camera through a pixel: origin on the near plane, unit direction.
   void screenPointToRay(Vec2 pixel, Vec3& origin, Vec3& direction) const;
 
+  void attached() override;
+  void detached() override;
   static void describe(TypeBuilder<Camera>& t);
 };
 
@@ -124,6 +126,8 @@ class DirectionalLight : public Component {
 
   // The first active, enabled light of the current runtime, or nullptr.
   static DirectionalLight* main();
+  void attached() override;
+  void detached() override;
   static void describe(TypeBuilder<DirectionalLight>& t);
 };
 
