@@ -1,6 +1,7 @@
 // ParticleEmitter: emission, simulation and the quads it draws (declared in platform/render.h).
 #include <algorithm>
 
+#include "platform/live_list.h"
 #include "platform/render.h"
 
 namespace rd {
@@ -67,6 +68,9 @@ void ParticleEmitter::spawn(Vec3 origin, Quat rotation) {
   p.color = startColors.empty() ? Color{} : startColors[std::min(size_t(random01() * float(startColors.size())), startColors.size() - 1)];
   particles_.push_back(p);
 }
+
+void ParticleEmitter::attached() { LiveList<ParticleEmitter>::add(this); }
+void ParticleEmitter::detached() { LiveList<ParticleEmitter>::remove(this); }
 
 void ParticleEmitter::simulate(float dt) {
   for (Particle& p : particles_) {

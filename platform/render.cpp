@@ -1,5 +1,7 @@
 #include "platform/render.h"
 
+#include "platform/live_list.h"
+
 #include <algorithm>
 
 namespace rd {
@@ -163,33 +165,14 @@ Vec2 screenOf(const Camera& c) { return c.object().runtime() ? c.object().runtim
 
 }  // namespace
 
-// Cameras and lights are asked for many times a frame: keep the live ones in a list (creation
-// order) instead of walking the scene each time.
-template <class T>
-std::vector<T*>& live() {
-  static std::vector<T*> list;
-  return list;
-}
-template <class T>
-T* firstLive() {
-  Runtime* rt = Runtime::current();
-  for (T* t : live<T>())
-    if (t->object().runtime() == rt && t->activeAndEnabled()) return t;
-  return nullptr;
-}
-template <class T>
-void forget(T* t) {
-  auto& l = live<T>();
-  l.erase(std::remove(l.begin(), l.end(), t), l.end());
-}
+// Asked for many times a frame: kept in live lists rather than found by a scene walk.
+Camera* Camera::main() { return LiveList<Camera>::first(); }
+void Camera::attached() { LiveList<Camera>::add(this); }
+void Camera::detached() { LiveList<Camera>::remove(this); }
 
-Camera* Camera::main() { return firstLive<Camera>(); }
-void Camera::attached() { live<Camera>().push_back(this); }
-void Camera::detached() { forget(this); }
-
-DirectionalLight* DirectionalLight::main() { return firstLive<DirectionalLight>(); }
-void DirectionalLight::attached() { live<DirectionalLight>().push_back(this); }
-void DirectionalLight::detached() { forget(this); }
+DirectionalLight* DirectionalLight::main() { return LiveList<DirectionalLight>::first(); }
+void DirectionalLight::attached() { LiveList<DirectionalLight>::add(this); }
+void DirectionalLight::detached() { LiveList<DirectionalLight>::remove(this); }
 
 Mat4 Camera::viewProjection() const { return projection(*this, screenOf(*this)); }
 

@@ -243,6 +243,8 @@ class ParticleEmitter : public Component {
 
   // Moves particles on by dt seconds and emits what the rate and bursts ask for.
   void simulate(float dt);
+  void attached() override;
+  void detached() override;
   void appendQuads(std::vector<QuadDraw>& out, const FrameCamera& camera) const;
 
   void activeChanged(bool nowActive) override;

@@ -2,6 +2,7 @@
 // (declared in platform/render.h).
 #include <chrono>
 
+#include "platform/live_list.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
@@ -54,22 +55,20 @@ void addLine(RenderFrame& f, const LineRenderer& l) {
   f.lines.push_back(std::move(d));
 }
 
-// Visits the active part of the hierarchy in order; emitters move, and with a frame, every enabled
-// renderer adds its draw.
-void visit(Object& o, float dt, RenderFrame* f) {
+// Visits the active part of the hierarchy in order: emitters move, and every enabled renderer adds
+// its draw.
+void visit(Object& o, float dt, RenderFrame& f) {
   if (!o.activeInHierarchy()) return;
   for (auto& c : o.components()) {
     if (!c->enabled()) continue;
     Component* comp = c.get();
     if (auto* e = dynamic_cast<ParticleEmitter*>(comp)) {
       if (dt > 0) e->simulate(dt);
-      if (f) e->appendQuads(f->quads, f->camera);
-    }
-    if (!f) continue;
-    if (auto* m = dynamic_cast<MeshRenderer*>(comp)) addMesh(*f, *m);
-    else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(comp)) addSkinned(*f, *s);
-    else if (auto* sp = dynamic_cast<SpriteRenderer*>(comp)) addSprite(*f, *sp);
-    else if (auto* l = dynamic_cast<LineRenderer*>(comp)) addLine(*f, *l);
+      e->appendQuads(f.quads, f.camera);
+    } else if (auto* m = dynamic_cast<MeshRenderer*>(comp)) addMesh(f, *m);
+    else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(comp)) addSkinned(f, *s);
+    else if (auto* sp = dynamic_cast<SpriteRenderer*>(comp)) addSprite(f, *sp);
+    else if (auto* l = dynamic_cast<LineRenderer*>(comp)) addLine(f, *l);
   }
   for (Object* child : o.children()) visit(*child, dt, f);
 }
@@ -108,16 +107,20 @@ void setLight(RenderFrame& f, const DirectionalLight* l) {
 
 void RenderSystem::run(Phase phase, float dt) {
   if (phase != Phase::Render) return;
-  auto start = std::chrono::steady_clock::now();
-  if (capture_) {
-    frame_.clear();
-    setCamera(frame_, Camera::main());
-    setLight(frame_, DirectionalLight::main());
+  if (!capture_) {
+    // Nothing to draw: only the particles move on, so that a later capture shows them mid-flight.
+    if (dt > 0)
+      for (ParticleEmitter* e : LiveList<ParticleEmitter>::all())
+        if (e->object().runtime() == &runtime() && e->activeAndEnabled()) e->simulate(dt);
+    return;
   }
-  for (Object* root : runtime().roots()) visit(*root, dt, capture_ ? &frame_ : nullptr);
+  auto start = std::chrono::steady_clock::now();
+  frame_.clear();
+  setCamera(frame_, Camera::main());
+  setLight(frame_, DirectionalLight::main());
+  for (Object* root : runtime().roots()) visit(*root, dt, frame_);
   // The user interface builds its quads in its own, earlier render phase.
-  if (capture_)
-    if (auto* ui = runtime().facility<UiSystem>()) frame_.screen = ui->screenQuads();
+  if (auto* ui = runtime().facility<UiSystem>()) frame_.screen = ui->screenQuads();
   buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
