@@ -22,14 +22,15 @@ Vec3 limitToCone(Vec3 dir, Vec3 axis, float maxDegrees) {
   return partial(Quat::fromTo(axis, dir), maxDegrees / angle) * axis;
 }
 
-// The turn that brings the joint's forward onto the (limited) direction to target, keeping its
-// lean against up as it is.
-Quat aimTurn(const IkJoint& joint, Vec3 target, Vec3 forward, Vec3 up, float maxDegrees) {
+// The turn that brings the joint's forward the given fraction of the way onto the (limited)
+// direction to target. It swings the forward within the frame of up, so that a level joint stays
+// level whatever the fraction.
+Quat aimTurn(const IkJoint& joint, Vec3 target, Vec3 forward, Vec3 up, float maxDegrees, float fraction) {
   Vec3 dir = target - joint.position;
   if (dir.lengthSq() < 1e-10f) return {};
-  dir = limitToCone(dir.normalized(), forward, maxDegrees);
   Vec3 now = joint.rotation * Vec3::forward();
-  return Quat::lookRotation(dir, up) * Quat::lookRotation(now, up).conjugate();
+  Vec3 goal = partial(Quat::fromTo(now, limitToCone(dir.normalized(), forward, maxDegrees)), fraction) * now;
+  return Quat::lookRotation(goal, up) * Quat::lookRotation(now, up).conjugate();
 }
 
 // Turns chain[k] and every joint after it about chain[k]'s position.
@@ -92,17 +93,18 @@ void solveLookAt(std::array<IkJoint, 4>& chain, const LookAtGoal& goal, Vec3 for
 
   float body = w * clamp01(goal.body);
   if (body > 0) {
-    Quat half = partial(aimTurn(chain[1], goal.position, forward, up, maxDegrees), body * 0.25f);
+    // The spine takes half of the chest's turn and the chest the other half.
+    Quat turn = aimTurn(chain[1], goal.position, forward, up, maxDegrees, body * 0.5f);
+    Quat half = partial(turn, 0.5f);
     turnFrom(chain, 0, half);
     turnFrom(chain, 1, half);
   }
   float head = w * clamp01(goal.head);
   if (head > 0) {
     float neck = head * kNeckShare;
-    turnFrom(chain, 2, partial(aimTurn(chain[3], goal.position, forward, up, maxDegrees), neck));
+    turnFrom(chain, 2, aimTurn(chain[3], goal.position, forward, up, maxDegrees, neck));
     // The head aims again from where the neck put it, so that a full weight ends exactly on the point.
-    float rest = (head - neck) / (1 - neck);
-    turnFrom(chain, 3, partial(aimTurn(chain[3], goal.position, forward, up, maxDegrees), rest));
+    turnFrom(chain, 3, aimTurn(chain[3], goal.position, forward, up, maxDegrees, (head - neck) / (1 - neck)));
   }
 }
 

@@ -63,9 +63,11 @@ TEST(AnimCharacter, TurningABoneCarriesItsVerticesAlone) {
     bool onFoot = m.boneNames[m.boneIndices[i][0]] == s.bones[size_t(foot)].name;
     Vec3 local = restHead.inverse().transformPoint(m.positions[i]);
     Vec3 expected = restHead.transformPoint(Quat::euler({0, 90, 0}) * local);
-    if (onHead) moved += distance(out.positions[i], expected) < 1e-4f;
+    if (onHead) {
+      moved += distance(out.positions[i], expected) < 1e-4f;
+      EXPECT_NEAR(dot(out.normals[i], Quat::euler({0, 90, 0}) * m.normals[i]), 1, 1e-3f);
+    }
     if (onFoot) still += distance(out.positions[i], m.positions[i]) < 1e-6f;
-    if (onHead) EXPECT_NEAR(dot(out.normals[i], Quat::euler({0, 90, 0}) * m.normals[i]), 1, 1e-3f);
   }
   EXPECT_GT(moved, 100) << "the hair turns with the head";
   EXPECT_GT(still, 20);
