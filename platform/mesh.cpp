@@ -46,7 +46,14 @@ std::map<std::string, Entry, std::less<>>& registry() {
 }  // namespace
 
 void registerMeshRecipe(std::string name, MeshRecipe recipe) {
-  registry()[std::move(name)] = Entry{std::move(recipe), nullptr};
+  auto& r = registry();
+  auto it = r.find(name);
+  if (it != r.end() && it->second.built) {
+    // Meshes handed out are never freed: renderers may still point at the one being replaced.
+    static std::vector<std::unique_ptr<MeshData>> replaced;
+    replaced.push_back(std::move(it->second.built));
+  }
+  r[std::move(name)] = Entry{std::move(recipe), nullptr};
 }
 
 const MeshData* findMesh(std::string_view name) {

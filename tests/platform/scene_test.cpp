@@ -124,3 +124,22 @@ TEST(Scene, ObjectsKeptAcrossLoadsSurviveASceneLoad) {
 
 }  // namespace
 }  // namespace rd
+
+#include "platform/mesh.h"
+
+namespace rd {
+namespace {
+TEST(MeshRegistry, ReplacingARecipeKeepsMeshesAlreadyHandedOut) {
+  registerMeshRecipe("test_tri", [] {
+    MeshData m;
+    m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    return m;
+  });
+  const MeshData* first = findMesh("test_tri");
+  ASSERT_NE(first, nullptr);
+  registerMeshRecipe("test_tri", [] { return MeshData{}; });
+  EXPECT_EQ(first->positions.size(), 3u) << "still readable (the sanitizer build catches a free)";
+  EXPECT_TRUE(findMesh("test_tri")->positions.empty()) << "the new recipe serves from now on";
+}
+}  // namespace
+}  // namespace rd
