@@ -1,0 +1,114 @@
+#include "app/bot.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "game/duel/BarController.h"
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/PlayerDisplay.h"
+#include "game/duel/RingDisplay.h"
+#include "game/flow/CanvasManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "platform/animation.h"
+#include "platform/runtime.h"
+#include "platform/ui.h"
+
+namespace rd::app {
+namespace {
+
+// A person takes a moment to see the bar is ready, and longer to read the finish panel.
+constexpr float kReactMin = 0.25f, kReactMax = 0.6f;
+constexpr float kMenuMin = 0.6f, kMenuMax = 1.2f;
+constexpr float kFinishMin = 1.5f, kFinishMax = 2.5f;
+
+}  // namespace
+
+std::optional<float> Bot::parseSkill(const std::string& text, std::string& error) {
+  if (text == "perfect") return 1.0f;
+  if (text == "none") return kNeverTaps;
+  char* end = nullptr;
+  float v = std::strtof(text.c_str(), &end);
+  if (text.empty() || *end || !(v >= 0 && v <= 1)) {
+    error = "--bot: '" + text + "' is not a skill from 0 to 1, 'perfect' or 'none'";
+    return std::nullopt;
+  }
+  return v;
+}
+
+Bot::Bot(float skill, uint64_t seed) : skill_(skill), random_(seed * 2654435761u + 97) {}
+
+void Bot::tap(Runtime& rt, float x, float y) {
+  rt.input().pointerDown({x, y});
+  rt.input().pointerUp({x, y});
+}
+
+bool Bot::tapButton(Runtime& rt, bool next) {
+  CanvasManager* hud = CanvasManager::instance.get();
+  if (!hud) return false;
+  Object* button = (next ? hud->nextLevelButton : hud->retryLevelButton).get();
+  if (!button || !button->activeInHierarchy()) return false;
+  std::optional<Vec2> at = screenCenterOf(*button);
+  if (!at) return false;
+  tap(rt, at->x, at->y);
+  return true;
+}
+
+void Bot::beforeFrame(Runtime& rt, int finishedLevels) {
+  now_ = rt.time().time;
+  if (finishedLevels > handledLevels_) {
+    if (finishSeenAt_ < 0) finishSeenAt_ = now_ + random_.range(kFinishMin, kFinishMax);
+    if (now_ < finishSeenAt_) return;
+    // Next after a win, retry after a loss: whichever the finish panel offers.
+    if (tapButton(rt, true) || tapButton(rt, false)) {
+      ++handledLevels_;
+      ++movedOn_;
+      finishSeenAt_ = -1;
+      armedSeen_ = false;
+    }
+    return;
+  }
+  GameManager* game = GameManager::instance.get();
+  if (!game) return;
+  if (!game->isGameRunning) {
+    CanvasManager* hud = CanvasManager::instance.get();
+    Object* play = hud ? hud->tapToPlayButton.get() : nullptr;
+    if (!play || !play->activeInHierarchy()) return;
+    if (startAfter_ < 0) startAfter_ = now_ + random_.range(kMenuMin, kMenuMax);
+    if (now_ < startAfter_) return;
+    if (std::optional<Vec2> at = screenCenterOf(*play)) tap(rt, at->x, at->y);
+    startAfter_ = -1;
+    return;
+  }
+  playBar(rt);
+}
+
+void Bot::playBar(Runtime& rt) {
+  LevelManager* levels = LevelManager::instance.get();
+  GameAreaDisplay* area = levels ? levels->_area.get() : nullptr;
+  BarController* bar = area ? area->bar.get() : nullptr;
+  PlayerDisplay* player = area ? area->_player.get() : nullptr;
+  RingDisplay* ring = player ? player->myRing.get() : nullptr;
+  // A person taps a ready bar whose stick swings, not a frozen one.
+  bool ready = bar && bar->working && bar->myStick && bar->_animator && bar->_animator->speed > 0 &&
+               bar->object().activeInHierarchy() && player->shooting && ring && ring->handed;
+  if (!ready) {
+    armedSeen_ = false;
+    return;
+  }
+  if (skill_ < 0) return;
+  if (!armedSeen_) {
+    armedSeen_ = true;
+    tapAfter_ = now_ + random_.range(kReactMin, kReactMax);
+    aimForBand_ = skill_ >= 1 || random_.value() < skill_;
+  }
+  if (now_ < tapAfter_) return;
+  float angle = std::fabs(bar->myStick->localEulerAngles().x - 360.0f);
+  bool inBand = angle >= player->minGreenAngle && angle <= player->maxGreenAngle;
+  if (inBand != aimForBand_) return;
+  Vec2 screen = rt.screenSize();
+  tap(rt, screen.x * 0.5f, screen.y * 0.5f);
+  armedSeen_ = false;
+}
+
+}  // namespace rd::app
