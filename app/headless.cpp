@@ -1,11 +1,15 @@
 #include "app/headless.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 
+#include "app/bot.h"
 #include "app/input_script.h"
 #include "app/offscreen_render.h"
 #include "app/session.h"
@@ -15,6 +19,8 @@
 namespace rd::app {
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
+// A bot plays until it has moved on from its levels, or this much game time per level at most.
+constexpr double kBotSecondsPerLevel = 600;
 }
 
 int runHeadless(const Options& o) {
@@ -38,6 +44,16 @@ int runHeadless(const Options& o) {
     for (auto& e : errors) std::fprintf(stderr, "error: %s\n", e.c_str());
     if (!errors.empty()) return 2;
   }
+  std::optional<Bot> bot;
+  if (!o.bot.empty()) {
+    std::string botError;
+    std::optional<float> skill = Bot::parseSkill(o.bot, botError);
+    if (!skill) {
+      std::fprintf(stderr, "error: %s\n", botError.c_str());
+      return 2;
+    }
+    bot.emplace(*skill, o.seed);
+  }
   if (!session.start()) return 1;
   std::string renderError;
   auto offscreen = OffscreenRender::create(o, rt, wallStart, renderError);
@@ -46,7 +62,9 @@ int runHeadless(const Options& o) {
     return 1;
   }
 
-  int64_t frames = o.frames ? *o.frames : int64_t(std::llround((o.seconds ? *o.seconds : 10.0) * 60.0));
+  double defaultSeconds = bot ? kBotSecondsPerLevel * std::max(1, o.levels) : 10.0;
+  int64_t frames = o.frames ? *o.frames : int64_t(std::llround((o.seconds ? *o.seconds : defaultSeconds) * 60.0));
+  auto loopStart = std::chrono::steady_clock::now();
   size_t next = 0;
   for (int64_t f = 0; f < frames; ++f) {
     double now = double(f) * kFrame;  // unscaled time at the start of this frame
@@ -73,11 +91,15 @@ int runHeadless(const Options& o) {
         }
       }
     }
-    bool last = f == frames - 1;
+    if (bot) bot->beforeFrame(rt, session.printer().completed + session.printer().failed);
+    bool botDone = bot && o.levels > 0 && bot->movedOn() >= o.levels;
+    bool last = f == frames - 1 || botDone;
     if (offscreen) offscreen->beforeFrame(last);
     rt.frame(kFrame);
     if (offscreen) offscreen->afterFrame(last);
+    if (botDone) frames = f + 1;
   }
+  double loopWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
 
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   nlohmann::ordered_json summary;
@@ -92,6 +114,8 @@ int runHeadless(const Options& o) {
   summary["levels_completed"] = session.printer().completed;
   summary["levels_failed"] = session.printer().failed;
   summary["level"] = rt.prefs().getInt("Level");
+  // Game time simulated per second of wall time in the frame loop.
+  summary["speedup"] = std::round(rt.time().time / std::max(loopWall, 1e-6));
   if (offscreen && !offscreen->finish(summary, renderError)) {
     std::fprintf(stderr, "error: %s\n", renderError.c_str());
     return 1;
