@@ -128,7 +128,7 @@ struct Reacher : Behaviour {
 RD_COMPONENT(Reacher)
 
 struct AnimatorIk : ::testing::Test {
-  Runtime rt{Services{.contentRoot = RD_CONTENT_DIR}};
+  Runtime rt;
   Object* root = rt.createObject("Character");
   Animator* animator = nullptr;
   Reacher* reacher = nullptr;
@@ -160,7 +160,7 @@ TEST_F(AnimatorIk, HandLandsOnTheWorldGoalWithItsRotationThenReturnsToTheClip) {
   // Weight 0: the clip's pose again (the same as a character that never reached), every frame.
   reacher->right.positionWeight = reacher->right.rotationWeight = 0;
   frame();
-  Runtime other{Services{.contentRoot = RD_CONTENT_DIR}};
+  Runtime other;
   Object* twin = other.createObject("Twin");
   twin->setPosition(root->position());
   twin->setRotation(root->rotation());
