@@ -77,7 +77,7 @@ void AnimatorController::onIKPass(Animator& animator) {
 Routine AnimatorController::IKPosController(Ref<Object> target, bool glass, bool ring, float duration,
                                             float animTransitionDelay) {
   if (ikMoving) co_return;
-  killTweens(ikPositioner.get());
+  if (ikPositioner) killTweens(ikPositioner.get());
   log("IK TARGET" + (target ? target->name : std::string()));
   ikMoving = true;
   if (ikPositioner) ikPositioner->setParent(nullptr, true);

@@ -1,8 +1,12 @@
 // The player shooter: the green band's edges, taps that only log, the bar-closed development keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <regex>
 
 #include "game/characters/AnimatorController.h"
 #include "game/characters/FaceDisplay.h"
@@ -139,6 +143,50 @@ TEST(PlayerShooter, BarClosedKeysThrowAndTapsOnlyLog) {
   duel.run(0.8f);
   EXPECT_FALSE(duel.ring->successShot) << "key 2 throws at 0";
   EXPECT_TRUE(duel.missed());
+}
+
+// The shipped game, headless, from an input script: take, tap in the band, hit pinned, release,
+// take again, re-armed.
+TEST(PlayerShooter, OneFullCycleInTheFirstLevel) {
+  const std::string cmd = std::string(RD_BINARY_DIR) + "/ringduel --headless --scene scenes/game.json --seconds 12" +
+                          " --log-times --input " + RD_FIXTURES_DIR + "/input/player_cycle.txt 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string out;
+  std::array<char, 4096> buf;
+  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+  ASSERT_EQ(WEXITSTATUS(pclose(p)), 0) << out;
+
+  struct Line {
+    double at;
+    std::string text;
+  };
+  std::vector<Line> lines;
+  const std::regex stamped(R"(\[ *([0-9.]+)\] (.*))");
+  std::smatch m;
+  for (size_t from = 0, to; (to = out.find('\n', from)) != std::string::npos; from = to + 1) {
+    std::string l = out.substr(from, to - from);
+    if (std::regex_match(l, m, stamped)) lines.push_back({std::stod(m[1]), m[2]});
+  }
+  auto first = [&](const std::string& text, double after) {
+    for (const Line& l : lines)
+      if (l.at > after && l.text.rfind(text, 0) == 0) return l.at;
+    return -1.0;
+  };
+  const double take = first("IK TARGETPlayerRing", 0);
+  auto tapLine = std::find_if(lines.begin(), lines.end(), [](const Line& l) { return l.text == "Mouse 0"; });
+  ASSERT_TRUE(take > 0 && tapLine + 1 < lines.end()) << out;
+  const double tap = tapLine->at;
+  EXPECT_GT(tap, take);
+  EXPECT_EQ(tapLine[1].text, "Shoot") << "the tap throws at once";
+  EXPECT_EQ(tapLine[1].at, tap);
+  EXPECT_EQ(first("haptic", 0), -1) << "the tap was inside the band: no miss shake\n" << out;
+  const double pinned = first("Pinn", tap);
+  EXPECT_GT(pinned, tap + 0.75) << "after the shooting pose";
+  EXPECT_LT(pinned, tap + 1.5) << out;
+  const double retake = first("IK TARGETPlayerRing", tap);
+  EXPECT_GT(retake, pinned) << "the hand reaches for the released ring\n" << out;
+  EXPECT_GT(first("AN\xC4\xB0MATOR SPEED", retake), retake) << "the bar is re-armed\n" << out;
 }
 
 }  // namespace
