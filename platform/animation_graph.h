@@ -9,12 +9,13 @@
 // transition's blend time.
 //
 //   AnimatorGraph g;
-//   g.states = {{.name = "Idle", .clip = findClip("idle")}, {.name = "Sad", .clip = findClip("sad")}};
-//   g.transitions = {{.to = "Sad", .conditions = {{.parameter = "Sad"}}, .blend = 0.5f}};  // from any state
-//   StateGraph sg;   AnimatorParameters p;
-//   sg.start(g);                       // enters Idle
+//   g.states = {{"Idle", findClip("idle"), 1, {}}, {"Sad", findClip("sad"), 1, {}}};
+//   g.transitions = {{"", "Sad", {{"Sad", ConditionTest::Trigger, 0}}, false, 0.5f}};  // from any state
+//   StateGraph sg;
+//   AnimatorParameters p;
+//   sg.start(g);                                   // enters Idle
 //   p.setTrigger("Sad");
-//   StateGraph::Change c = sg.update(g, p, dt);   // c.exited == 0, c.entered == 1
+//   StateGraph::Change c = sg.update(g, p, dt);    // c.exited == 0, c.entered == 1
 //
 // This header knows nothing of objects: platform/animation.h binds the clips to bones, poses them
 // and tells the states' behaviours. Errors: transitions naming missing states never fire (content

@@ -6,7 +6,7 @@
 // runs from its joint to the next joint of the chain, and a bone's forward is its +Z.
 //
 //   std::array<IkJoint, 3> arm = {upperArm, lowerArm, hand};   // shoulder, elbow, wrist
-//   solveArm(arm, {.position = cup, .positionWeight = 1}, {0.5f, -1, -0.3f});
+//   solveArm(arm, HandGoal{cup, {}, 1, 0}, {0.5f, -1, -0.3f});   // position weight 1, rotation weight 0
 //   // arm[2].position is on the cup when it is in reach
 //
 // Not here: finding bones, weights over time, clip poses. Errors: none; degenerate input (a zero-

@@ -7,6 +7,8 @@
 //   RecipeRegistry<Skeleton>& r = ...;
 //   r.add("humanoid", makeHumanoid);
 //   const Skeleton* s = r.find("humanoid");   // nullptr when no recipe has that name
+//
+// Not here: mesh and sprite recipes (platform/mesh.h and platform/sprite.h keep their own tables).
 #pragma once
 
 #include <functional>

@@ -10,6 +10,7 @@
 //   std::vector<Object*> bones = buildSkeleton(*s, characterRoot);
 //
 // The humanoid names below are what the animator's IK looks for (platform/animation.h).
+// Not here: posing bones (the animator does), skinning (the character's mesh recipe binds to these).
 // Errors: none; a bone whose parent index is not an earlier bone hangs from the root.
 #pragma once
 
