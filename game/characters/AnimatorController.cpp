@@ -36,6 +36,9 @@ void AnimatorController::NullParent() {
     for (const Ref<Object>& marker : {shootPos, finalPos, firstShootPos, handWaitPos})
       levels->objectList.push_back(marker);
     if (_myFace) levels->objectList.push_back(_myFace->emotes);
+    // A ring chase leaves the positioner at the root; a level reset in the middle of one would
+    // otherwise keep it (and the hand trigger riding on it) alive into the next level.
+    levels->objectList.push_back(ikPositioner);
   }
   // From here on the markers stay where the character started, whatever its own movement.
   for (const Ref<Object>& marker : {shootPos, firstShootPos, finalPos, handWaitPos})

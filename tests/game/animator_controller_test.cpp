@@ -85,6 +85,10 @@ TEST_F(RigTest, SecondMoveRequestOfAFrameIsDroppedWithoutALogLine) {
 TEST_F(RigTest, MarkerMoveWaitsDetachedThenLandsOnTheMarkerWhenTheFlagClears) {
   Character c = makeCharacter("P", {});
   run(kFrame);  // the first frame detaches the markers
+  const std::vector<Ref<Object>>& level = LevelManager::instance->objectList;
+  for (Object* o : {c.rig->shootPos.get(), c.rig->handWaitPos.get(), c.positioner})
+    EXPECT_NE(std::find(level.begin(), level.end(), Ref<Object>(o)), level.end()) << o->name << " goes with the level";
+  EXPECT_EQ(c.rig->shootPos->parent(), nullptr);
   const Vec3 start = c.positioner->position();
   c.rig->start(c.rig->IKPosController(c.rig->shootPos, false, false, 0.5f, 0.25f));
   run(0.2f);
