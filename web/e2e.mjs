@@ -75,18 +75,19 @@ const waitForEvent = (page, status, timeout) =>
 const { server, url } = await serve(site);
 const browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
 let firstFrameMs = null;
+const firstFrame = page => page.waitForFunction(() => window.ringduel.firstFrameMs !== null || window.ringduel.failed,
+                                                null, { timeout: 30_000 });
 try {
+  const started = Date.now();
   // A phone: portrait, touch, two device pixels per CSS pixel.
   const phone = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 2,
                                            isMobile: true, hasTouch: true });
   const page = await phone.newPage();
   const problems = watch(page);
-  const started = Date.now();
 
   await check('the page loads and draws its first frame without console errors', async () => {
     await page.goto(url);
-    await page.waitForFunction(() => window.ringduel.firstFrameMs !== null || window.ringduel.failed, null,
-                               { timeout: 30_000 });
+    await firstFrame(page);
     const failed = await page.evaluate(() => window.ringduel.failed);
     expect(!failed, `the page says: ${failed}`);
     firstFrameMs = await page.evaluate(() => window.ringduel.firstFrameMs);
@@ -102,25 +103,13 @@ try {
     expect(colours.size >= 4, `only ${colours.size} distinct colours across the screen: ${[...colours].join(' ')}`);
   });
 
-  await check('a touch tap on tap-to-play starts the game', async () => {
-    await page.touchscreen.tap(180, 460);
+  await check('a touch tap on tap-to-play starts the game; the F key fails the level', async () => {
+    await page.touchscreen.tap(180, 530);  // the middle of TAP TO PLAY
     await waitForEvent(page, 'Start', 5_000);
-    expect(problems.length === 0, problems.join('\n'));
-  });
-
-  await check('the bot plays a whole duel and completes the level', async () => {
-    await page.goto(url + '?bot=perfect');
-    await waitForEvent(page, 'Complete', duelTimeoutMs);
-    await page.screenshot({ path: path.join(artifacts, 'web.png') });
-    expect(problems.length === 0, problems.join('\n'));
-  });
-
-  await check('a reload keeps the stored level', async () => {
-    const stored = await page.evaluate(() => localStorage.getItem('ringduel.Level'));
-    await page.reload();
-    await page.waitForFunction(() => window.ringduel.firstFrameMs !== null, null, { timeout: 30_000 });
-    expect(stored !== null, 'no level in localStorage after a completed level');
-    expect(await page.evaluate(() => localStorage.getItem('ringduel.Level')) === stored, 'the stored level changed');
+    await page.keyboard.press('f');        // a development key
+    await waitForEvent(page, 'Fail', 5_000);
+    const starts = (await events(page)).filter(e => e.status === 'Start').length;
+    expect(starts === 1, `${starts} Start events for one tap`);
     expect(problems.length === 0, problems.join('\n'));
   });
 
@@ -137,7 +126,35 @@ try {
     const text = await bare.locator('#status').innerText();
     expect(/WebGL 2/.test(text), `the page shows "${text}"`);
     expect(bareProblems.length === 0, bareProblems.join('\n'));
-    await bare.close();
+  });
+  await phone.close();
+
+  // The bot's duel in a fresh browser profile, one device pixel per CSS pixel: it plays in real
+  // time, and software rendering keeps up at this size.
+  const desk = await browser.newContext({ viewport: { width: 360, height: 640 } });
+  const duel = await desk.newPage();
+  const duelProblems = watch(duel);
+  const level = () => duel.evaluate(() => window.ringduel.inspect('Canvas/InGame/LevelText')?.components
+                                          .find(c => c.type === 'UiText')?.text);
+
+  await check('the bot plays a whole duel and completes the level', async () => {
+    await duel.goto(url + '?bot=perfect');
+    await firstFrame(duel);
+    expect(await level() === 'Level 1', `a fresh profile starts at "${await level()}"`);
+    await waitForEvent(duel, 'Complete', duelTimeoutMs);
+    await duel.waitForTimeout(2_000);  // the finish panel fades in
+    fs.mkdirSync(artifacts, { recursive: true });
+    await duel.screenshot({ path: path.join(artifacts, 'web.png') });
+    expect(duelProblems.length === 0, duelProblems.join('\n'));
+  });
+
+  await check('a reload keeps the stored level', async () => {
+    // The bot moves on to the next level a moment after the finish panel.
+    await duel.waitForFunction(() => localStorage.getItem('ringduel.Level') === '1', null, { timeout: 10_000 });
+    await duel.reload();
+    await firstFrame(duel);
+    expect(await level() === 'Level 2', `after a reload the game shows "${await level()}"`);
+    expect(duelProblems.length === 0, duelProblems.join('\n'));
   });
   console.log(`web e2e: took ${((Date.now() - started) / 1000).toFixed(1)} s`);
 } finally {

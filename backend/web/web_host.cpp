@@ -14,6 +14,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <memory>
+#include <string>
 
 #include "app/options.h"
 #include "app/session.h"
@@ -21,6 +22,7 @@
 #include "backend/web/page.h"
 #include "backend/web/web_input.h"
 #include "backend/web/web_services.h"
+#include "platform/content.h"
 #include "platform/render.h"
 
 namespace rd::app {
@@ -38,6 +40,9 @@ class WebHost {
   void frame();
   // RGBA of one pixel (x right, y up) of a freshly drawn frame.
   uint32_t readPixel(int x, int y);
+  // The live object at path ("Canvas/InGame/LevelText") with its components as JSON; "null" when
+  // there is none.
+  std::string inspect(const char* path);
 
  private:
   void fitCanvas();
@@ -142,6 +147,13 @@ uint32_t WebHost::readPixel(int x, int y) {
   return uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 | uint32_t(rgba[3]) << 24;
 }
 
+std::string WebHost::inspect(const char* path) {
+  Runtime& rt = session_->runtime();
+  Object* o = rt.find(path);
+  if (!o) return "null";
+  return rt.content().dump(*o).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 WebHost* g_host = nullptr;  // lives as long as the page
 
 }  // namespace
@@ -161,4 +173,11 @@ int runWindow(const Options& options) {
 // JavaScript once the browser has shown it.
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t rd_web_read_pixel(int x, int y) {
   return rd::app::g_host ? rd::app::g_host->readPixel(x, y) : 0;
+}
+
+// The page's inspector hook (window.ringduel.inspect). The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* rd_web_inspect(const char* path) {
+  static std::string json;
+  json = rd::app::g_host ? rd::app::g_host->inspect(path) : "null";
+  return json.c_str();
 }
