@@ -181,6 +181,8 @@ void AnimatorController::TakeGlass(Ref<Object> glass) {
 Routine AnimatorController::AgainGlass(bool iAmPlayer, std::vector<Ref<GlassPositioner>> list) {
   if (waitGlass) co_return;
   waitGlass = true;
+  // A throw by the development keys never hands the rig its arena; the move must not be lost.
+  if (!_area && LevelManager::instance) _area = LevelManager::instance->_area;
   while (_area && _area->_glass && _area->_glass->moving) {
     co_await nextPhysicsStep();
     log("WA\xC4\xB0T NEXT ");

@@ -170,6 +170,24 @@ TEST_F(RigTest, SadMovementStopsOnlyTheRoutinesTheRigRunsItself) {
   EXPECT_EQ(c.rig->ikRotWeight, 1);
 }
 
+TEST_F(RigTest, RetryWithoutAnArenaOfItsOwnMovesTheLevelsGlass) {
+  Character c = makeCharacter("P", {});
+  auto* glass = rt.createObject("Glass")->add<GlassDisplay>();
+  auto* area = rt.createObject("Arena")->add<GameAreaDisplay>();
+  area->_glass = glass;
+  glass->moving = true;
+  auto* owner = rt.createObject("Glass owner")->add<Owner>();
+  run(kStep, kStep);
+  LevelManager::instance->_area = area;  // the rig's own _area stays empty, as after a key throw
+
+  owner->start(c.rig->AgainGlass(true, {}));
+  run(0.1f, kStep);
+  glass->moving = false;
+  run(0.4f, kStep);
+  EXPECT_EQ(glass->myPositionIndex, 1) << "the deferred move was made";
+  EXPECT_FALSE(c.rig->waitGlass);
+}
+
 TEST_F(RigTest, KeySMakesBothCharactersSad) {
   Character a = makeCharacter("Player", {0, 0, -1});
   Character b = makeCharacter("Opponent", {0, 0, 1});
