@@ -69,6 +69,9 @@ function watch(page) {
 }
 
 const events = page => page.evaluate(() => window.ringduel.events());
+// The level label the player sees ("Level 1"), read from the live user interface.
+const levelLabel = page => page.evaluate(() => window.ringduel.inspect('Canvas/InGame/LevelText')?.components
+                                                 .find(c => c.type === 'UiText')?.text);
 const waitForEvent = (page, status, timeout) =>
   page.waitForFunction(s => window.ringduel.events().some(e => e.status === s), status, { timeout, polling: 100 });
 
@@ -127,6 +130,19 @@ try {
     expect(/WebGL 2/.test(text), `the page shows "${text}"`);
     expect(bareProblems.length === 0, bareProblems.join('\n'));
   });
+
+  await check('a damaged stored level is reported and play starts from the first level', async () => {
+    const damaged = await phone.newPage();
+    const damagedProblems = watch(damaged);
+    const warnings = [];
+    damaged.on('console', m => { if (m.type() === 'warning') warnings.push(m.text()); });
+    await damaged.addInitScript(() => localStorage.setItem('ringduel.Level', 'seven'));
+    await damaged.goto(url);
+    await firstFrame(damaged);
+    expect(await levelLabel(damaged) === 'Level 1', `the game shows "${await levelLabel(damaged)}"`);
+    expect(warnings.some(w => /ringduel\.Level/.test(w)), `no warning about the damaged value: ${warnings.join(' | ')}`);
+    expect(damagedProblems.length === 0, damagedProblems.join('\n'));
+  });
   await phone.close();
 
   // The bot's duel in a fresh browser profile, one device pixel per CSS pixel: it plays in real
@@ -134,13 +150,11 @@ try {
   const desk = await browser.newContext({ viewport: { width: 360, height: 640 } });
   const duel = await desk.newPage();
   const duelProblems = watch(duel);
-  const level = () => duel.evaluate(() => window.ringduel.inspect('Canvas/InGame/LevelText')?.components
-                                          .find(c => c.type === 'UiText')?.text);
 
   await check('the bot plays a whole duel and completes the level', async () => {
     await duel.goto(url + '?bot=perfect');
     await firstFrame(duel);
-    expect(await level() === 'Level 1', `a fresh profile starts at "${await level()}"`);
+    expect(await levelLabel(duel) === 'Level 1', `a fresh profile starts at "${await levelLabel(duel)}"`);
     await waitForEvent(duel, 'Complete', duelTimeoutMs);
     await duel.waitForTimeout(2_000);  // the finish panel fades in
     fs.mkdirSync(artifacts, { recursive: true });
@@ -153,7 +167,7 @@ try {
     await duel.waitForFunction(() => localStorage.getItem('ringduel.Level') === '1', null, { timeout: 10_000 });
     await duel.reload();
     await firstFrame(duel);
-    expect(await level() === 'Level 2', `after a reload the game shows "${await level()}"`);
+    expect(await levelLabel(duel) === 'Level 2', `after a reload the game shows "${await levelLabel(duel)}"`);
     expect(duelProblems.length === 0, duelProblems.join('\n'));
   });
   console.log(`web e2e: took ${((Date.now() - started) / 1000).toFixed(1)} s`);
