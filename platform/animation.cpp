@@ -206,7 +206,7 @@ void Animator::ikPass() {
   // Index loop: a callback may add components to this object.
   const auto& components = object().components();
   for (size_t i = 0; i < components.size(); ++i)
-    if (auto* b = dynamic_cast<Behaviour*>(components[i].get()); b && b->activeAndEnabled()) b->onIKPass(*this);
+    if (auto* b = components[i]->asBehaviour(); b && b->activeAndEnabled()) b->onIKPass(*this);
   solve();
 }
 

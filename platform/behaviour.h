@@ -27,6 +27,8 @@ struct AnimatorStateInfo;
 
 class Behaviour : public Component {
  public:
+  Behaviour* asBehaviour() final { return this; }
+
   // On creation: once, when the object has been created or cloned and is active (for an object that
   // starts inactive: when it is first activated). All objects of one load or clone exist by then.
   virtual void onCreate() {}

@@ -51,6 +51,8 @@ class Builder : public ReadContext {
     if (node.contains("template")) {
       o = buildInstance(node, file, here);
       if (!o) return nullptr;
+      // A template whose root is itself an instance: paths in this file start below that root.
+      if (scope.isTemplate && !scope.root) scope.root = o;
     } else {
       o = make(name);
       if (scope.isTemplate && !scope.root) scope.root = o;

@@ -20,7 +20,7 @@ Physics* physicsOf(const Component& c) { return c.object().runtime()->facility<P
 template <class Fn>
 void forEachBehaviour(Object& o, Fn fn) {
   for (size_t i = 0; i < o.components().size(); ++i) {
-    auto* b = dynamic_cast<Behaviour*>(o.components()[i].get());
+    auto* b = o.components()[i]->asBehaviour();
     if (b && b->activeAndEnabled()) fn(*b);
   }
 }

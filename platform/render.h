@@ -283,6 +283,7 @@ class RenderSystem : public Facility {
 
   // A host that draws asks for frames; without one, the render phase only moves particles.
   void setCapture(bool on) { capture_ = on; }
+  bool capturing() const { return capture_; }
   // The frame built in the last render phase while capturing: camera, light, renderers in
   // hierarchy order, and the user interface's screen quads.
   const RenderFrame& frame() const { return frame_; }

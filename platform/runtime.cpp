@@ -67,6 +67,7 @@ void Runtime::adopt(std::vector<std::unique_ptr<Object>> all, const std::vector<
     if (parent) {
       r->parent_ = parent;
       parent->children_.push_back(r);
+      r->invalidateWorld();
     } else {
       roots_.push_back(r);
     }
@@ -79,7 +80,7 @@ void Runtime::adopt(std::vector<std::unique_ptr<Object>> all, const std::vector<
     bool pa = o->parent_ ? o->parent_->activeInHierarchy_ : true;
     o->activeInHierarchy_ = pa && o->activeSelf_;
     for (auto& c : o->components_)
-      if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+      if (auto* b = c->asBehaviour()) {
         b->behaviourIndex_ = behaviours_.size();
         behaviours_.push_back(b);
       }
@@ -96,7 +97,7 @@ void Runtime::createCallbacks(Object& o) {
 void Runtime::refreshComponent(Component& c) {
   Object& o = *c.object_;
   bool active = o.activeInHierarchy_;
-  auto* b = dynamic_cast<Behaviour*>(&c);
+  auto* b = c.asBehaviour();
   if (active && !c.attached_) {
     c.attached_ = true;
     c.attached();
@@ -127,7 +128,7 @@ void Runtime::refreshComponent(Component& c) {
 
 void Runtime::componentAdded(Component& c) {
   Object& o = *c.object_;
-  if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+  if (auto* b = c.asBehaviour()) {
     b->behaviourIndex_ = behaviours_.size();
     behaviours_.push_back(b);
   }
@@ -196,7 +197,7 @@ void Runtime::freeObject(Object* o) {
   // Children first, so every behaviour below sees its parents still in place.
   while (!o->children_.empty()) freeObject(o->children_.back());
   for (auto& c : o->components_) {
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    if (auto* b = c->asBehaviour()) {
       if (b->enableCalled_) {
         b->enableCalled_ = false;
         b->onDisable();
@@ -242,7 +243,7 @@ void Runtime::runDestruction() {
       Object& o = c->object();
       auto it = std::find_if(o.components_.begin(), o.components_.end(), [c](auto& p) { return p.get() == c; });
       if (it == o.components_.end()) continue;
-      if (auto* b = dynamic_cast<Behaviour*>(c)) {
+      if (auto* b = c->asBehaviour()) {
         if (b->enableCalled_) b->onDisable();
         routines_.behaviourDestroyed(*b);
         if (b->behaviourIndex_ < behaviours_.size()) behaviours_[b->behaviourIndex_] = nullptr;

@@ -115,26 +115,55 @@ void Object::setParent(Object* np, bool keepWorldPose) {
       localScale_ = ws;
     }
   }
+  invalidateWorld();
   refreshActive(np ? np->activeInHierarchy_ : true);
 }
 
-void Object::setLocalPosition(Vec3 p) { localPosition_ = p; }
-void Object::setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
-void Object::setLocalScale(Vec3 s) { localScale_ = s; }
+void Object::invalidateWorld() {
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  for (Object* c : children_) c->invalidateWorld();
+}
 
-Vec3 Object::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
-Quat Object::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+void Object::ensureWorld() const {
+  if (!worldDirty_) return;
+  Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+  if (parent_) {
+    parent_->ensureWorld();
+    worldMatrix_ = parent_->worldMatrix_ * local;
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+  } else {
+    worldMatrix_ = local;
+    worldRotation_ = localRotation_;
+  }
+  worldDirty_ = false;
+}
+
+void Object::setLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  invalidateWorld();
+}
+void Object::setLocalRotation(Quat q) {
+  localRotation_ = q.normalized();
+  invalidateWorld();
+}
+void Object::setLocalScale(Vec3 s) {
+  localScale_ = s;
+  invalidateWorld();
+}
+
+Vec3 Object::position() const {
+  const Mat4& m = localToWorld();
+  return {m.at(0, 3), m.at(1, 3), m.at(2, 3)};
+}
+Quat Object::rotation() const {
+  ensureWorld();
+  return worldRotation_;
+}
 Vec3 Object::lossyScale() const { return parent_ ? rd::scale(parent_->lossyScale(), localScale_) : localScale_; }
 
-void Object::setPosition(Vec3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
-void Object::setRotation(Quat q) {
-  localRotation_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
-}
-
-Mat4 Object::localToWorld() const {
-  Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorld() * local : local;
-}
+void Object::setPosition(Vec3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
+void Object::setRotation(Quat q) { setLocalRotation(parent_ ? parent_->rotation().inverse() * q : q); }
 
 void Object::lookAt(Vec3 target, Vec3 worldUp) {
   Vec3 d = target - position();

@@ -30,6 +30,7 @@
 
 namespace rd {
 
+class Behaviour;
 class Object;
 class Runtime;
 struct TypeInfo;
@@ -45,6 +46,10 @@ class Component : public Tracked {
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
   bool activeAndEnabled() const;
+
+  // This component as a behaviour, or nullptr: the callback loops ask it of every component, and a
+  // virtual call is far cheaper than a cast.
+  virtual Behaviour* asBehaviour() { return nullptr; }
 
   // Called by the runtime when the component's object has been fully created (after its fields are
   // loaded or cloned) and first becomes active; once. Facilities use it to register themselves.
@@ -112,7 +117,10 @@ class Object : public Tracked {
   void setPosition(Vec3 p);
   void setRotation(Quat q);
   void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
-  Mat4 localToWorld() const;
+  const Mat4& localToWorld() const {
+    ensureWorld();
+    return worldMatrix_;
+  }
   Mat4 worldToLocal() const { return localToWorld().inverse(); }
   Vec3 transformPoint(Vec3 local) const { return localToWorld().transformPoint(local); }
   Vec3 inverseTransformPoint(Vec3 world) const { return worldToLocal().transformPoint(world); }
@@ -169,6 +177,9 @@ class Object : public Tracked {
   friend class Runtime;
   void refreshActive(bool parentActive);
   void removeChild(Object* c);
+  // World pose cache: a dirty object's descendants are always dirty too, so marking stops early.
+  void invalidateWorld();
+  void ensureWorld() const;
 
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
@@ -176,6 +187,9 @@ class Object : public Tracked {
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
+  mutable Mat4 worldMatrix_;
+  mutable Quat worldRotation_;
+  mutable bool worldDirty_ = true;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;

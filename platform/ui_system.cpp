@@ -243,12 +243,18 @@ void UiSystem::removeCanvas(Canvas& c) {
 UiButton* UiSystem::pressedButton() const { return dynamic_cast<UiButton*>(pressed_.get()); }
 
 void UiSystem::run(Phase phase, float) {
-  if (phase != Phase::FrameStart && phase != Phase::Render) return;
-  layout();
-  if (phase == Phase::FrameStart)
-    handlePointer(runtime().input());
-  else
+  // Layout is only needed for a picture or for a finger to find its control: headless frames
+  // without either skip it.
+  auto* render = runtime().facility<RenderSystem>();
+  bool drawing = render && render->capturing();
+  if (phase == Phase::FrameStart) {
+    const Input& in = runtime().input();
+    if (drawing || in.pointerPressed() || in.pointerHeld() || in.pointerReleased()) layout();
+    handlePointer(in);
+  } else if (phase == Phase::Render && drawing) {
+    layout();
     draw();
+  }
 }
 
 void UiSystem::layout() {

@@ -5,6 +5,7 @@
 #include "backend/desktop/offscreen.h"
 #include "backend/desktop/png.h"
 #include "backend/gl/renderer.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 
 namespace rd {
@@ -43,6 +44,7 @@ class UiOffscreen : public ::testing::Test {
   }
   // Runs a frame and draws the UI's quads over black.
   void render(const char* name) {
+    rt_.facility<RenderSystem>()->setCapture(true);
     rt_.frame(1.0f / 60);
     RenderFrame f;
     f.camera.background = {0, 0, 0, 1};

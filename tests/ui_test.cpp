@@ -42,6 +42,7 @@ struct UiWorld {
   Object* canvas = nullptr;
   UiWorld() {
     rt.setScreenSize({540, 960});
+    rt.facility<RenderSystem>()->setCapture(true);  // as a drawing host does: the UI lays out and draws
     canvas = rt.createObject("Canvas");
     canvas->add<Canvas>();
   }

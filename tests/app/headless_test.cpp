@@ -26,7 +26,7 @@ Outcome ringduel(const std::string& args) {
 }
 
 std::string withoutWallTime(const std::string& s) {
-  return std::regex_replace(s, std::regex("\"wall_seconds\":[0-9.e+-]+"), "\"wall_seconds\":_");
+  return std::regex_replace(s, std::regex("\"(wall_seconds|speedup)\":[0-9.e+-]+"), "\"$1\":_");
 }
 
 TEST(Headless, SameSeedAndInputGiveTheSameOutput) {

@@ -175,3 +175,21 @@ TEST(Content, CheckDirectoryReportsEveryBadFile) {
 
 }  // namespace
 }  // namespace rd
+
+namespace rd {
+namespace {
+TEST(Content, TemplateWhoseRootIsAnInstanceResolvesItsOwnPaths) {
+  ContentDir dir;
+  dir.write("templates/ring.json", kRingTemplate);
+  dir.write("templates/wrapped.json", R"({"objects": [{"name": "Wrapped", "template": "templates/ring.json",
+    "components": [{"type": "TestHolder", "target": {"ref": "Tip"}}]}]})");
+  Runtime rt({.contentRoot = dir.root});
+  std::vector<std::string> errors;
+  Template t = rt.content().loadTemplate("templates/wrapped.json", &errors);
+  ASSERT_TRUE(t) << errors.at(0);
+  Object* o = instantiate(t);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->get<TestHolder>()->target.get(), o->findPath("Tip"));
+}
+}  // namespace
+}  // namespace rd
