@@ -65,6 +65,7 @@ int runHeadless(const Options& o) {
   double defaultSeconds = bot ? kBotSecondsPerLevel * std::max(1, o.levels) : 10.0;
   int64_t frames = o.frames ? *o.frames : int64_t(std::llround((o.seconds ? *o.seconds : defaultSeconds) * 60.0));
   auto loopStart = std::chrono::steady_clock::now();
+  double loopGameStart = 0;
   size_t next = 0;
   for (int64_t f = 0; f < frames; ++f) {
     double now = double(f) * kFrame;  // unscaled time at the start of this frame
@@ -98,6 +99,11 @@ int runHeadless(const Options& o) {
     rt.frame(kFrame);
     if (offscreen) offscreen->afterFrame(last);
     if (botDone) frames = f + 1;
+    // The speedup leaves out the first frame: it spawns the first level and draws its pictures once.
+    if (f == 0) {
+      loopStart = std::chrono::steady_clock::now();
+      loopGameStart = rt.time().time;
+    }
   }
   double loopWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStart).count();
 
@@ -115,7 +121,7 @@ int runHeadless(const Options& o) {
   summary["levels_failed"] = session.printer().failed;
   summary["level"] = rt.prefs().getInt("Level");
   // Game time simulated per second of wall time in the frame loop.
-  summary["speedup"] = std::round(rt.time().time / std::max(loopWall, 1e-6));
+  summary["speedup"] = std::round((rt.time().time - loopGameStart) / std::max(loopWall, 1e-6));
   if (offscreen && !offscreen->finish(summary, renderError)) {
     std::fprintf(stderr, "error: %s\n", renderError.c_str());
     return 1;
