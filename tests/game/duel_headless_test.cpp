@@ -1,0 +1,74 @@
+// The duel end to end through the headless host and its bot: a perfect player wins the first level
+// and the store moves on, a player who never taps loses it, and five levels replay identically for
+// one seed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Played {
+  int status = 0;
+  std::string out;
+  std::string summary() const { return out.substr(out.rfind("{\"frames\"")); }
+};
+
+Played ringduel(const std::string& args) {
+  Played r;
+  FILE* p = popen((std::string(RD_BINARY_DIR) + "/ringduel --headless " + args + " 2>&1").c_str(), "r");
+  std::array<char, 4096> buf;
+  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) r.out.append(buf.data(), n);
+  r.status = WEXITSTATUS(pclose(p));
+  return r;
+}
+
+// A fresh preferences file for one run.
+std::string freshPrefs(const std::string& name) {
+  std::string path = std::string(RD_BINARY_DIR) + "/" + name + ".json";
+  std::remove(path.c_str());
+  return path;
+}
+
+TEST(DuelHeadless, PerfectBotWinsTheFirstLevelAndTheStoreMovesOn) {
+  std::string prefs = freshPrefs("duel_perfect_prefs");
+  Played r = ringduel("--bot perfect --levels 1 --prefs " + prefs);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.summary().find("\"levels_completed\":1,\"levels_failed\":0,\"level\":1,"), std::string::npos) << r.summary();
+  EXPECT_NE(r.out.find("analytics: Complete \"Complate The Game\""), std::string::npos);
+  std::stringstream stored;
+  stored << std::ifstream(prefs).rdbuf();
+  EXPECT_NE(stored.str().find("\"Level\": 1"), std::string::npos) << stored.str();
+}
+
+TEST(DuelHeadless, BotThatNeverTapsLoses) {
+  Played r = ringduel("--bot none --levels 1 --prefs " + freshPrefs("duel_none_prefs"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("analytics: Fail \"Fail The Game\""), std::string::npos) << r.out;
+  EXPECT_NE(r.summary().find("\"levels_completed\":0,\"levels_failed\":1,\"level\":0,"), std::string::npos) << r.summary();
+  EXPECT_EQ(r.out.find("Mouse 0"), std::string::npos) << "never tapped the bar";
+}
+
+TEST(DuelHeadless, FiveLevelsReplayIdenticallyForASeed) {
+  auto play = [] {
+    Played r = ringduel("--bot 0.8 --levels 5 --seed 11 --log-times --prefs " + freshPrefs("duel_replay_prefs"));
+    r.out = std::regex_replace(r.out, std::regex("\"(wall_seconds|speedup)\":[0-9.e+-]+"), "\"$1\":_");
+    return r;
+  };
+  Played a = play(), b = play();
+  ASSERT_EQ(a.status, 0) << a.out;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.summary().find("\"analytics_events\":10,"), std::string::npos) << "five starts, five ends: " << a.summary();
+}
+
+TEST(DuelHeadless, BadSkillIsRefused) {
+  Played r = ringduel("--bot 1.5 --levels 1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("--bot: '1.5'"), std::string::npos) << r.out;
+}
+
+}  // namespace
