@@ -156,7 +156,11 @@ try {
     await firstFrame(duel);
     expect(await levelLabel(duel) === 'Level 1', `a fresh profile starts at "${await levelLabel(duel)}"`);
     await waitForEvent(duel, 'Complete', duelTimeoutMs);
-    await duel.waitForTimeout(2_000);  // the finish panel fades in
+    // The picture: the finish panel mostly faded in, before the bot moves on to the next level.
+    await duel.waitForFunction(() => {
+      const finish = window.ringduel.inspect('Canvas/Finish');
+      return finish?.active !== false && finish?.components.find(c => c.type === 'UiCanvasGroup')?.alpha >= 0.75;
+    }, null, { timeout: 10_000, polling: 50 });
     fs.mkdirSync(artifacts, { recursive: true });
     await duel.screenshot({ path: path.join(artifacts, 'web.png') });
     expect(duelProblems.length === 0, duelProblems.join('\n'));

@@ -14,8 +14,10 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/bot.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "backend/gl/renderer.h"
@@ -57,6 +59,7 @@ class WebHost {
   std::unique_ptr<PageInput> input_;
   std::unique_ptr<GlRenderer> renderer_;
   RenderSystem* scene_ = nullptr;  // the runtime's, builds the draw list each frame
+  std::unique_ptr<Bot> bot_;        // ?bot=SKILL: plays instead of the player
   int width_ = 0, height_ = 0;
   double lastSeconds_ = 0;
   int frameInterval_ = 1;  // display refreshes per game frame
@@ -81,6 +84,15 @@ bool WebHost::start(const Options& options) {
     return false;
   }
 
+  if (!options.bot.empty()) {
+    std::string why;
+    std::optional<float> skill = Bot::parseSkill(options.bot, why);
+    if (!skill) {
+      web::showFatal(why);
+      return false;
+    }
+    bot_ = std::make_unique<Bot>(*skill, options.seed);
+  }
   Options o = options;
   if (o.contentRoot.empty()) o.contentRoot = "/content";  // where the site's data package puts it
   session_ = std::make_unique<Session>(o, &prefs_);
@@ -119,6 +131,7 @@ void WebHost::frame() {
   lastSeconds_ = now;
   fitCanvas();
   Runtime& rt = session_->runtime();
+  if (bot_) bot_->beforeFrame(rt, session_->printer().completed + session_->printer().failed);
   rt.frame(float(dt));
   draw();
   if (!shown_) {
