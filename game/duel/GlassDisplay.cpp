@@ -33,6 +33,8 @@ void GlassDisplay::onFirstFrame() {
   lm->objectList.push_back(&object());
   if (lm->player) _player = lm->player->get<PlayerDisplay>();
   if (lm->person) _person = lm->person->get<PersonDisplay>();
+  // A new level's score starts where its glass stands, not where the last level's marker stopped.
+  if (GlassPositioner* ui = hudSlot()) CanvasManager::instance->collectImage->setPosition(ui->object().position());
 }
 
 void GlassDisplay::onFrame() {
@@ -81,12 +83,16 @@ Routine GlassDisplay::Move(bool iAmPlayer, std::vector<Ref<GlassPositioner>> lis
   moving = false;
 }
 
-// The HUD's marker follows the glass; a HUD without a slot for the index leaves the marker where it is.
-void GlassDisplay::moveHudMarker() {
+// The HUD's UI slot for the glass's index; none when the HUD has no marker or no slot for it, and
+// then the marker stays where it is.
+GlassPositioner* GlassDisplay::hudSlot() const {
   CanvasManager* hud = CanvasManager::instance.get();
-  if (!hud || !hud->collectImage) return;
-  if (GlassPositioner* ui = slotWithIndex(hud->glassPosListForUi, myPositionIndex))
-    moveAxisTo(hud->collectImage.get(), 0, ui->object().position().x, 1);
+  if (!hud || !hud->collectImage) return nullptr;
+  return slotWithIndex(hud->glassPosListForUi, myPositionIndex);
+}
+
+void GlassDisplay::moveHudMarker() {
+  if (GlassPositioner* ui = hudSlot()) moveAxisTo(CanvasManager::instance->collectImage.get(), 0, ui->object().position().x, 1);
 }
 
 Routine GlassDisplay::GoZero(bool iAmPlayer, Color color) {

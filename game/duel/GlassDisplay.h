@@ -48,6 +48,7 @@ class GlassDisplay : public Behaviour {
 
  private:
   AnimatorController* rigOf(bool iAmPlayer) const;
+  GlassPositioner* hudSlot() const;
   void moveHudMarker();
   Routine pourOut(bool iAmPlayer);
 };

@@ -118,7 +118,8 @@ TEST_F(GlassTest, TwoRetriesWaitingTheSecondIsDropped) {
 }
 
 // Without the glass shown moving: the glass stays put, the slot markers are hidden, the HUD's marker
-// slides to the UI slot of each index (and stays put for an index the HUD has no slot for).
+// starts at the glass's slot and slides to the UI slot of each index (and stays put for an index the
+// HUD has no slot for).
 TEST(GlassHudTest, WithoutGlassModeTheHudMarkerShowsTheScore) {
   DuelWorld w;
   w.levels->glassMode = false;
@@ -130,10 +131,12 @@ TEST(GlassHudTest, WithoutGlassModeTheHudMarkerShowsTheScore) {
     s->add<GlassPositioner>()->myPositionIndex = i;
     hud->glassPosListForUi.push_back(s->get<GlassPositioner>());
   }
+  hud->collectImage->setPosition({999, 50, 0});  // where the last level's duel left it
   w.begin();
   w.run(0.3f);
   w.playerSide.rig->_area = w.arena;
   EXPECT_FALSE(w.slots[1]->myRenderer->enabled());
+  EXPECT_EQ(hud->collectImage->position().x, 0) << "a new level's marker starts at its glass's slot";
   Vec3 start = w.glass->object().position();
   for (float x : {100.0f, 200.0f, 200.0f}) {
     w.arena->GlassMovement(true, w.playerSide.rig);
