@@ -1,5 +1,5 @@
-// The computer opponent: the success test in fifths, and one turn of its loop from the reach for
-// the ring to the throw and what follows a hit and a miss.
+// The computer opponent: the success test in fifths, one turn of its loop from the reach for the
+// ring to the throw and what follows a hit and a miss, and no turn once it has lost.
 #include "tests/game/duel_world.h"
 
 namespace rd::test {
@@ -45,6 +45,19 @@ TEST(OpponentTest, OneTurnThrowsAndMovesTheGlassOnlyOnAHit) {
     w.run(1.2f);  // the hand back in 0.5 s, then the next turn's 1 s
     EXPECT_TRUE(rig->takeRing) << "after a miss the next turn reaches for the ring again";
   }
+}
+
+TEST(OpponentTest, ASadOpponentStartsNoFurtherTurn) {
+  DuelWorld w;
+  w.begin();
+  w.run(0.3f);
+  w.startGame();
+  w.personSide.rig->sad = true;
+  w.person->wait = false;
+  w.person->start(w.person->AIMovement());
+  w.run(3);
+  EXPECT_FALSE(w.personSide.rig->takeRing);
+  EXPECT_EQ(w.count("Shoot"), 0);
 }
 
 }  // namespace
