@@ -2,36 +2,23 @@
 // the frame drawn in few calls. Skipped when this machine has no EGL device.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/run_program.h"
+
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-};
-
-Outcome ringduel(const std::string& args) {
-  std::string cmd = std::string(RD_BINARY_DIR) + "/ringduel " + args + " 2>&1";
-  Outcome r{0, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  r.status = WEXITSTATUS(pclose(p));
-  return r;
-}
+using rd::testing::runRingduel;
 
 const std::string kScene = std::string(RD_FIXTURES_DIR) + "/scenes/render_bar.json";
 
 TEST(Screenshot, WritesAPngOfTheRequestedSize) {
   std::string png = std::string(RD_BINARY_DIR) + "/render_screenshot_test.png";
   std::remove(png.c_str());
-  Outcome r = ringduel("--headless --scene " + kScene + " --seconds 0.5 --size 270x480 --screenshot " + png);
+  rd::testing::ProgramRun r = runRingduel("--headless --scene " + kScene + " --seconds 0.5 --size 270x480 --screenshot " + png);
   if (r.status != 0 && r.out.find("EGL") != std::string::npos) GTEST_SKIP() << r.out;
   ASSERT_EQ(r.status, 0) << r.out;
   std::ifstream f(png, std::ios::binary);
@@ -44,7 +31,7 @@ TEST(Screenshot, WritesAPngOfTheRequestedSize) {
 }
 
 TEST(Screenshot, StatsCountTheFramesAndBatchTheQuads) {
-  Outcome r = ringduel("--headless --scene " + kScene + " --seconds 1 --stats");
+  rd::testing::ProgramRun r = runRingduel("--headless --scene " + kScene + " --seconds 1 --stats");
   if (r.status != 0 && r.out.find("EGL") != std::string::npos) GTEST_SKIP() << r.out;
   ASSERT_EQ(r.status, 0) << r.out;
   size_t lastLine = r.out.rfind('\n', r.out.size() - 2);
