@@ -34,7 +34,10 @@ void GlassDisplay::onFirstFrame() {
   if (lm->player) _player = lm->player->get<PlayerDisplay>();
   if (lm->person) _person = lm->person->get<PersonDisplay>();
   // A new level's score starts where its glass stands, not where the last level's marker stopped.
-  if (GlassPositioner* ui = hudSlot()) CanvasManager::instance->collectImage->setPosition(ui->object().position());
+  if (GlassPositioner* ui = hudSlot()) {
+    Object& marker = *CanvasManager::instance->collectImage;
+    marker.setPosition({ui->object().position().x, marker.position().y, marker.position().z});
+  }
 }
 
 void GlassDisplay::onFrame() {
