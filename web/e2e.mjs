@@ -131,7 +131,7 @@ try {
     expect(bareProblems.length === 0, bareProblems.join('\n'));
   });
 
-  await check('a damaged stored level is reported and play starts from the first level', async () => {
+  await check('a damaged stored level is reported; a mouse click starts the first level', async () => {
     const damaged = await phone.newPage();
     const damagedProblems = watch(damaged);
     const warnings = [];
@@ -141,6 +141,8 @@ try {
     await firstFrame(damaged);
     expect(await levelLabel(damaged) === 'Level 1', `the game shows "${await levelLabel(damaged)}"`);
     expect(warnings.some(w => /ringduel\.Level/.test(w)), `no warning about the damaged value: ${warnings.join(' | ')}`);
+    await damaged.mouse.click(180, 530);
+    await waitForEvent(damaged, 'Start', 5_000);
     expect(damagedProblems.length === 0, damagedProblems.join('\n'));
   });
   await phone.close();
