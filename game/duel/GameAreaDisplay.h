@@ -34,7 +34,9 @@ class GameAreaDisplay : public Behaviour {
   Ref<MarkFadeOut> mark;
   Ref<RingDisplay> playerRing;  // held for the editor; the rings register with their sides themselves
   bool barActived = false;      // a CallBar is running; a second one ends at once
-  bool start = false;           // the level's first arming has begun (it also pops the bar in)
+  // The level's first arming has begun (it also pops the bar in). The name hides Behaviour::start:
+  // start routines on an arena with arena->Behaviour::start(...).
+  bool start = false;
 
   void onFirstFrame() override;
   Routine SetObject();
