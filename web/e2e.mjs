@@ -106,7 +106,17 @@ try {
     expect(colours.size >= 4, `only ${colours.size} distinct colours across the screen: ${[...colours].join(' ')}`);
   });
 
-  await check('a touch tap on tap-to-play starts the game; the F key fails the level', async () => {
+  await check('the first finger counts; a touch tap on tap-to-play starts the game; the F key fails the level', async () => {
+    // A second finger on the button while the first rests elsewhere is not a tap.
+    const touch = await phone.newCDPSession(page);
+    const first = { x: 40, y: 100, id: 1 }, second = { x: 180, y: 530, id: 2 };
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first] });
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [first, second] });
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [first] });
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await page.waitForTimeout(500);
+    expect((await events(page)).length === 0, `the second finger did something: ${JSON.stringify(await events(page))}`);
+
     await page.touchscreen.tap(180, 530);  // the middle of TAP TO PLAY
     await waitForEvent(page, 'Start', 5_000);
     await page.keyboard.press('f');        // a development key
