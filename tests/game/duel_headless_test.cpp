@@ -3,29 +3,21 @@
 // one seed.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "tests/run_program.h"
+
 namespace {
 
-struct Played {
-  int status = 0;
-  std::string out;
+struct Played : rd::testing::ProgramRun {
   std::string summary() const { return out.substr(out.rfind("{\"frames\"")); }
 };
 
-Played ringduel(const std::string& args) {
-  Played r;
-  FILE* p = popen((std::string(RD_BINARY_DIR) + "/ringduel --headless " + args + " 2>&1").c_str(), "r");
-  std::array<char, 4096> buf;
-  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) r.out.append(buf.data(), n);
-  r.status = WEXITSTATUS(pclose(p));
-  return r;
-}
+Played ringduel(const std::string& args) { return {rd::testing::runRingduel("--headless " + args)}; }
 
 // A fresh preferences file for one run.
 std::string freshPrefs(const std::string& name) {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "platform/physics.h"
+#include "tests/run_program.h"
 
 namespace rd {
 namespace {
@@ -148,14 +148,10 @@ TEST(PlayerShooter, BarClosedKeysThrowAndTapsOnlyLog) {
 // The shipped game, headless, from an input script: take, tap in the band, hit pinned, release,
 // take again, re-armed.
 TEST(PlayerShooter, OneFullCycleInTheFirstLevel) {
-  const std::string cmd = std::string(RD_BINARY_DIR) + "/ringduel --headless --scene scenes/game.json --seconds 12" +
-                          " --log-times --input " + RD_FIXTURES_DIR + "/input/player_cycle.txt 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_TRUE(p);
-  std::string out;
-  std::array<char, 4096> buf;
-  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
-  ASSERT_EQ(WEXITSTATUS(pclose(p)), 0) << out;
+  rd::testing::ProgramRun run = rd::testing::runRingduel("--headless --scene scenes/game.json --seconds 12 --log-times --input " +
+                                                         std::string(RD_FIXTURES_DIR) + "/input/player_cycle.txt");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string& out = run.out;
 
   struct Line {
     double at;
