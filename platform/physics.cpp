@@ -245,13 +245,19 @@ void Physics::syncCollider(Collider& c) {
     c.id_ = {};
   }
   const Object& o = c.object();
-  Vec3 position = o.position() + o.rotation() * scale(c.center, o.lossyScale());
-  Quat rotation = o.rotation() * c.shapeRotation();
-  if (body) {  // relative to the body's object, which the body follows
-    Quat inverse = rb->object().rotation().conjugate();
-    position = inverse * (position - rb->object().position());
-    rotation = inverse * rotation;
+  Vec3 position = scale(c.center, o.lossyScale());
+  Quat rotation = c.shapeRotation();
+  if (!body || &rb->object() != &o) {
+    position = o.position() + o.rotation() * position;
+    rotation = o.rotation() * rotation;
+    if (body) {  // relative to the body's object, which the body follows
+      Quat inverse = rb->object().rotation().conjugate();
+      position = inverse * (position - rb->object().position());
+      rotation = inverse * rotation;
+    }
   }
+  // On the body's own object the pose is computed directly: a round trip through world space
+  // differs in the last bits each step, and any change wakes a resting body.
   ColliderShape shape = c.scaledShape(o.lossyScale());
   if (!c.id_) {
     c.id_ = world_.createCollider(body, {.shape = shape,

@@ -168,3 +168,19 @@ TEST(PhysicsTap, NearestColliderAlongTheCameraRayIsTapped) {
 
 }  // namespace
 }  // namespace rd
+
+namespace rd {
+namespace {
+// A resting ring must fall asleep: re-sending its collider's pose every step (even a pose that
+// differs only in the last bits) would keep it awake and its contacts busy for the whole duel.
+TEST_F(PhysicsScene, RestingRingFallsAsleep) {
+  Object* ring = rt.createObject("Ring");
+  ring->setPosition({1.5f, 0.3f, 0});
+  ring->setLocalEulerAngles({0, 37, 0});
+  ring->add<RigidBody>();
+  ring->add<RingCollider>()->radius = 0.08f;
+  run(4);
+  EXPECT_TRUE(ring->get<RigidBody>()->isSleeping());
+}
+}  // namespace
+}  // namespace rd
