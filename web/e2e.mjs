@@ -3,7 +3,7 @@
 //   node web/e2e.mjs [SITE_DIR]        (default build/web/site; scripts/build-web makes it)
 //
 // Serves the site on a free port of 127.0.0.1, plays it through the page's hooks
-// (window.ringduel: events(), log(), pixel(), firstFrameMs) and prints one line per check and the
+// (window.ringduel: events(), pixel(), inspect(), firstFrameMs) and prints one line per check and the
 // first-frame figure. Saves artifacts/web.png. Without /usr/bin/chromium it says so and skips.
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
