@@ -76,6 +76,8 @@ const waitForEvent = (page, status, timeout) =>
   page.waitForFunction(s => window.ringduel.events().some(e => e.status === s), status, { timeout, polling: 100 });
 
 const { server, url } = await serve(site);
+// An interrupted test (Ctrl+C, a CI timeout) leaves no server behind.
+for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => { server.kill(); process.exit(1); });
 const browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
 let firstFrameMs = null;
 const firstFrame = page => page.waitForFunction(() => window.ringduel.firstFrameMs !== null || window.ringduel.failed,
