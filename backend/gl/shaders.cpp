@@ -106,8 +106,8 @@ void main() {
   vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
   vec3 light = uKeyColor * key * shadow + uFillColor * fill + ambient;
   float power = mix(8.0, 160.0, uGloss * uGloss);
-  float spec = pow(max(dot(n, normalize(uKeyDirection + v)), 0.0), power) * uGloss * shadow * pool;
-  vec3 highlight = uKeyColor * spec + uFillColor * pow(max(dot(n, normalize(uFillDirection + v)), 0.0), power) * uGloss * 0.5;
+  float specular = pow(max(dot(n, normalize(uKeyDirection + v)), 0.0), power) * uGloss * shadow * pool;
+  vec3 highlight = uKeyColor * specular + uFillColor * pow(max(dot(n, normalize(uFillDirection + v)), 0.0), power) * uGloss * 0.5;
   vec3 color = albedo * light + emission;
   float alpha = uShading == 0 ? 1.0 : base.a;
   if (uShading == 3) {

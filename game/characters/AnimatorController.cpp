@@ -77,6 +77,15 @@ void AnimatorController::onIKPass(Animator& animator) {
   }
 }
 
+Routine AnimatorController::chaseRing(RingDisplay& ring) {
+  ikRotWeight = 0;
+  ikOffset = ringOffset;
+  takeRing = true;
+  myRing = &ring;
+  ikTarget = ikPositioner;
+  return IKPosController(&ring.object(), false, true, 0, 0.25f);
+}
+
 Routine AnimatorController::IKPosController(Ref<Object> target, bool glass, bool ring, float duration,
                                             float animTransitionDelay) {
   if (ikMoving) co_return;

@@ -68,6 +68,9 @@ class AnimatorController : public Behaviour {
   // Moves the positioner: onto the marker `target` (both flags false), chasing `target` + ringOffset
   // while takeRing (ring), or onto the arena's glass once it stands still (glass).
   Routine IKPosController(Ref<Object> target, bool glass, bool ring, float duration, float animTransitionDelay);
+  // Both sides' TakeRing: the hand's settings for chasing `ring`, and the chase itself, which the
+  // caller starts on its own behaviour.
+  Routine chaseRing(RingDisplay& ring);
   void SadMovement();
 
   Routine RingTriggedForTake();

@@ -50,12 +50,7 @@ Routine PersonDisplay::AIMovement() {
 void PersonDisplay::TakeRing() {
   AnimatorController* rig = _animatorController.get();
   if (!rig || rig->sad || !myRing) return;
-  rig->ikRotWeight = 0;
-  rig->ikOffset = rig->ringOffset;
-  rig->takeRing = true;
-  rig->myRing = myRing;
-  rig->ikTarget = rig->ikPositioner;
-  start(rig->IKPosController(&myRing->object(), false, true, 0, 0.25f));
+  start(rig->chaseRing(*myRing));
 }
 
 Routine PersonDisplay::ShootStarter() {

@@ -102,12 +102,7 @@ void PlayerDisplay::TakeRing() {
   wait = true;
   AnimatorController* rig = _animatorController.get();
   if (!rig || !myRing) return;
-  rig->ikRotWeight = 0;
-  rig->ikOffset = rig->ringOffset;
-  rig->takeRing = true;
-  rig->myRing = myRing;
-  rig->ikTarget = rig->ikPositioner;
-  start(rig->IKPosController(&myRing->object(), false, true, 0, 0.25f));
+  start(rig->chaseRing(*myRing));
 }
 
 Routine PlayerDisplay::HandWaitPos() {
