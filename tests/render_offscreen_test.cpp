@@ -2,9 +2,8 @@
 // no EGL device. Each render is also written to the build folder (render_<case>.png) for a look.
 #include <gtest/gtest.h>
 
-#include "backend/desktop/offscreen.h"
 #include "backend/desktop/png.h"
-#include "backend/gl/renderer.h"
+#include "tests/offscreen_suite.h"
 #include "platform/mesh.h"
 #include "platform/mesh_shapes.h"
 #include "platform/sprite.h"
@@ -22,23 +21,11 @@ struct Point {
   int x, y;
 };
 
-class RenderOffscreen : public ::testing::Test {
+class RenderOffscreen : public OffscreenSuite<kSize, kSize, 4> {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    target_ = OffscreenTarget::create({.width = kSize, .height = kSize, .samples = 4}, error).release();
-    if (target_) renderer_ = GlRenderer::create(error).release();
-    if (!renderer_) skipReason_ = new std::string(error);
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete target_;
-    delete skipReason_;
-    renderer_ = nullptr;
-    target_ = nullptr;
-  }
   void SetUp() override {
-    if (!renderer_) GTEST_SKIP() << "no offscreen GL: " << *skipReason_;
+    OffscreenSuite<kSize, kSize, 4>::SetUp();
+    if (IsSkipped()) return;
     // A camera 4 units in front of the origin, looking along +Z at it.
     frame_.camera.position = {0, 0, -4};
     frame_.camera.fieldOfView = 40;
@@ -61,9 +48,6 @@ class RenderOffscreen : public ::testing::Test {
     frame_.meshes.push_back({mesh, Mat4::trs(position, {}, size), surface});
   }
 
-  static inline OffscreenTarget* target_ = nullptr;
-  static inline GlRenderer* renderer_ = nullptr;
-  static inline std::string* skipReason_ = nullptr;
   RenderFrame frame_;
   std::vector<uint8_t> pixels_;
 };

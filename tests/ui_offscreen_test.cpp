@@ -2,9 +2,8 @@
 // device. Each render is also written to the build folder (ui_<case>.png) for a look.
 #include <gtest/gtest.h>
 
-#include "backend/desktop/offscreen.h"
 #include "backend/desktop/png.h"
-#include "backend/gl/renderer.h"
+#include "tests/offscreen_suite.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
@@ -14,23 +13,11 @@ namespace {
 // A quarter of the reference resolution: one screen pixel is four reference pixels.
 constexpr int kWidth = 270, kHeight = 480;
 
-class UiOffscreen : public ::testing::Test {
+class UiOffscreen : public OffscreenSuite<kWidth, kHeight, 0> {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    target_ = OffscreenTarget::create({.width = kWidth, .height = kHeight, .samples = 0}, error).release();
-    if (target_) renderer_ = GlRenderer::create(error).release();
-    if (!renderer_) skipReason_ = new std::string(error);
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete target_;
-    delete skipReason_;
-    renderer_ = nullptr;
-    target_ = nullptr;
-  }
   void SetUp() override {
-    if (!renderer_) GTEST_SKIP() << "no offscreen GL: " << *skipReason_;
+    OffscreenSuite<kWidth, kHeight, 0>::SetUp();
+    if (IsSkipped()) return;
     rt_.setScreenSize({kWidth, kHeight});
     canvas_ = rt_.createObject("Canvas");
     canvas_->add<Canvas>();
@@ -70,9 +57,6 @@ class UiOffscreen : public ::testing::Test {
   Runtime rt_;
   Object* canvas_ = nullptr;
   std::vector<uint8_t> pixels_;
-  static inline OffscreenTarget* target_ = nullptr;
-  static inline GlRenderer* renderer_ = nullptr;
-  static inline std::string* skipReason_ = nullptr;
 };
 
 TEST_F(UiOffscreen, TextLabelDrawsGlyphsInsideItsRectangle) {
