@@ -10,6 +10,7 @@
 #include "platform/behaviour.h"
 #include "platform/content.h"
 #include "platform/runtime.h"
+#include "tests/content_dir.h"
 
 namespace rd {
 namespace {
@@ -156,16 +157,10 @@ TEST_F(AnimatorFixture, SpeedZeroFreezesThePoseAndAnythingButANumberHoldsItToo) 
 
 // ---- the graph as content ----
 
-struct ContentFolder {
-  std::string root;
-  ContentFolder() {
-    char tmpl[] = "/tmp/rd_anim_XXXXXX";
-    root = mkdtemp(tmpl);
-  }
-  ~ContentFolder() { std::system(("rm -rf " + root).c_str()); }
+// A content folder holding one scene: an object with the given animator and a state listener.
+struct ContentFolder : rd::testing::ContentDir {
   std::string scene(const std::string& animator) const {
-    std::ofstream(root + "/s.json") << R"({"objects": [{"name": "C", "components": [)" << animator
-                                     << R"(, {"type": "StateListener"}]}]})";
+    write("s.json", R"({"objects": [{"name": "C", "components": [)" + animator + R"(, {"type": "StateListener"}]}]})");
     return "s.json";
   }
 };

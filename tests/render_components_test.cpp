@@ -9,25 +9,15 @@
 #include "platform/content.h"
 #include "platform/mesh_shapes.h"
 #include "platform/render.h"
+#include "tests/content_dir.h"
 
 namespace rd {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// A content folder in /tmp filled per test.
-struct ContentDir {
-  std::string root;
-  ContentDir() {
-    char tmpl[] = "/tmp/rd_render_XXXXXX";
-    root = mkdtemp(tmpl);
-  }
-  ~ContentDir() { std::system(("rm -rf " + root).c_str()); }
-  void write(const std::string& rel, const std::string& text) const {
-    ::mkdir((root + "/scenes").c_str(), 0755);
-    std::ofstream(root + "/" + rel) << text;
-  }
-};
+
+using rd::testing::ContentDir;
 
 // Two bones, "hip" and "hand", and one blend shape.
 const bool kTestMeshes = [] {

@@ -11,6 +11,7 @@
 #include "platform/behaviour.h"
 #include "platform/content.h"
 #include "platform/render.h"
+#include "tests/content_dir.h"
 
 namespace rd {
 
@@ -302,18 +303,7 @@ TEST_F(UiTest, WorldLabelsFollowTheCameraAndReadFromEitherSide) {
 
 // ---- content ----
 
-struct ContentDir {
-  std::string root;
-  ContentDir() {
-    char tmpl[] = "/tmp/rd_ui_XXXXXX";
-    root = mkdtemp(tmpl);
-  }
-  ~ContentDir() { std::system(("rm -rf " + root).c_str()); }
-  void write(const std::string& rel, const std::string& text) const {
-    ::mkdir((root + "/scenes").c_str(), 0755);
-    std::ofstream(root + "/" + rel) << text;
-  }
-};
+using rd::testing::ContentDir;
 
 std::string hudScene(const std::string& onClick) {
   return R"({"objects": [

@@ -8,6 +8,7 @@
 #include "platform/behaviour.h"
 #include "platform/content.h"
 #include "platform/runtime.h"
+#include "tests/content_dir.h"
 
 namespace rd {
 
@@ -30,21 +31,7 @@ RD_COMPONENT(TestHolder)
 
 namespace {
 
-// A content folder in /tmp filled per test.
-struct ContentDir {
-  std::string root;
-  ContentDir() {
-    char tmpl[] = "/tmp/rd_content_XXXXXX";
-    root = mkdtemp(tmpl);
-  }
-  ~ContentDir() { std::system(("rm -rf " + root).c_str()); }
-  void write(const std::string& rel, const std::string& text) const {
-    std::string full = root + "/" + rel;
-    for (size_t i = root.size() + 1; i < full.size(); ++i)
-      if (full[i] == '/') ::mkdir(full.substr(0, i).c_str(), 0755);
-    std::ofstream(full) << text;
-  }
-};
+using rd::testing::ContentDir;
 
 const char* kRingTemplate = R"({"objects": [{"name": "Ring", "tag": "Ring", "children": [
     {"name": "Body", "components": [{"type": "TestHolder", "target": {"ref": ""}, "peer": {"ref": "Body"}, "count": 1}]},
