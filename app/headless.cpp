@@ -21,7 +21,32 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 // A bot plays until it has moved on from its levels, or this much game time per level at most.
 constexpr double kBotSecondsPerLevel = 600;
+
+// Feeds one scripted event to the runtime's input; false (with a message) when it cannot apply.
+bool apply(const InputEvent& e, Runtime& rt) {
+  Input& in = rt.input();
+  switch (e.kind) {
+    case InputEvent::Tap: in.pointerDown(e.position); in.pointerUp(e.position); break;
+    case InputEvent::Down: in.pointerDown(e.position); break;
+    case InputEvent::Move: in.pointerMove(e.position); break;
+    case InputEvent::Up: in.pointerUp(); break;
+    case InputEvent::KeyPress: in.keyDown(e.key); break;
+    case InputEvent::Click: {
+      Object* target = rt.find(e.path);
+      std::optional<Vec2> centre = target ? screenCenterOf(*target) : std::nullopt;
+      if (!centre) {
+        std::fprintf(stderr, "error: click %s: %s\n", e.path.c_str(),
+                     target ? "not a user interface object" : "no such object");
+        return false;
+      }
+      in.pointerDown(*centre);
+      in.pointerUp(*centre);
+      break;
+    }
+  }
+  return true;
 }
+}  // namespace
 
 int runHeadless(const Options& o) {
   auto wallStart = std::chrono::steady_clock::now();
@@ -69,29 +94,8 @@ int runHeadless(const Options& o) {
   size_t next = 0;
   for (int64_t f = 0; f < frames; ++f) {
     double now = double(f) * kFrame;  // unscaled time at the start of this frame
-    Input& in = rt.input();
-    while (next < events.size() && events[next].at <= now + 1e-9) {
-      const InputEvent& e = events[next++];
-      switch (e.kind) {
-        case InputEvent::Tap: in.pointerDown(e.position); in.pointerUp(e.position); break;
-        case InputEvent::Down: in.pointerDown(e.position); break;
-        case InputEvent::Move: in.pointerMove(e.position); break;
-        case InputEvent::Up: in.pointerUp(); break;
-        case InputEvent::KeyPress: in.keyDown(e.key); break;
-        case InputEvent::Click: {
-          Object* target = rt.find(e.path);
-          std::optional<Vec2> centre = target ? screenCenterOf(*target) : std::nullopt;
-          if (!centre) {
-            std::fprintf(stderr, "error: click %s: %s\n", e.path.c_str(),
-                         target ? "not a user interface object" : "no such object");
-            return 2;
-          }
-          in.pointerDown(*centre);
-          in.pointerUp(*centre);
-          break;
-        }
-      }
-    }
+    while (next < events.size() && events[next].at <= now + 1e-9)
+      if (!apply(events[next++], rt)) return 2;
     if (bot) bot->beforeFrame(rt, session.printer().completed + session.printer().failed);
     bool botDone = bot && o.levels > 0 && bot->movedOn() >= o.levels;
     bool last = f == frames - 1 || botDone;
