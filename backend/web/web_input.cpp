@@ -16,26 +16,24 @@ Key keyFromCode(const char* code) {
 }
 }  // namespace
 
-PageInput::PageInput(Input& input, const char* canvasSelector) : input_(input), canvas_(canvasSelector) {
-  emscripten_set_touchstart_callback(canvas_, this, EM_FALSE, onTouch);
-  emscripten_set_touchmove_callback(canvas_, this, EM_FALSE, onTouch);
-  emscripten_set_touchend_callback(canvas_, this, EM_FALSE, onTouch);
-  emscripten_set_touchcancel_callback(canvas_, this, EM_FALSE, onTouch);
-  emscripten_set_mousedown_callback(canvas_, this, EM_FALSE, onMouse);
-  emscripten_set_mousemove_callback(canvas_, this, EM_FALSE, onMouse);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onMouse);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onKey);
-}
+PageInput::PageInput(Input& input, const char* canvasSelector) : input_(input), canvas_(canvasSelector) { listen(true); }
 
-PageInput::~PageInput() {
-  emscripten_set_touchstart_callback(canvas_, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchmove_callback(canvas_, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchend_callback(canvas_, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchcancel_callback(canvas_, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mousedown_callback(canvas_, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mousemove_callback(canvas_, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+PageInput::~PageInput() { listen(false); }
+
+// Registers the handlers, or removes them. Mouse releases and keys are heard on the whole window, so
+// a drag that ends outside the canvas still lets go.
+void PageInput::listen(bool on) {
+  void* self = on ? this : nullptr;
+  auto touch = on ? onTouch : nullptr;
+  auto mouse = on ? onMouse : nullptr;
+  emscripten_set_touchstart_callback(canvas_, self, EM_FALSE, touch);
+  emscripten_set_touchmove_callback(canvas_, self, EM_FALSE, touch);
+  emscripten_set_touchend_callback(canvas_, self, EM_FALSE, touch);
+  emscripten_set_touchcancel_callback(canvas_, self, EM_FALSE, touch);
+  emscripten_set_mousedown_callback(canvas_, self, EM_FALSE, mouse);
+  emscripten_set_mousemove_callback(canvas_, self, EM_FALSE, mouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, mouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, on ? onKey : nullptr);
 }
 
 void PageInput::setCanvasSize(double cssWidth, double cssHeight, int pixelWidth, int pixelHeight) {

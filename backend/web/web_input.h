@@ -35,6 +35,7 @@ class PageInput {
   void setCanvasSize(double cssWidth, double cssHeight, int pixelWidth, int pixelHeight);
 
  private:
+  void listen(bool on);
   static int onTouch(int type, const EmscriptenTouchEvent* e, void* self);
   static int onMouse(int type, const EmscriptenMouseEvent* e, void* self);
   static int onKey(int type, const EmscriptenKeyboardEvent* e, void* self);
