@@ -118,6 +118,12 @@ struct Color {
   Color withAlpha(float alpha) const { return {r, g, b, alpha}; }
   // "#rrggbb" or "#rrggbbaa"; returns false and leaves out untouched on anything else.
   static bool fromHex(const char* hex, Color& out);
+  // For colours written in code: the hex colour, or opaque white when the text is not one.
+  static Color hex(const char* hex) {
+    Color c;
+    fromHex(hex, c);
+    return c;
+  }
 };
 inline Color lerp(Color a, Color b, float t) {
   t = clamp01(t);

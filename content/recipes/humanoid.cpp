@@ -23,11 +23,7 @@ namespace {
 
 namespace h = humanoid;
 
-Color hex(const char* s) {
-  Color c;
-  Color::fromHex(s, c);
-  return c;
-}
+constexpr auto hex = Color::hex;
 
 const Color kSkin = hex("#f1c29a");
 const Color kNose = hex("#eaa985");

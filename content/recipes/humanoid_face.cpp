@@ -17,11 +17,7 @@ constexpr Vec3 kCentre{0, 0.2f, 0};
 constexpr float kRadius = 0.24f;
 constexpr float kMouthHalfWidth = 0.052f;
 
-Color hex(const char* s) {
-  Color c;
-  Color::fromHex(s, c);
-  return c;
-}
+constexpr auto hex = Color::hex;
 
 struct Range {
   uint32_t begin = 0, end = 0;

@@ -12,11 +12,7 @@
 namespace rd {
 namespace {
 
-Color hex(const char* s) {
-  Color c;
-  Color::fromHex(s, c);
-  return c;
-}
+constexpr auto hex = Color::hex;
 
 Mat4 at(Vec3 p, Vec3 euler = {}) { return Mat4::trs(p, Quat::euler(euler), Vec3::one()); }
 

@@ -9,11 +9,7 @@
 namespace rd {
 namespace {
 
-Color hex(const char* s) {
-  Color c;
-  Color::fromHex(s, c);
-  return c;
-}
+constexpr auto hex = Color::hex;
 
 const Color kInk = hex("#2a1a14"), kWhite{1, 1, 1, 1};
 
