@@ -10,9 +10,9 @@
 #include "game/flow/CanvasManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
-#include "platform/animation.h"
-#include "platform/runtime.h"
-#include "platform/ui.h"
+#include "platform/animation/animation.h"
+#include "platform/core/runtime.h"
+#include "platform/ui/ui.h"
 
 namespace rd::app {
 namespace {

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/random.h"
+#include "platform/core/random.h"
 
 namespace rd {
 class Runtime;

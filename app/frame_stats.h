@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/reflect.h"
+#include "platform/core/reflect.h"
 
 namespace rd::app {
 

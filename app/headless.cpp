@@ -1,5 +1,3 @@
-#include "app/headless.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,11 +8,12 @@
 #include <optional>
 
 #include "app/bot.h"
+#include "app/host.h"
 #include "app/input_script.h"
 #include "app/offscreen_render.h"
 #include "app/session.h"
-#include "platform/content.h"
-#include "platform/ui.h"
+#include "platform/core/content.h"
+#include "platform/ui/ui.h"
 
 namespace rd::app {
 namespace {
@@ -26,11 +25,22 @@ constexpr double kBotSecondsPerLevel = 600;
 bool apply(const InputEvent& e, Runtime& rt) {
   Input& in = rt.input();
   switch (e.kind) {
-    case InputEvent::Tap: in.pointerDown(e.position); in.pointerUp(e.position); break;
-    case InputEvent::Down: in.pointerDown(e.position); break;
-    case InputEvent::Move: in.pointerMove(e.position); break;
-    case InputEvent::Up: in.pointerUp(); break;
-    case InputEvent::KeyPress: in.keyDown(e.key); break;
+    case InputEvent::Tap:
+      in.pointerDown(e.position);
+      in.pointerUp(e.position);
+      break;
+    case InputEvent::Down:
+      in.pointerDown(e.position);
+      break;
+    case InputEvent::Move:
+      in.pointerMove(e.position);
+      break;
+    case InputEvent::Up:
+      in.pointerUp();
+      break;
+    case InputEvent::KeyPress:
+      in.keyDown(e.key);
+      break;
     case InputEvent::Click: {
       Object* target = rt.find(e.path);
       std::optional<Vec2> centre = target ? screenCenterOf(*target) : std::nullopt;
@@ -52,7 +62,8 @@ int runHeadless(const Options& o) {
   auto wallStart = std::chrono::steady_clock::now();
   std::unique_ptr<FilePrefStore> prefs;
   if (!o.prefsFile.empty())
-    prefs = std::make_unique<FilePrefStore>(o.prefsFile, [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
+    prefs = std::make_unique<FilePrefStore>(
+        o.prefsFile, [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
   Session session(o, prefs.get());
   Runtime& rt = session.runtime();
 
@@ -88,7 +99,8 @@ int runHeadless(const Options& o) {
   }
 
   double defaultSeconds = bot ? kBotSecondsPerLevel * std::max(1, o.levels) : 10.0;
-  int64_t frames = o.frames ? *o.frames : int64_t(std::llround((o.seconds ? *o.seconds : defaultSeconds) * 60.0));
+  int64_t frames =
+      o.frames ? *o.frames : int64_t(std::llround((o.seconds ? *o.seconds : defaultSeconds) * 60.0));
   auto loopStart = std::chrono::steady_clock::now();
   double loopGameStart = 0;
   size_t next = 0;

@@ -1,15 +1,11 @@
 // ringduel — plays the game in a window, headless, or checks the content files.
 #include <cstdio>
 
-#include "app/headless.h"
+#include "app/host.h"
 #include "app/options.h"
 #include "app/session.h"
-#include "platform/content.h"
-#include "platform/runtime.h"
-
-namespace rd::app {
-int runWindow(const Options& options);  // app/window.cpp, or the fallback without a window
-}
+#include "platform/core/content.h"
+#include "platform/core/runtime.h"
 
 int main(int argc, char** argv) {
   using namespace rd::app;
@@ -24,7 +20,8 @@ int main(int argc, char** argv) {
     rd::Runtime rt({.contentRoot = contentRoot(*options)});
     auto errors = rt.content().checkDirectory(options->checkDir);
     for (auto& e : errors) std::fprintf(stderr, "error: %s\n", e.c_str());
-    std::printf("%zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s", options->checkDir.c_str());
+    std::printf("%zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s",
+                options->checkDir.c_str());
     return errors.empty() ? 0 : 1;
   }
   if (options->headless) return runHeadless(*options);

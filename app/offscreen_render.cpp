@@ -4,7 +4,7 @@
 #include "backend/desktop/offscreen.h"
 #include "backend/desktop/png.h"
 #include "backend/gl/renderer.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 namespace rd::app {
 
@@ -16,11 +16,13 @@ double msSince(OffscreenRender::Clock::time_point t) {
 
 class GlOffscreenRender : public OffscreenRender {
  public:
-  GlOffscreenRender(const Options& o, Runtime& rt, Clock::time_point started) : o_(o), rt_(rt), started_(started) {}
+  GlOffscreenRender(const Options& o, Runtime& rt, Clock::time_point started)
+      : o_(o), rt_(rt), started_(started) {}
 
   bool init(std::string& error) {
     // Figures are taken as the window would draw on this machine; a lone screenshot is smoothed.
-    target_ = OffscreenTarget::create({.width = o_.width, .height = o_.height, .samples = o_.stats ? -1 : 4}, error);
+    target_ = OffscreenTarget::create({.width = o_.width, .height = o_.height, .samples = o_.stats ? -1 : 4},
+                                      error);
     if (!target_) return false;
     renderer_ = GlRenderer::create(error);
     system_ = rt_.facility<RenderSystem>();
@@ -38,7 +40,8 @@ class GlOffscreenRender : public OffscreenRender {
     RenderStats r = renderer_->render(system_->frame(), o_.width, o_.height, target_->framebuffer());
     glFinish();  // the frame is only done when the GPU is
     if (!o_.stats) return;
-    stats_.add({msSince(frameStart_), system_->lastBuildMilliseconds(), r.cpuMilliseconds, r.drawCalls, r.triangles});
+    stats_.add({msSince(frameStart_), system_->lastBuildMilliseconds(), r.cpuMilliseconds, r.drawCalls,
+                r.triangles});
     if (!firstDone_) stats_.setFirstFrame(msSince(started_));
     firstDone_ = true;
   }
@@ -62,8 +65,8 @@ class GlOffscreenRender : public OffscreenRender {
 
 }  // namespace
 
-std::unique_ptr<OffscreenRender> OffscreenRender::create(const Options& o, Runtime& rt, Clock::time_point started,
-                                                         std::string& error) {
+std::unique_ptr<OffscreenRender> OffscreenRender::create(const Options& o, Runtime& rt,
+                                                         Clock::time_point started, std::string& error) {
   if (o.screenshot.empty() && !o.stats) return nullptr;
   auto r = std::make_unique<GlOffscreenRender>(o, rt, started);
   if (!r->init(error)) return nullptr;

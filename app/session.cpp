@@ -1,10 +1,11 @@
 #include "app/session.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <unistd.h>
 
-#include "platform/content.h"
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/core/content.h"
 
 #ifndef RD_CONTENT_DIR
 #define RD_CONTENT_DIR "content"

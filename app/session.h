@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/options.h"
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
 
 namespace rd::app {
 

@@ -1,17 +1,19 @@
 // The window host: plays the game in a GLFW window, the mouse as the finger. Frames follow the
 // display (vsync) and the game's target frame rate; game time advances by the measured frame time,
 // capped so that a stall (a dragged window) does not fling everything forward.
+#include "backend/desktop/window.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
 
 #include "app/frame_stats.h"
+#include "app/host.h"
 #include "app/options.h"
 #include "app/session.h"
-#include "backend/desktop/window.h"
 #include "backend/gl/renderer.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -31,14 +33,22 @@ Key keyOf(int glfwKey) {
   if (glfwKey >= GLFW_KEY_A && glfwKey <= GLFW_KEY_Z) return Key(int(Key::A) + glfwKey - GLFW_KEY_A);
   if (glfwKey >= GLFW_KEY_0 && glfwKey <= GLFW_KEY_9) return Key(int(Key::Num0) + glfwKey - GLFW_KEY_0);
   switch (glfwKey) {
-    case GLFW_KEY_SPACE: return Key::Space;
-    case GLFW_KEY_UP: return Key::Up;
-    case GLFW_KEY_DOWN: return Key::Down;
-    case GLFW_KEY_LEFT: return Key::Left;
-    case GLFW_KEY_RIGHT: return Key::Right;
-    case GLFW_KEY_ENTER: return Key::Enter;
-    case GLFW_KEY_ESCAPE: return Key::Escape;
-    default: return Key::None;
+    case GLFW_KEY_SPACE:
+      return Key::Space;
+    case GLFW_KEY_UP:
+      return Key::Up;
+    case GLFW_KEY_DOWN:
+      return Key::Down;
+    case GLFW_KEY_LEFT:
+      return Key::Left;
+    case GLFW_KEY_RIGHT:
+      return Key::Right;
+    case GLFW_KEY_ENTER:
+      return Key::Enter;
+    case GLFW_KEY_ESCAPE:
+      return Key::Escape;
+    default:
+      return Key::None;
   }
 }
 
@@ -50,7 +60,9 @@ void feed(Input& in, const WindowInput& w) {
     if (Key key = keyOf(k); key != Key::None) in.keyDown(key);
 }
 
-double msBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double msBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 }  // namespace
 
@@ -91,8 +103,8 @@ int runWindow(const Options& o) {
     window->present();
     if (o.stats) {
       if (stats.empty()) stats.setFirstFrame(msBetween(started, Clock::now()));
-      stats.add({msBetween(frameStart, Clock::now()), system->lastBuildMilliseconds(), r.cpuMilliseconds, r.drawCalls,
-                 r.triangles});
+      stats.add({msBetween(frameStart, Clock::now()), system->lastBuildMilliseconds(), r.cpuMilliseconds,
+                 r.drawCalls, r.triangles});
     }
     // Vsync paces most displays; the game's target frame rate caps faster ones.
     if (int fps = rt.time().targetFrameRate; fps > 0)

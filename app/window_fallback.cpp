@@ -1,7 +1,7 @@
 // Builds without a window backend play headless instead.
 #include <cstdio>
 
-#include "app/headless.h"
+#include "app/host.h"
 #include "app/options.h"
 
 namespace rd::app {

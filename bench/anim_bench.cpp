@@ -3,11 +3,11 @@
 // character's skinning with blend shapes (the body skinned to its 19 bones, the face with two shapes on).
 #include <benchmark/benchmark.h>
 
-#include "platform/animation.h"
-#include "platform/behaviour.h"
-#include "platform/runtime.h"
-#include "platform/skeleton.h"
-#include "platform/skinning.h"
+#include "platform/animation/animation.h"
+#include "platform/animation/skeleton.h"
+#include "platform/animation/skinning.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/runtime.h"
 
 namespace rd {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <atomic>
 
-#include "platform/behaviour.h"
-#include "platform/runtime.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/runtime.h"
 
 extern std::atomic<long> gRdHeapAllocations;
 

@@ -15,7 +15,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/physics_world.h"
+#include "platform/physics/physics_world.h"
 
 std::atomic<long> gRdHeapAllocations{0};
 

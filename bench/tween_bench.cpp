@@ -1,7 +1,7 @@
 // 10,000 running tweens (local moves, rotations and scales on 2,500 objects) advancing one frame.
 #include <benchmark/benchmark.h>
 
-#include "platform/tween.h"
+#include "platform/animation/tween.h"
 
 namespace rd {
 namespace {

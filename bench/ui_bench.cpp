@@ -6,7 +6,7 @@
 #include <atomic>
 #include <string>
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 extern std::atomic<long> gRdHeapAllocations;
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 struct GLFWwindow;
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/sprite.h"
+#include "platform/render/sprite.h"
 
 #define STB_RECT_PACK_IMPLEMENTATION
 #define STBRP_STATIC
@@ -36,7 +36,8 @@ UvRect AtlasLayout::place(const Sprite* sprite) {
   UvRect uv = white_;
   const Image& img = sprite->image;
   if (img.width > 0 && img.height > 0 && !pack(img.rgba.data(), img.width, img.height, uv))
-    std::fprintf(stderr, "renderer: sprite atlas is full; '%s' is drawn as a plain colour\n", sprite->name.c_str());
+    std::fprintf(stderr, "renderer: sprite atlas is full; '%s' is drawn as a plain colour\n",
+                 sprite->name.c_str());
   placed_.emplace(sprite, uv);
   return uv;
 }
@@ -49,7 +50,8 @@ bool AtlasLayout::pack(const uint8_t* rgba, int w, int h, UvRect& uv) {
   for (int y = 0; y < up.height; ++y)
     for (int x = 0; x < up.width; ++x) {
       // Upload row y counts from the bottom; the image's rows run from the top.
-      int sx = std::min(std::max(x - kGutter, 0), w - 1), sy = h - 1 - std::min(std::max(y - kGutter, 0), h - 1);
+      int sx = std::min(std::max(x - kGutter, 0), w - 1),
+          sy = h - 1 - std::min(std::max(y - kGutter, 0), h - 1);
       const uint8_t* s = &rgba[(size_t(sy) * size_t(w) + size_t(sx)) * 4];
       uint8_t* d = &up.rgba[(size_t(y) * size_t(up.width) + size_t(x)) * 4];
       for (int c = 0; c < 3; ++c) d[c] = uint8_t((s[c] * s[3] + 127) / 255);

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 struct stbrp_context;
 struct stbrp_node;

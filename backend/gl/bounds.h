@@ -1,7 +1,7 @@
 // bounds.h — axis-aligned world boxes of what is drawn, and the test that culls them (CPU, no GL).
 #pragma once
 
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace rd {
 

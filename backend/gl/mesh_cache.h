@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backend/gl/gl.h"
-#include "platform/mesh.h"
+#include "platform/render/mesh.h"
 
 namespace rd {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/sprite.h"
+#include "platform/render/sprite.h"
 
 namespace rd {
 
@@ -17,8 +17,8 @@ void setColor(QuadVertex& v, Color c) {
 }
 
 // Corners in the order bottom-left, bottom-right, top-right, top-left.
-void addQuad(std::vector<QuadVertex>& out, const Vec3 (&p)[4], const Vec2 (&uv)[4], Color c0, Color c1, float edge = -1,
-             float softness = 0) {
+void addQuad(std::vector<QuadVertex>& out, const Vec3 (&p)[4], const Vec2 (&uv)[4], Color c0, Color c1,
+             float edge = -1, float softness = 0) {
   for (int i = 0; i < 4; ++i) {
     QuadVertex v{p[i].x, p[i].y, p[i].z, uv[i].x, uv[i].y, {}, edge, softness};
     // Lines fade from c0 at their start (corners 0 and 3) to c1 (corners 1 and 2).
@@ -76,7 +76,8 @@ ViewBasis ViewBasis::of(const FrameCamera& c) {
   return {c.position, c.rotation * Vec3::right(), c.rotation * Vec3::up(), c.rotation * Vec3::forward()};
 }
 
-void buildWorldQuads(const RenderFrame& frame, const ViewBasis& view, AtlasLayout& atlas, std::vector<QuadVertex>& out) {
+void buildWorldQuads(const RenderFrame& frame, const ViewBasis& view, AtlasLayout& atlas,
+                     std::vector<QuadVertex>& out) {
   struct Item {
     float depth;
     int index;  // >= 0: a quad, < 0: line -index - 1
@@ -91,7 +92,8 @@ void buildWorldQuads(const RenderFrame& frame, const ViewBasis& view, AtlasLayou
     Vec3 mid = (pts.front() + pts.back()) * 0.5f;
     items.push_back({dot(mid - view.position, view.forward), -int(i) - 1});
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.depth > b.depth; });
   for (const Item& it : items) {
     if (it.index >= 0)
       addSprite(out, frame.quads[size_t(it.index)], view, atlas);
@@ -100,7 +102,8 @@ void buildWorldQuads(const RenderFrame& frame, const ViewBasis& view, AtlasLayou
   }
 }
 
-void buildScreenQuads(const std::vector<ScreenQuad>& quads, AtlasLayout& atlas, std::vector<QuadVertex>& out) {
+void buildScreenQuads(const std::vector<ScreenQuad>& quads, AtlasLayout& atlas,
+                      std::vector<QuadVertex>& out) {
   for (const ScreenQuad& q : quads) {
     UvRect uv = atlas.place(q.sprite);
     Vec2 lo = uv.at(q.uvMin), hi = uv.at(q.uvMax);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "backend/gl/atlas_layout.h"
-#include "platform/render_frame.h"
+#include "platform/render/render_frame.h"
 
 namespace rd {
 
@@ -26,7 +26,8 @@ struct ViewBasis {
   static ViewBasis of(const FrameCamera& c);
 };
 
-void buildWorldQuads(const RenderFrame& frame, const ViewBasis& view, AtlasLayout& atlas, std::vector<QuadVertex>& out);
+void buildWorldQuads(const RenderFrame& frame, const ViewBasis& view, AtlasLayout& atlas,
+                     std::vector<QuadVertex>& out);
 void buildScreenQuads(const std::vector<ScreenQuad>& quads, AtlasLayout& atlas, std::vector<QuadVertex>& out);
 
 }  // namespace rd

@@ -12,7 +12,7 @@
 #include "backend/gl/quad_batch.h"
 #include "backend/gl/shaders.h"
 #include "backend/gl/shadow_fit.h"
-#include "platform/mesh.h"
+#include "platform/render/mesh.h"
 
 namespace rd {
 
@@ -62,7 +62,8 @@ struct GlRenderer::State {
   void setFrameUniforms(Program& p, const RenderFrame& f, const Mat4& viewProjection, const ShadowFrustum& sf,
                         bool shadows);
   void drawSurface(const SurfaceItem& item);
-  void drawGeometry(Program& p, const MeshData& mesh, const Mat4& world, const SkinnedDraw* skinned, size_t slot);
+  void drawGeometry(Program& p, const MeshData& mesh, const Mat4& world, const SkinnedDraw* skinned,
+                    size_t slot);
   void drawQuads(const std::vector<QuadVertex>& vertices, const Mat4& viewProjection);
 };
 
@@ -125,16 +126,19 @@ bool GlRenderer::State::init(std::string& error) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, u)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, rgba)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(QuadVertex, rgba)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(QuadVertex, sdfEdge)));
+  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(QuadVertex, sdfEdge)));
   std::vector<uint16_t> idx;
   idx.reserve(kMaxQuadsPerDraw * 6);
   for (size_t q = 0; q < kMaxQuadsPerDraw; ++q)
     for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(uint16_t(q * 4 + size_t(k)));
   glGenBuffers(1, &quadIndices);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndices);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(),
+               GL_STATIC_DRAW);
   glBindVertexArray(0);
   return true;
 }
@@ -157,8 +161,8 @@ void GlRenderer::State::uploadAtlas() {
     glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.width, u.height, GL_RGBA, GL_UNSIGNED_BYTE, u.rgba.data());
 }
 
-void GlRenderer::State::drawGeometry(Program& p, const MeshData& mesh, const Mat4& world, const SkinnedDraw* skinned,
-                                     size_t slot) {
+void GlRenderer::State::drawGeometry(Program& p, const MeshData& mesh, const Mat4& world,
+                                     const SkinnedDraw* skinned, size_t slot) {
   const GpuMesh& g = meshes.get(mesh);
   GLuint vao = g.vao;
   if (skinned) {
@@ -166,9 +170,11 @@ void GlRenderer::State::drawGeometry(Program& p, const MeshData& mesh, const Mat
     size_t count = std::min<size_t>(std::max<size_t>(mesh.boneNames.size(), 1), kMaxBones);
     boneScratch.resize(count * 16);
     for (size_t b = 0; b < count; ++b)
-      std::memcpy(&boneScratch[b * 16], (b < skinned->skin.size() ? skinned->skin[b] : world).m, sizeof(float) * 16);
+      std::memcpy(&boneScratch[b * 16], (b < skinned->skin.size() ? skinned->skin[b] : world).m,
+                  sizeof(float) * 16);
     glUniformMatrix4fv(p.uniform("uBones"), GLsizei(count), GL_FALSE, boneScratch.data());
-    bool morph = std::any_of(skinned->blendWeights.begin(), skinned->blendWeights.end(), [](float w) { return w != 0; });
+    bool morph = std::any_of(skinned->blendWeights.begin(), skinned->blendWeights.end(),
+                             [](float w) { return w != 0; });
     if (morph && !mesh.blendShapes.empty()) vao = meshes.morphed(slot, mesh, skinned->blendWeights);
   } else {
     float n[9];
@@ -197,7 +203,8 @@ void GlRenderer::State::drawShadowPass(const RenderFrame& f, const ShadowFrustum
   glUseProgram(depthSkinned.id());
   glUniformMatrix4fv(depthSkinned.uniform("uViewProjection"), 1, GL_FALSE, sf.viewProjection.m);
   for (size_t i = 0; i < f.skinned.size(); ++i)
-    if (const SkinnedDraw& d = f.skinned[i]; d.mesh && d.castShadows) drawGeometry(depthSkinned, *d.mesh, d.world, &d, i);
+    if (const SkinnedDraw& d = f.skinned[i]; d.mesh && d.castShadows)
+      drawGeometry(depthSkinned, *d.mesh, d.world, &d, i);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -287,8 +294,8 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
   // ones from back to front; what lies outside the view is only drawn into the shadow map.
   std::vector<SurfaceItem> opaque, blended;
   Bounds casters;
-  auto add = [&](const MeshData* mesh, const Mat4& world, const SkinnedDraw* skinned, size_t slot, const Surface& surface,
-                 bool cast) {
+  auto add = [&](const MeshData* mesh, const Mat4& world, const SkinnedDraw* skinned, size_t slot,
+                 const Surface& surface, bool cast) {
     if (!mesh || mesh->indices.empty()) return;
     Bounds b;
     if (skinned && !skinned->skin.empty())
@@ -302,9 +309,12 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
   };
   for (const MeshDraw& d : f.meshes) add(d.mesh, d.world, nullptr, 0, d.surface, d.castShadows);
   for (size_t i = 0; i < f.skinned.size(); ++i)
-    add(f.skinned[i].mesh, f.skinned[i].world, &f.skinned[i], i, f.skinned[i].surface, f.skinned[i].castShadows);
-  std::stable_sort(opaque.begin(), opaque.end(), [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth < b.depth; });
-  std::stable_sort(blended.begin(), blended.end(), [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth > b.depth; });
+    add(f.skinned[i].mesh, f.skinned[i].world, &f.skinned[i], i, f.skinned[i].surface,
+        f.skinned[i].castShadows);
+  std::stable_sort(opaque.begin(), opaque.end(),
+                   [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth < b.depth; });
+  std::stable_sort(blended.begin(), blended.end(),
+                   [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth > b.depth; });
 
   s.worldQuads.clear();
   s.screenQuads.clear();
@@ -349,7 +359,8 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBindVertexArray(0);
-  s.stats.cpuMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  s.stats.cpuMilliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return s.stats;
 }
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "backend/gl/gl.h"
-#include "platform/render_frame.h"
+#include "platform/render/render_frame.h"
 
 namespace rd {
 

@@ -14,7 +14,7 @@
 // the canvas.
 #pragma once
 
-#include "platform/input.h"
+#include "platform/core/input.h"
 
 struct EmscriptenTouchEvent;
 struct EmscriptenMouseEvent;

@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/analytics.h"
-#include "platform/haptics.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
+#include "platform/core/analytics.h"
+#include "platform/core/haptics.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
 
 namespace rd {
 

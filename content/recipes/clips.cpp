@@ -6,8 +6,8 @@
 //
 // Humanoid clips hold absolute local rotations of the humanoid skeleton's bones (all of which rest at
 // the identity but the hands, which these clips leave alone).
-#include "platform/animation_clip.h"
-#include "platform/skeleton.h"
+#include "platform/animation/animation_clip.h"
+#include "platform/animation/skeleton.h"
 
 namespace rd {
 namespace {

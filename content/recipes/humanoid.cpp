@@ -15,8 +15,9 @@
 //   "humanoid_face"   the eyes, brows, mouth and eyelids with the face's blend shapes
 //                     (content/recipes/humanoid_face.cpp), rigid in the Head bone's space
 #include "content/recipes/humanoid.h"
+
 #include "content/recipes/rig_mesh.h"
-#include "platform/mesh_shapes.h"
+#include "platform/render/mesh_shapes.h"
 
 namespace rd {
 namespace {
@@ -47,8 +48,10 @@ Skeleton makeSkeleton() {
   for (float side : {-1.0f, 1.0f}) {
     bool left = side < 0;
     add(left ? h::kLeftShoulder : h::kRightShoulder, h::kChest, {side * 0.07f, 0.19f, 0});
-    add(left ? h::kLeftUpperArm : h::kRightUpperArm, left ? h::kLeftShoulder : h::kRightShoulder, {side * 0.17f, 0, 0});
-    add(left ? h::kLeftLowerArm : h::kRightLowerArm, left ? h::kLeftUpperArm : h::kRightUpperArm, {side * 0.02f, -0.29f, 0});
+    add(left ? h::kLeftUpperArm : h::kRightUpperArm, left ? h::kLeftShoulder : h::kRightShoulder,
+        {side * 0.17f, 0, 0});
+    add(left ? h::kLeftLowerArm : h::kRightLowerArm, left ? h::kLeftUpperArm : h::kRightUpperArm,
+        {side * 0.02f, -0.29f, 0});
     // Fingers down, palm towards the thigh.
     add(left ? h::kLeftHand : h::kRightHand, left ? h::kLeftLowerArm : h::kRightLowerArm, {0, -0.27f, 0},
         {90, 0, left ? 90.0f : 270.0f});
@@ -56,8 +59,10 @@ Skeleton makeSkeleton() {
   for (float side : {-1.0f, 1.0f}) {
     bool left = side < 0;
     add(left ? h::kLeftUpperLeg : h::kRightUpperLeg, h::kHips, {side * 0.11f, -0.05f, 0});
-    add(left ? h::kLeftLowerLeg : h::kRightLowerLeg, left ? h::kLeftUpperLeg : h::kRightUpperLeg, {0, -0.36f, 0.01f});
-    add(left ? h::kLeftFoot : h::kRightFoot, left ? h::kLeftLowerLeg : h::kRightLowerLeg, {0, -0.33f, -0.01f});
+    add(left ? h::kLeftLowerLeg : h::kRightLowerLeg, left ? h::kLeftUpperLeg : h::kRightUpperLeg,
+        {0, -0.36f, 0.01f});
+    add(left ? h::kLeftFoot : h::kRightFoot, left ? h::kLeftLowerLeg : h::kRightLowerLeg,
+        {0, -0.33f, -0.01f});
   }
   return s;
 }
@@ -75,7 +80,8 @@ void limb(RigMesh& m, const char* bone, const char* child, float r0, float r1, C
 }
 
 void torso(RigMesh& m, const Palette& p) {
-  Vec2 shirt[] = {{0, 0.84f}, {0.165f, 0.84f}, {0.19f, 0.98f}, {0.205f, 1.2f}, {0.188f, 1.33f}, {0.12f, 1.41f}, {0, 1.43f}};
+  Vec2 shirt[] = {{0, 0.84f},      {0.165f, 0.84f}, {0.19f, 0.98f}, {0.205f, 1.2f},
+                  {0.188f, 1.33f}, {0.12f, 1.41f},  {0, 1.43f}};
   m.add(makeLathe(shirt, 14, p.shirt, true), place({}, {}, {1, 1, 0.74f}), [&](Vec3 v) {
     return v.y < 1.03f ? m.blendByHeight(h::kHips, h::kSpine, 0.88f, 0.98f, v.y)
                        : m.blendByHeight(h::kSpine, h::kChest, 1.06f, 1.18f, v.y);
@@ -100,7 +106,8 @@ void arm(RigMesh& m, const Palette& p, bool left) {
   float thumb = left ? 1.0f : -1.0f;
   m.add(makeBox({0.12f, 0.06f, 0.12f}, kSkin), hand, place({0, 0, 0.062f}));
   m.add(makeBox({0.112f, 0.052f, 0.09f}, kSkin), hand, place({0, -0.008f, 0.158f}, {14, 0, 0}));
-  m.add(makeBox({0.042f, 0.044f, 0.088f}, kSkin), hand, place({thumb * 0.072f, -0.012f, 0.06f}, {0, thumb * 32, 0}));
+  m.add(makeBox({0.042f, 0.044f, 0.088f}, kSkin), hand,
+        place({thumb * 0.072f, -0.012f, 0.06f}, {0, thumb * 32, 0}));
 }
 
 void leg(RigMesh& m, const Palette& p, bool left) {
@@ -141,7 +148,8 @@ MeshData head() {
   MeshData m;
   appendShape(m, makeSphere(0.24f, 16, 12, kSkin), place({0, 0.2f, 0}));
   for (float side : {-1.0f, 1.0f})
-    appendShape(m, makeSphere(0.05f, 8, 6, kSkin), place({side * 0.232f, 0.19f, -0.01f}, {}, {0.5f, 1, 0.8f}));
+    appendShape(m, makeSphere(0.05f, 8, 6, kSkin),
+                place({side * 0.232f, 0.19f, -0.01f}, {}, {0.5f, 1, 0.8f}));
   appendShape(m, makeSphere(0.036f, 8, 6, kNose), place({0, 0.175f, 0.236f}, {}, {1, 0.9f, 0.8f}));
   scaleMesh(m, kHeadScale);
   return m;
@@ -155,8 +163,12 @@ MeshData face() {
 
 const bool registered = [] {
   registerSkeletonRecipe("humanoid", makeSkeleton);
-  registerMeshRecipe("humanoid_player", [] { return body({hex("#3f7fe0"), hex("#2d3142"), hex("#5b3a24")}); });
-  registerMeshRecipe("humanoid_opponent", [] { return body({hex("#f0642a"), hex("#3b2e2a"), hex("#262022")}); });
+  registerMeshRecipe("humanoid_player", [] {
+    return body({hex("#3f7fe0"), hex("#2d3142"), hex("#5b3a24")});
+  });
+  registerMeshRecipe("humanoid_opponent", [] {
+    return body({hex("#f0642a"), hex("#3b2e2a"), hex("#262022")});
+  });
   registerMeshRecipe("humanoid_head", head);
   registerMeshRecipe("humanoid_face", face);
   return true;

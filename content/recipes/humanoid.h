@@ -5,7 +5,7 @@
 // the neck): a big head reads from the far end of the counter.
 #pragma once
 
-#include "platform/mesh.h"
+#include "platform/render/mesh.h"
 
 namespace rd {
 

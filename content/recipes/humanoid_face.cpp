@@ -1,5 +1,6 @@
-// The humanoid's face (registered as "humanoid_face" by content/recipes/humanoid.cpp): the features on the front of the humanoid's head (eyes, brows, mouth, cheeks,
-// eyelids), rigid in the Head bone's space, with the blend shapes the face behaviour drives:
+// The humanoid's face (registered as "humanoid_face" by content/recipes/humanoid.cpp): the features on the
+// front of the humanoid's head (eyes, brows, mouth, cheeks, eyelids), rigid in the Head bone's space, with
+// the blend shapes the face behaviour drives:
 //   0 "angry"      brows pulled down to the middle, mouth corners down
 //   1 "happy"      wide smile, brows and cheeks up
 //   2 "confused"   one brow up, the other furrowed, mouth askew
@@ -8,7 +9,7 @@
 // Laid out on the head sphere of content/recipes/humanoid.h.
 #include "content/recipes/humanoid.h"
 #include "content/recipes/rig_mesh.h"
-#include "platform/mesh_shapes.h"
+#include "platform/render/mesh_shapes.h"
 
 namespace rd {
 namespace {
@@ -92,11 +93,16 @@ MeshData makeHumanoidFace() {
     f.add(tinted(ball, white), onFace(side * 0.085f, 0.235f, -0.004f, {0.043f, 0.05f, 0.02f}));
     f.add(tinted(ball, pupil), onFace(side * 0.082f, 0.228f, 0.012f, {0.024f, 0.028f, 0.012f}));
     f.add(tinted(ball, white), onFace(side * 0.074f, 0.24f, 0.022f, {0.008f, 0.008f, 0.004f}));
-    brows[i] = f.add(tinted(box, brow), onFace(side * 0.088f, 0.315f, 0.004f, {0.075f, 0.018f, 0.02f}, side * 8));
+    brows[i] =
+        f.add(tinted(box, brow), onFace(side * 0.088f, 0.315f, 0.004f, {0.075f, 0.018f, 0.02f}, side * 8));
     cheeks[i] = f.add(tinted(ball, cheek), onFace(side * 0.145f, 0.15f, 0, {0.04f, 0.028f, 0.008f}));
     // Open, each lid is squeezed into a thin band along the top of its eye.
-    lids[i] = f.addWarped(tinted(ball, lid), onFace(side * 0.085f, 0.235f, 0, {0.048f, 0.054f, 0.03f}),
-                          [](Vec3 v) { return Vec3{v.x, 1 - (1 - v.y) * 0.06f, v.z * 0.6f}; }, closedLids);
+    lids[i] = f.addWarped(
+        tinted(ball, lid), onFace(side * 0.085f, 0.235f, 0, {0.048f, 0.054f, 0.03f}),
+        [](Vec3 v) {
+          return Vec3{v.x, 1 - (1 - v.y) * 0.06f, v.z * 0.6f};
+        },
+        closedLids);
   }
   Range mouthRange = f.add(tinted(ball, mouth), onFace(0, 0.115f, 0, {kMouthHalfWidth, 0.014f, 0.018f}));
   float mouthY = 0;

@@ -6,8 +6,8 @@
 // centred. Shapes meant to take their colour from the material (box, cylinder, sphere, quad, torus,
 // coaster, glass, water) are white; models of several parts carry their colours per vertex and draw
 // in one call.
-#include "platform/mesh.h"
-#include "platform/mesh_shapes.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_shapes.h"
 
 namespace rd {
 namespace {
@@ -42,12 +42,14 @@ MeshData counter() {
   const float length = 6, width = 1.2f, height = 1.05f;
   MeshData m;
   m.append(makeBox({width, 0.06f, length}, kWood), at({0, -0.03f, 0}));
-  m.append(makeBox({width - 0.12f, height - 0.18f, length - 0.12f}, kDarkWood), at({0, -0.06f - (height - 0.18f) / 2, 0}));
+  m.append(makeBox({width - 0.12f, height - 0.18f, length - 0.12f}, kDarkWood),
+           at({0, -0.06f - (height - 0.18f) / 2, 0}));
   m.append(makeBox({width - 0.1f, 0.12f, length - 0.1f}, hex("#2e1b12")), at({0, -height + 0.06f, 0}));
   for (float side : {-1.0f, 1.0f}) {
     // Rounded long edges of the top, and a brass foot rail on brackets.
     m.append(makeCylinder(0.03f, length, 12, kWood), at({side * width / 2, -0.03f, 0}, {90, 0, 0}));
-    m.append(makeCylinder(0.025f, length - 0.3f, 12, kBrass), at({side * (width / 2 + 0.1f), -height + 0.25f, 0}, {90, 0, 0}));
+    m.append(makeCylinder(0.025f, length - 0.3f, 12, kBrass),
+             at({side * (width / 2 + 0.1f), -height + 0.25f, 0}, {90, 0, 0}));
     for (float z = -length / 2 + 0.4f; z < length / 2; z += 1.3f)
       m.append(makeBox({0.14f, 0.03f, 0.03f}, kBrass), at({side * (width / 2 + 0.03f), -height + 0.25f, z}));
   }
@@ -60,7 +62,8 @@ MeshData backBar() {
   all.append(makeBox({8, 3.2f, 0.1f}, hex("#3b2622")), at({0, 1.6f, 0.05f}));
   all.append(makeBox({8, 1.0f, 0.5f}, kDarkWood), at({0, 0.5f, -0.25f}));
   all.append(makeBox({8.05f, 0.05f, 0.55f}, kWood), at({0, 1.02f, -0.25f}));
-  for (float y : {1.5f, 2.05f, 2.6f}) all.append(makeBox({7, 0.04f, 0.28f}, hex("#6e4426")), at({0, y, -0.14f}));
+  for (float y : {1.5f, 2.05f, 2.6f})
+    all.append(makeBox({7, 0.04f, 0.28f}, hex("#6e4426")), at({0, y, -0.14f}));
   return all;
 }
 
@@ -75,8 +78,10 @@ MeshData bottles() {
     for (float x = -3.2f; x <= 3.2f; x += 0.55f, ++n) {
       // Seen from the front and from afar: no bottom, few sides.
       float h = 0.26f + 0.08f * float((n * 7) % 3), r = 0.045f + 0.01f * float((n * 5) % 2);
-      Vec2 profile[] = {{r, 0}, {r, h * 0.62f}, {r * 0.45f, h * 0.8f}, {0.016f, h * 0.86f}, {0.016f, h}, {0, h}};
-      m.append(makeLathe(profile, 9, colours[(n * 3) % 8], true), at({x + 0.05f * float(n % 3), shelf, -0.14f}));
+      Vec2 profile[] = {{r, 0},      {r, h * 0.62f}, {r * 0.45f, h * 0.8f}, {0.016f, h * 0.86f},
+                        {0.016f, h}, {0, h}};
+      m.append(makeLathe(profile, 9, colours[(n * 3) % 8], true),
+               at({x + 0.05f * float(n % 3), shelf, -0.14f}));
     }
   return m;
 }

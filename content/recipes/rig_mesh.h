@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/mesh.h"
-#include "platform/skeleton.h"
+#include "platform/animation/skeleton.h"
+#include "platform/render/mesh.h"
 
 namespace rd {
 

@@ -3,8 +3,8 @@
 // World pictures (signs, emotes, particles) give their size in the world through pixelsPerUnit;
 // the user interface's panels are white so that their colour comes from the image, and nine-sliced
 // so that they stretch with round corners intact.
-#include "platform/paint.h"
-#include "platform/sprite.h"
+#include "platform/render/paint.h"
+#include "platform/render/sprite.h"
 
 namespace rd {
 namespace {
@@ -122,7 +122,8 @@ Sprite softCircle() {
 Sprite droplet() {
   Sprite s = canvas(48, 64, 400);
   Painter p(s.image);
-  Vec2 drop[] = {{24, 62}, {34, 40}, {40, 26}, {38, 14}, {30, 6}, {24, 5}, {18, 6}, {10, 14}, {8, 26}, {14, 40}};
+  Vec2 drop[] = {{24, 62}, {34, 40}, {40, 26}, {38, 14}, {30, 6},
+                 {24, 5},  {18, 6},  {10, 14}, {8, 26},  {14, 40}};
   p.polygon(drop, hex("#8fd3ff"));
   p.circle({24, 22}, 15, hex("#8fd3ff"));
   p.ellipse({18, 26}, {4, 7}, kWhite.withAlpha(0.8f));
@@ -138,7 +139,8 @@ Sprite confetti() {
 // A soft dark ellipse for contact shadows under things that need one without a shadow map.
 Sprite shadowBlob() {
   Sprite s = softCircle();
-  for (size_t i = 0; i < s.image.rgba.size(); i += 4) s.image.rgba[i] = s.image.rgba[i + 1] = s.image.rgba[i + 2] = 0;
+  for (size_t i = 0; i < s.image.rgba.size(); i += 4)
+    s.image.rgba[i] = s.image.rgba[i + 1] = s.image.rgba[i + 2] = 0;
   return s;
 }
 
@@ -151,7 +153,8 @@ Sprite handPointer() {
     float grow = pass == 0 ? 6 : 0;
     Color c = pass == 0 ? kInk : kWhite;
     p.line({52, 150}, {52, 80}, 26 + grow, c);  // index finger
-    p.roundedRect(Vec2{28, 14} - Vec2{grow, grow} * 0.5f, Vec2{108, 92} + Vec2{grow, grow} * 0.5f, 26, c);  // fist
+    p.roundedRect(Vec2{28, 14} - Vec2{grow, grow} * 0.5f, Vec2{108, 92} + Vec2{grow, grow} * 0.5f, 26,
+                  c);  // fist
     p.line({70, 88}, {70, 76}, 22 + grow, c);
     p.line({88, 84}, {88, 72}, 22 + grow, c);
     p.line({30, 60}, {16, 86}, 22 + grow, c);  // thumb

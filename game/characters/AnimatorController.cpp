@@ -8,9 +8,9 @@
 #include "game/duel/RingDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
-#include "platform/animation.h"
-#include "platform/runtime.h"
-#include "platform/tween.h"
+#include "platform/animation/animation.h"
+#include "platform/animation/tween.h"
+#include "platform/core/runtime.h"
 
 namespace rd {
 
@@ -53,7 +53,8 @@ void AnimatorController::onFrame() {
     if (levels && levels->player) _player = levels->player->get<PlayerDisplay>();
   }
   // Once per frame, not scaled by the frame time.
-  if (myRing->handed && _player && _player->shooting && !takeGlass) ikRotWeight = lerp(ikRotWeight, 1.0f, rotationLerp);
+  if (myRing->handed && _player && _player->shooting && !takeGlass)
+    ikRotWeight = lerp(ikRotWeight, 1.0f, rotationLerp);
 }
 
 void AnimatorController::onIKPass(Animator& animator) {
@@ -107,7 +108,8 @@ Routine AnimatorController::IKPosController(Ref<Object> target, bool glass, bool
   } else if (ring) {
     // The test comes first: a chase whose ring is already taken makes no step.
     while (takeRing && ikPositioner && target) {
-      ikPositioner->setPosition(lerp(ikPositioner->position(), target->position() + ringOffset, kRingChaseLerp));
+      ikPositioner->setPosition(
+          lerp(ikPositioner->position(), target->position() + ringOffset, kRingChaseLerp));
       co_await nextPhysicsStep();
     }
     ikMoving = false;
@@ -169,7 +171,8 @@ Routine AnimatorController::GoGlass() {
   lookAtWeight = lookAtExponentForRing;
   const Vec3 step{0, 0, player ? 0.1f : -0.1f};
   moveTo(&object(), object().position() + step, 1);
-  Ref<Object> takePosition = _area ? (player ? _area->glassPosition : _area->glassPositionForEnemy) : Ref<Object>();
+  Ref<Object> takePosition =
+      _area ? (player ? _area->glassPosition : _area->glassPositionForEnemy) : Ref<Object>();
   lookAtTarget = takePosition;
   co_await waitFor(start(IKPosController(takePosition, false, false, 0.35f, 0.2f)));
   co_await waitSeconds(0.35f);
@@ -204,7 +207,8 @@ Routine AnimatorController::AgainGlass(bool iAmPlayer, std::vector<Ref<GlassPosi
 void AnimatorController::AfterThrow(bool playerSide) {
   takeGlass = false;
   throwWater = false;
-  if (LevelManager* levels = LevelManager::instance.get()) lookAtTarget = playerSide ? levels->person : levels->player;
+  if (LevelManager* levels = LevelManager::instance.get())
+    lookAtTarget = playerSide ? levels->person : levels->player;
   if (!finalPos) return;
   // The positioner sits on finalPos since the throwing pose and travels back with it.
   finalPos->setParent(handWaitPos.get(), true);
@@ -213,43 +217,11 @@ void AnimatorController::AfterThrow(bool playerSide) {
 }
 
 void AnimatorController::describe(TypeBuilder<AnimatorController>& t) {
-  t.field("player", &AnimatorController::player)
-      .field("_myFace", &AnimatorController::_myFace)
-      .field("_animator", &AnimatorController::_animator)
-      .field("_player", &AnimatorController::_player)
-      .field("_person", &AnimatorController::_person)
-      .field("_area", &AnimatorController::_area)
-      .field("ikTarget", &AnimatorController::ikTarget)
-      .field("ringHandPos", &AnimatorController::ringHandPos)
-      .field("shootPos", &AnimatorController::shootPos)
-      .field("firstShootPos", &AnimatorController::firstShootPos)
-      .field("finalPos", &AnimatorController::finalPos)
-      .field("handWaitPos", &AnimatorController::handWaitPos)
-      .field("myRing", &AnimatorController::myRing)
-      .field("ikWeight", &AnimatorController::ikWeight)
-      .field("ikRotWeight", &AnimatorController::ikRotWeight)
-      .field("rotationLerp", &AnimatorController::rotationLerp)
-      .field("ringOffset", &AnimatorController::ringOffset)
-      .field("ikOffset", &AnimatorController::ikOffset)
-      .field("takeRing", &AnimatorController::takeRing)
-      .field("takeGlass", &AnimatorController::takeGlass)
-      .field("lookAtWeight", &AnimatorController::lookAtWeight)
-      .field("lookAtExponent", &AnimatorController::lookAtExponent)
-      .field("lookAtExponentForRing", &AnimatorController::lookAtExponentForRing)
-      .field("lookAtTarget", &AnimatorController::lookAtTarget)
-      .field("throwWater", &AnimatorController::throwWater)
-      .field("glassOffset", &AnimatorController::glassOffset)
-      .field("ikPositioner", &AnimatorController::ikPositioner)
-      .field("ikMoving", &AnimatorController::ikMoving)
-      .field("lookAtLerp", &AnimatorController::lookAtLerp)
-      .field("TakeRingDelay", &AnimatorController::TakeRingDelay)
-      .field("WaitPosDelay", &AnimatorController::WaitPosDelay)
-      .field("takeGlassForFinal", &AnimatorController::takeGlassForFinal)
-      .field("takedGlass", &AnimatorController::takedGlass)
-      .field("glassReference", &AnimatorController::glassReference)
-      .field("handFacePos", &AnimatorController::handFacePos)
-      .field("sad", &AnimatorController::sad)
-      .field("waitGlass", &AnimatorController::waitGlass)
+  RD_FIELDS(AnimatorController, player, _myFace, _animator, _player, _person, _area, ikTarget, ringHandPos,
+            shootPos, firstShootPos, finalPos, handWaitPos, myRing, ikWeight, ikRotWeight, rotationLerp,
+            ringOffset, ikOffset, takeRing, takeGlass, lookAtWeight, lookAtExponent, lookAtExponentForRing,
+            lookAtTarget, throwWater, glassOffset, ikPositioner, ikMoving, lookAtLerp, TakeRingDelay,
+            WaitPosDelay, takeGlassForFinal, takedGlass, glassReference, handFacePos, sad, waitGlass)
       .op("SadMovement", &AnimatorController::SadMovement)
       .op("GoFinalPosForThrow", &AnimatorController::GoFinalPosForThrow)
       .op("GoGlass", &AnimatorController::GoGlass)

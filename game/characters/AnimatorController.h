@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 
@@ -38,7 +38,7 @@ class AnimatorController : public Behaviour {
   float ikRotWeight = 0;
   float rotationLerp = 0;  // per frame, ikRotWeight towards 1 while the ring is ready
   Vec3 ringOffset;
-  Vec3 ikOffset;  // added to the IK position goal
+  Vec3 ikOffset;           // added to the IK position goal
   bool takeRing = false;   // the hand is chasing the ring
   bool takeGlass = false;  // the hand is busy with the glass
   float lookAtWeight = 0;
@@ -56,7 +56,7 @@ class AnimatorController : public Behaviour {
   bool takedGlass = false;         // a GoGlass reach runs
   Ref<Object> glassReference;
   Ref<Object> handFacePos;
-  bool sad = false;  // this side has lost; never cleared
+  bool sad = false;        // this side has lost; never cleared
   bool waitGlass = false;  // an AgainGlass retry is pending
 
   void onCreate() override;
@@ -67,7 +67,8 @@ class AnimatorController : public Behaviour {
   void NullParent();
   // Moves the positioner: onto the marker `target` (both flags false), chasing `target` + ringOffset
   // while takeRing (ring), or onto the arena's glass once it stands still (glass).
-  Routine IKPosController(Ref<Object> target, bool glass, bool ring, float duration, float animTransitionDelay);
+  Routine IKPosController(Ref<Object> target, bool glass, bool ring, float duration,
+                          float animTransitionDelay);
   // Both sides' TakeRing: the hand's settings for chasing `ring`, and the chase itself, which the
   // caller starts on its own behaviour.
   Routine chaseRing(RingDisplay& ring);

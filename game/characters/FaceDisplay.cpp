@@ -1,8 +1,8 @@
 #include "game/characters/FaceDisplay.h"
 
-#include "platform/render.h"
-#include "platform/runtime.h"
-#include "platform/tween.h"
+#include "platform/animation/tween.h"
+#include "platform/core/runtime.h"
+#include "platform/render/render.h"
 
 namespace rd {
 
@@ -139,26 +139,9 @@ Routine FaceDisplay::PaintRedMyFace() {
 }
 
 void FaceDisplay::describe(TypeBuilder<FaceDisplay>& t) {
-  t.field("_skinmesh", &FaceDisplay::_skinmesh)
-      .field("targetShape", &FaceDisplay::targetShape)
-      .field("angryIndex", &FaceDisplay::angryIndex)
-      .field("happyIndex", &FaceDisplay::happyIndex)
-      .field("confusedIndex", &FaceDisplay::confusedIndex)
-      .field("mouthOpenIndex", &FaceDisplay::mouthOpenIndex)
-      .field("eyesOpenCloseIndex", &FaceDisplay::eyesOpenCloseIndex)
-      .field("movementLerp", &FaceDisplay::movementLerp)
-      .field("eyesScale", &FaceDisplay::eyesScale)
-      .field("emotes", &FaceDisplay::emotes)
-      .field("_emoteSprite", &FaceDisplay::_emoteSprite)
-      .field("spriteList", &FaceDisplay::spriteList)
-      .field("emoteSystem", &FaceDisplay::emoteSystem)
-      .field("myFace", &FaceDisplay::myFace)
-      .field("faceMaterialIndex", &FaceDisplay::faceMaterialIndex)
-      .field("stopEyes", &FaceDisplay::stopEyes)
-      .field("eyesOpen", &FaceDisplay::eyesOpen)
-      .field("actived", &FaceDisplay::actived)
-      .field("faceColor", &FaceDisplay::faceColor)
-      .field("painted", &FaceDisplay::painted)
+  RD_FIELDS(FaceDisplay, _skinmesh, targetShape, angryIndex, happyIndex, confusedIndex, mouthOpenIndex,
+            eyesOpenCloseIndex, movementLerp, eyesScale, emotes, _emoteSprite, spriteList, emoteSystem,
+            myFace, faceMaterialIndex, stopEyes, eyesOpen, actived, faceColor, painted)
       .op("Angry", &FaceDisplay::Angry)
       .op("Happy", &FaceDisplay::Happy)
       .op("Confused", &FaceDisplay::Confused)

@@ -1,6 +1,6 @@
 #include "game/demo/DemoBlinker.h"
 
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
 
 namespace rd {
 
@@ -19,9 +19,7 @@ Routine DemoBlinker::Blink() {
   }
 }
 
-void DemoBlinker::describe(TypeBuilder<DemoBlinker>& t) {
-  t.field("target", &DemoBlinker::target).field("interval", &DemoBlinker::interval).field("blinks", &DemoBlinker::blinks);
-}
+void DemoBlinker::describe(TypeBuilder<DemoBlinker>& t) { RD_FIELDS(DemoBlinker, target, interval, blinks); }
 
 RD_COMPONENT(DemoBlinker)
 

@@ -2,8 +2,8 @@
 // shows timed routines and safe references in the demo scene.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

@@ -1,6 +1,6 @@
 #include "game/demo/DemoSpinner.h"
 
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
 
 namespace rd {
 
@@ -9,7 +9,7 @@ void DemoSpinner::onFrame() {
   object().setLocalEulerAngles({e.x, e.y + degreesPerSecond * time().deltaTime, e.z});
 }
 
-void DemoSpinner::describe(TypeBuilder<DemoSpinner>& t) { t.field("degreesPerSecond", &DemoSpinner::degreesPerSecond); }
+void DemoSpinner::describe(TypeBuilder<DemoSpinner>& t) { RD_FIELDS(DemoSpinner, degreesPerSecond); }
 
 RD_COMPONENT(DemoSpinner)
 

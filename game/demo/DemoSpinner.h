@@ -1,8 +1,8 @@
 // DemoSpinner — turns its object about Y every frame; the demo scene's simplest behaviour.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

@@ -7,8 +7,8 @@
 #include "game/duel/PlayerDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
-#include "platform/animation.h"
-#include "platform/tween.h"
+#include "platform/animation/animation.h"
+#include "platform/animation/tween.h"
 
 namespace rd {
 namespace {
@@ -65,15 +65,8 @@ Routine BarController::Closed(bool player) {
 }
 
 void BarController::describe(TypeBuilder<BarController>& t) {
-  t.field("_area", &BarController::_area)
-      .field("_animator", &BarController::_animator)
-      .field("myStick", &BarController::myStick)
-      .field("startSpeed", &BarController::startSpeed)
-      .field("_player", &BarController::_player)
-      .field("working", &BarController::working)
-      .field("calledRoutine", &BarController::calledRoutine)
-      .field("speedRate", &BarController::speedRate)
-      .field("barShakeStrength", &BarController::barShakeStrength);
+  RD_FIELDS(BarController, _area, _animator, myStick, startSpeed, _player, working, calledRoutine, speedRate,
+            barShakeStrength);
 }
 
 RD_COMPONENT(BarController)

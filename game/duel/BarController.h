@@ -4,8 +4,8 @@
 // of the duel and completes a won level.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

@@ -11,7 +11,7 @@ void DuelLevelMode::onCreate() {
   if (hud && hud->glassPanel) hud->glassPanel->setActive(!glassMode);
 }
 
-void DuelLevelMode::describe(TypeBuilder<DuelLevelMode>& t) { t.field("glassMode", &DuelLevelMode::glassMode); }
+void DuelLevelMode::describe(TypeBuilder<DuelLevelMode>& t) { RD_FIELDS(DuelLevelMode, glassMode); }
 
 RD_COMPONENT(DuelLevelMode)
 

@@ -4,8 +4,8 @@
 // glass-progress panel exactly when the glass itself is not shown moving.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

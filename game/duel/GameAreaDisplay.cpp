@@ -9,9 +9,9 @@
 #include "game/duel/RingDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/tween.h"
+#include "platform/animation/tween.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 
 namespace rd {
 namespace {
@@ -93,20 +93,8 @@ void GameAreaDisplay::GlassMovement(bool iAmPlayer, Ref<AnimatorController> _con
 }
 
 void GameAreaDisplay::describe(TypeBuilder<GameAreaDisplay>& t) {
-  t.field("playerPerfectPos", &GameAreaDisplay::playerPerfectPos)
-      .field("enemyPerfectPos", &GameAreaDisplay::enemyPerfectPos)
-      .field("glassPosition", &GameAreaDisplay::glassPosition)
-      .field("glassPositionForEnemy", &GameAreaDisplay::glassPositionForEnemy)
-      .field("bar", &GameAreaDisplay::bar)
-      .field("barStartScale", &GameAreaDisplay::barStartScale)
-      .field("positionsList", &GameAreaDisplay::positionsList)
-      .field("_glass", &GameAreaDisplay::_glass)
-      .field("_player", &GameAreaDisplay::_player)
-      .field("_person", &GameAreaDisplay::_person)
-      .field("mark", &GameAreaDisplay::mark)
-      .field("playerRing", &GameAreaDisplay::playerRing)
-      .field("barActived", &GameAreaDisplay::barActived)
-      .field("start", &GameAreaDisplay::start);
+  RD_FIELDS(GameAreaDisplay, playerPerfectPos, enemyPerfectPos, glassPosition, glassPositionForEnemy, bar,
+            barStartScale, positionsList, _glass, _player, _person, mark, playerRing, barActived, start);
 }
 
 RD_COMPONENT(GameAreaDisplay)

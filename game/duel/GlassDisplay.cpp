@@ -11,8 +11,8 @@
 #include "game/flow/CanvasManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
+#include "platform/animation/tween.h"
+#include "platform/physics/physics.h"
 
 namespace rd {
 namespace {
@@ -51,7 +51,8 @@ AnimatorController* GlassDisplay::rigOf(bool iAmPlayer) const {
 
 // ---- the track ----
 
-void GlassDisplay::Movement(bool iAmPlayer, std::vector<Ref<GlassPositioner>> list, Ref<AnimatorController> _controller) {
+void GlassDisplay::Movement(bool iAmPlayer, std::vector<Ref<GlassPositioner>> list,
+                            Ref<AnimatorController> _controller) {
   if (moving) {
     if (_controller) start(_controller->AgainGlass(iAmPlayer, std::move(list)));
     return;
@@ -59,15 +60,18 @@ void GlassDisplay::Movement(bool iAmPlayer, std::vector<Ref<GlassPositioner>> li
   start(Move(iAmPlayer, std::move(list), _controller));
 }
 
-Routine GlassDisplay::Move(bool iAmPlayer, std::vector<Ref<GlassPositioner>> list, Ref<AnimatorController> _controller) {
+Routine GlassDisplay::Move(bool iAmPlayer, std::vector<Ref<GlassPositioner>> list,
+                           Ref<AnimatorController> _controller) {
   moving = true;
   myPositionIndex += iAmPlayer ? 1 : -1;
   GlassPositioner* target = slotWithIndex(list, myPositionIndex);
   if (!target) {
     posList = std::move(list);
     Color leader;
-    if (myPositionIndex <= 0) leader = _person ? _person->myColor : Color{};
-    else leader = _player ? _player->myColor : Color{};
+    if (myPositionIndex <= 0)
+      leader = _person ? _person->myColor : Color{};
+    else
+      leader = _player ? _player->myColor : Color{};
     start(GoZero(iAmPlayer, leader));
     co_return;  // moving stays set: the duel is decided
   }
@@ -95,7 +99,8 @@ GlassPositioner* GlassDisplay::hudSlot() const {
 }
 
 void GlassDisplay::moveHudMarker() {
-  if (GlassPositioner* ui = hudSlot()) moveAxisTo(CanvasManager::instance->collectImage.get(), 0, ui->object().position().x, 1);
+  if (GlassPositioner* ui = hudSlot())
+    moveAxisTo(CanvasManager::instance->collectImage.get(), 0, ui->object().position().x, 1);
 }
 
 Routine GlassDisplay::GoZero(bool iAmPlayer, Color color) {
@@ -176,15 +181,7 @@ Routine GlassDisplay::Throw() {
 }
 
 void GlassDisplay::describe(TypeBuilder<GlassDisplay>& t) {
-  t.field("myPositionIndex", &GlassDisplay::myPositionIndex)
-      .field("_player", &GlassDisplay::_player)
-      .field("_person", &GlassDisplay::_person)
-      .field("waterVfx", &GlassDisplay::waterVfx)
-      .field("myWater", &GlassDisplay::myWater)
-      .field("_rb", &GlassDisplay::_rb)
-      .field("moving", &GlassDisplay::moving)
-      .field("_area", &GlassDisplay::_area)
-      .field("posList", &GlassDisplay::posList)
+  RD_FIELDS(GlassDisplay, myPositionIndex, _player, _person, waterVfx, myWater, _rb, moving, _area, posList)
       .op("FinalAction", &GlassDisplay::FinalAction);
 }
 

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 
@@ -23,11 +23,11 @@ class GlassDisplay : public Behaviour {
   int myPositionIndex = 0;  // +1 per move of the player, -1 per move of the opponent
   Ref<PlayerDisplay> _player;
   Ref<PersonDisplay> _person;
-  Ref<Object> waterVfx;     // splash, a child of the glass until the throw
-  Ref<Object> myWater;      // the water body, shrunk away at the throw
+  Ref<Object> waterVfx;  // splash, a child of the glass until the throw
+  Ref<Object> myWater;   // the water body, shrunk away at the throw
   Ref<RigidBody> _rb;
-  bool moving = false;      // a move runs; stays true once the track has ended
-  Ref<GameAreaDisplay> _area;  // set only by the development throw
+  bool moving = false;                        // a move runs; stays true once the track has ended
+  Ref<GameAreaDisplay> _area;                 // set only by the development throw
   std::vector<Ref<GlassPositioner>> posList;  // the slots, for the end-of-track sequence
 
   void onCreate() override;

@@ -1,13 +1,14 @@
 #include "game/duel/GlassPositioner.h"
 
 #include "game/flow/LevelManager.h"
-#include "platform/render.h"
-#include "platform/tween.h"
+#include "platform/animation/tween.h"
+#include "platform/render/render.h"
 
 namespace rd {
 
 void GlassPositioner::onFirstFrame() {
-  if (LevelManager::instance && !LevelManager::instance->glassMode && myRenderer) myRenderer->setEnabled(false);
+  if (LevelManager::instance && !LevelManager::instance->glassMode && myRenderer)
+    myRenderer->setEnabled(false);
 }
 
 void GlassPositioner::GoFinal(Ref<Object> target, Color targetColor) {
@@ -22,9 +23,7 @@ void GlassPositioner::GoFinal(Ref<Object> target, Color targetColor) {
 }
 
 void GlassPositioner::describe(TypeBuilder<GlassPositioner>& t) {
-  t.field("myPositionIndex", &GlassPositioner::myPositionIndex)
-      .field("myRenderer", &GlassPositioner::myRenderer)
-      .field("duration", &GlassPositioner::duration);
+  RD_FIELDS(GlassPositioner, myPositionIndex, myRenderer, duration);
 }
 
 RD_COMPONENT(GlassPositioner)

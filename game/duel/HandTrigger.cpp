@@ -1,8 +1,8 @@
 #include "game/duel/HandTrigger.h"
 
 #include "game/characters/AnimatorController.h"
-#include "platform/physics.h"
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
+#include "platform/physics/physics.h"
 
 namespace rd {
 
@@ -19,12 +19,13 @@ void HandTrigger::onTriggerEnter(Collider& other) {
 void HandTrigger::onTriggerStay(Collider& other) { takeGlassIfArmed(other); }
 
 void HandTrigger::takeGlassIfArmed(Collider& other) {
-  if (!other.object().compareTag("Glass") || !_animatorController || !_animatorController->takeGlassForFinal) return;
+  if (!other.object().compareTag("Glass") || !_animatorController || !_animatorController->takeGlassForFinal)
+    return;
   _animatorController->TakeGlass(&other.object());
   object().setActive(false);  // the glass is taken once, and no ring any more in this level
 }
 
-void HandTrigger::describe(TypeBuilder<HandTrigger>& t) { t.field("_animatorController", &HandTrigger::_animatorController); }
+void HandTrigger::describe(TypeBuilder<HandTrigger>& t) { RD_FIELDS(HandTrigger, _animatorController); }
 
 RD_COMPONENT(HandTrigger)
 

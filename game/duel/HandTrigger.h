@@ -5,8 +5,8 @@
 // pulled onto, so a ring or glass beyond the arm's reach is still taken.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

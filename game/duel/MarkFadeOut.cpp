@@ -1,7 +1,7 @@
 #include "game/duel/MarkFadeOut.h"
 
-#include "platform/render.h"
-#include "platform/tween.h"
+#include "platform/animation/tween.h"
+#include "platform/render/render.h"
 
 namespace rd {
 
@@ -31,12 +31,7 @@ Routine MarkFadeOut::Effect(bool positiveImage) {
 }
 
 void MarkFadeOut::describe(TypeBuilder<MarkFadeOut>& t) {
-  t.field("bg", &MarkFadeOut::bg)
-      .field("positive", &MarkFadeOut::positive)
-      .field("negative", &MarkFadeOut::negative)
-      .field("duration", &MarkFadeOut::duration)
-      .field("yPos", &MarkFadeOut::yPos)
-      .field("bgStartPosition", &MarkFadeOut::bgStartPosition);
+  RD_FIELDS(MarkFadeOut, bg, positive, negative, duration, yPos, bgStartPosition);
 }
 
 RD_COMPONENT(MarkFadeOut)

@@ -2,8 +2,8 @@
 // or a miss sign that pops up, rises and fades out. Key Space shows a hit marker (development).
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

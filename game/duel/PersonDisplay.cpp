@@ -8,7 +8,7 @@
 #include "game/duel/RingDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
 
 namespace rd {
 namespace {
@@ -89,24 +89,9 @@ Routine PersonDisplay::HandWaitPos(bool final) {
 }
 
 void PersonDisplay::describe(TypeBuilder<PersonDisplay>& t) {
-  t.field("_animatorController", &PersonDisplay::_animatorController)
-      .field("_player", &PersonDisplay::_player)
-      .field("isDead", &PersonDisplay::isDead)
-      .field("movementSpeed", &PersonDisplay::movementSpeed)
-      .field("health", &PersonDisplay::health)
-      .field("cointCount", &PersonDisplay::cointCount)
-      .field("_myFace", &PersonDisplay::_myFace)
-      .field("myRing", &PersonDisplay::myRing)
-      .field("_area", &PersonDisplay::_area)
-      .field("person", &PersonDisplay::person)
-      .field("ringHanded", &PersonDisplay::ringHanded)
-      .field("minGreenAngle", &PersonDisplay::minGreenAngle)
-      .field("maxGreenAngle", &PersonDisplay::maxGreenAngle)
-      .field("shooting", &PersonDisplay::shooting)
-      .field("myColor", &PersonDisplay::myColor)
-      .field("succcessRate", &PersonDisplay::succcessRate)
-      .field("glassMovementWaitDelay", &PersonDisplay::glassMovementWaitDelay)
-      .field("wait", &PersonDisplay::wait);
+  RD_FIELDS(PersonDisplay, _animatorController, _player, isDead, movementSpeed, health, cointCount, _myFace,
+            myRing, _area, person, ringHanded, minGreenAngle, maxGreenAngle, shooting, myColor, succcessRate,
+            glassMovementWaitDelay, wait);
 }
 
 RD_COMPONENT(PersonDisplay)

@@ -4,8 +4,8 @@
 // or its winning move ends the track.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 
@@ -19,22 +19,22 @@ class PersonDisplay : public Behaviour {
  public:
   Ref<AnimatorController> _animatorController;
   Ref<PlayerDisplay> _player;
-  bool isDead = false;       // held
-  float movementSpeed = 0;   // held
-  int health = 0;            // held
-  int cointCount = 0;        // held
+  bool isDead = false;      // held
+  float movementSpeed = 0;  // held
+  int health = 0;           // held
+  int cointCount = 0;       // held
   Ref<FaceDisplay> _myFace;
-  Ref<RingDisplay> myRing;   // set by the ring when it registers
+  Ref<RingDisplay> myRing;     // set by the ring when it registers
   Ref<GameAreaDisplay> _area;  // set by the ring
   Ref<PersonDisplay> person;   // held
   bool ringHanded = false;     // held
   float minGreenAngle = 0;     // held: the opponent never reads the bar
   float maxGreenAngle = 0;     // held
   bool shooting = false;
-  Color myColor{0, 0, 0, 0};   // the track takes it when the opponent wins
-  int succcessRate = 0;        // in fifths: 0 or less never hits, 5 or more always
+  Color myColor{0, 0, 0, 0};  // the track takes it when the opponent wins
+  int succcessRate = 0;       // in fifths: 0 or less never hits, 5 or more always
   float glassMovementWaitDelay = 0;
-  bool wait = false;           // a turn loop is running
+  bool wait = false;  // a turn loop is running
 
   void onCreate() override;
   void onFirstFrame() override;

@@ -11,7 +11,7 @@
 #include "game/duel/RingDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
 
 namespace rd {
 
@@ -112,23 +112,9 @@ Routine PlayerDisplay::HandWaitPos() {
 }
 
 void PlayerDisplay::describe(TypeBuilder<PlayerDisplay>& t) {
-  t.field("isDead", &PlayerDisplay::isDead)
-      .field("movementSpeed", &PlayerDisplay::movementSpeed)
-      .field("health", &PlayerDisplay::health)
-      .field("cointCount", &PlayerDisplay::cointCount)
-      .field("_myFace", &PlayerDisplay::_myFace)
-      .field("myRing", &PlayerDisplay::myRing)
-      .field("_animatorController", &PlayerDisplay::_animatorController)
-      .field("_area", &PlayerDisplay::_area)
-      .field("person", &PlayerDisplay::person)
-      .field("myColor", &PlayerDisplay::myColor)
-      .field("ringHanded", &PlayerDisplay::ringHanded)
-      .field("clickCount", &PlayerDisplay::clickCount)
-      .field("minGreenAngle", &PlayerDisplay::minGreenAngle)
-      .field("maxGreenAngle", &PlayerDisplay::maxGreenAngle)
-      .field("shooting", &PlayerDisplay::shooting)
-      .field("glassMovementWaitDelay", &PlayerDisplay::glassMovementWaitDelay)
-      .field("wait", &PlayerDisplay::wait)
+  RD_FIELDS(PlayerDisplay, isDead, movementSpeed, health, cointCount, _myFace, myRing, _animatorController,
+            _area, person, myColor, ringHanded, clickCount, minGreenAngle, maxGreenAngle, shooting,
+            glassMovementWaitDelay, wait)
       .op("TakeRing", &PlayerDisplay::TakeRing)
       .op("HandWaitPos", &PlayerDisplay::HandWaitPos);
 }

@@ -4,8 +4,8 @@
 // without the bar in bar-closed mode.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

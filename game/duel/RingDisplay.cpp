@@ -5,8 +5,8 @@
 #include "game/duel/PersonDisplay.h"
 #include "game/duel/PlayerDisplay.h"
 #include "game/flow/LevelManager.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
+#include "platform/animation/tween.h"
+#include "platform/physics/physics.h"
 
 namespace rd {
 
@@ -43,7 +43,8 @@ void RingDisplay::Shoot(bool success) {
   successShot = success;
   if (_area) {
     if (playerRing && _area->mark) start(_area->mark->Effect(success));
-    if (Object* target = (playerRing ? _area->playerPerfectPos : _area->enemyPerfectPos).get()) throwAt(target->position());
+    if (Object* target = (playerRing ? _area->playerPerfectPos : _area->enemyPerfectPos).get())
+      throwAt(target->position());
   }
   start(ResetMe(false));
 }
@@ -100,23 +101,9 @@ Routine RingDisplay::ResetMe(bool final) {
 }
 
 void RingDisplay::describe(TypeBuilder<RingDisplay>& t) {
-  t.field("_area", &RingDisplay::_area)
-      .field("_rigidBody", &RingDisplay::_rigidBody)
-      .field("playerRing", &RingDisplay::playerRing)
-      .field("movementDuration", &RingDisplay::movementDuration)
-      .field("forcePower", &RingDisplay::forcePower)
-      .field("enemyForcePower", &RingDisplay::enemyForcePower)
-      .field("_player", &RingDisplay::_player)
-      .field("_person", &RingDisplay::_person)
-      .field("handed", &RingDisplay::handed)
-      .field("startPos", &RingDisplay::startPos)
-      .field("startRot", &RingDisplay::startRot)
-      .field("noPhysicsMode", &RingDisplay::noPhysicsMode)
-      .field("moveDuration", &RingDisplay::moveDuration)
-      .field("resetDelay", &RingDisplay::resetDelay)
-      .field("successShot", &RingDisplay::successShot)
-      .field("missTakeRate", &RingDisplay::missTakeRate)
-      .field("pin", &RingDisplay::pin);
+  RD_FIELDS(RingDisplay, _area, _rigidBody, playerRing, movementDuration, forcePower, enemyForcePower,
+            _player, _person, handed, startPos, startRot, noPhysicsMode, moveDuration, resetDelay,
+            successShot, missTakeRate, pin);
 }
 
 RD_COMPONENT(RingDisplay)

@@ -3,8 +3,8 @@
 // and released after its reset delay to start the side's next turn.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 
@@ -17,21 +17,21 @@ class RingDisplay : public Behaviour {
  public:
   Ref<GameAreaDisplay> _area;  // the nearest arena above the ring, found on creation
   Ref<RigidBody> _rigidBody;
-  bool playerRing = false;       // true: the player's ring
-  float movementDuration = 0;    // slide onto the peg or into the hand when pinned
-  float forcePower = 0;          // impulse factor of the player's ring
-  float enemyForcePower = 0;     // impulse factor of the opponent's ring
+  bool playerRing = false;     // true: the player's ring
+  float movementDuration = 0;  // slide onto the peg or into the hand when pinned
+  float forcePower = 0;        // impulse factor of the player's ring
+  float enemyForcePower = 0;   // impulse factor of the opponent's ring
   Ref<PlayerDisplay> _player;
   Ref<PersonDisplay> _person;
-  bool handed = false;           // in its character's hand, ready to be thrown
-  Vec3 startPos;                 // recorded at set-up; held
-  Vec3 startRot;                 // recorded at set-up; held
-  bool noPhysicsMode = false;    // fly by a position tween instead of an impulse
-  float moveDuration = 0;        // flight tween; also part of the reset delay
+  bool handed = false;         // in its character's hand, ready to be thrown
+  Vec3 startPos;               // recorded at set-up; held
+  Vec3 startRot;               // recorded at set-up; held
+  bool noPhysicsMode = false;  // fly by a position tween instead of an impulse
+  float moveDuration = 0;      // flight tween; also part of the reset delay
   float resetDelay = 0;
-  bool successShot = false;      // the current throw is a hit
-  float missTakeRate = 0;        // no-physics mode: largest sideways offset of a miss
-  bool pin = false;              // pinned on the peg or in the hand
+  bool successShot = false;  // the current throw is a hit
+  float missTakeRate = 0;    // no-physics mode: largest sideways offset of a miss
+  bool pin = false;          // pinned on the peg or in the hand
 
   void onCreate() override;
   void onFirstFrame() override;

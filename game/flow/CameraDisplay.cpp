@@ -1,6 +1,6 @@
 #include "game/flow/CameraDisplay.h"
 
-#include "platform/tween.h"
+#include "platform/animation/tween.h"
 
 namespace rd {
 
@@ -19,13 +19,8 @@ void CameraDisplay::GlideTo(Object* mount) {
 }
 
 void CameraDisplay::describe(TypeBuilder<CameraDisplay>& t) {
-  t.field("runnerCamPos", &CameraDisplay::runnerCamPos)
-      .field("mazeCamPos", &CameraDisplay::mazeCamPos)
-      .field("platformerCamPos", &CameraDisplay::platformerCamPos)
-      .field("fpsCamPos", &CameraDisplay::fpsCamPos)
-      .field("cameraTransitionDelay", &CameraDisplay::cameraTransitionDelay)
-      .field("startPos", &CameraDisplay::startPos)
-      .field("gamePos", &CameraDisplay::gamePos)
+  RD_FIELDS(CameraDisplay, runnerCamPos, mazeCamPos, platformerCamPos, fpsCamPos, cameraTransitionDelay,
+            startPos, gamePos)
       .op("GoToGameCamPos", &CameraDisplay::GoToGameCamPos)
       .op("GoToStartCamPos", &CameraDisplay::GoToStartCamPos);
 }

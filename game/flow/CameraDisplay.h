@@ -4,14 +4,14 @@
 // round) to zero over cameraTransitionDelay seconds. Nothing waits for it.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 
 class CameraDisplay : public Behaviour {
  public:
-  Ref<Object> runnerCamPos;      // mounts for other kinds of level; held, read by nothing
+  Ref<Object> runnerCamPos;  // mounts for other kinds of level; held, read by nothing
   Ref<Object> mazeCamPos;
   Ref<Object> platformerCamPos;
   Ref<Object> fpsCamPos;

@@ -4,7 +4,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/Singleton.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace rd {
 
@@ -60,20 +60,9 @@ void CanvasManager::OpenFinishRect(bool isSuccess) {
 }
 
 void CanvasManager::describe(TypeBuilder<CanvasManager>& t) {
-  t.field("tapToPlayButton", &CanvasManager::tapToPlayButton)
-      .field("nextLevelButton", &CanvasManager::nextLevelButton)
-      .field("retryLevelButton", &CanvasManager::retryLevelButton)
-      .field("tutorialRect", &CanvasManager::tutorialRect)
-      .field("mainMenuRect", &CanvasManager::mainMenuRect)
-      .field("inGameRect", &CanvasManager::inGameRect)
-      .field("finishRect", &CanvasManager::finishRect)
-      .field("levelSliderImage", &CanvasManager::levelSliderImage)
-      .field("levelText", &CanvasManager::levelText)
-      .field("coinText", &CanvasManager::coinText)
-      .field("finishInfoText", &CanvasManager::finishInfoText)
-      .field("collectImage", &CanvasManager::collectImage)
-      .field("glassPosListForUi", &CanvasManager::glassPosListForUi)
-      .field("glassPanel", &CanvasManager::glassPanel)
+  RD_FIELDS(CanvasManager, tapToPlayButton, nextLevelButton, retryLevelButton, tutorialRect, mainMenuRect,
+            inGameRect, finishRect, levelSliderImage, levelText, coinText, finishInfoText, collectImage,
+            glassPosListForUi, glassPanel)
       .op("TapToPlayButtonClick", &CanvasManager::TapToPlayButtonClick)
       .op("NextLevel", &CanvasManager::NextLevel)
       .op("RestartGame", &CanvasManager::RestartGame)

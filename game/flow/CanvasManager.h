@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 
@@ -22,20 +22,20 @@ class CanvasManager : public Behaviour {
  public:
   static Ref<CanvasManager> instance;
 
-  Ref<Object> tapToPlayButton;   // its click is bound to TapToPlayButtonClick
-  Ref<Object> nextLevelButton;   // shown after a completed level
-  Ref<Object> retryLevelButton;  // shown after a failed level
-  Ref<Object> tutorialRect;      // hidden when play starts
-  Ref<Object> mainMenuRect;      // shown when the HUD is created
-  Ref<Object> inGameRect;        // hidden when the finish panel opens
-  Ref<Object> finishRect;        // carries the canvas group that fades in
-  Ref<UiImage> levelSliderImage; // level progress (fill amount), written by the runner's finish
-  Ref<UiText> levelText;         // "Level N", written by LevelManager::Spawn
-  Ref<UiText> coinText;          // written by nothing
-  Ref<UiText> finishInfoText;    // "Congratulations" or "Fail"
-  Ref<Object> collectImage;      // the glass-progress marker, slid by the glass
+  Ref<Object> tapToPlayButton;    // its click is bound to TapToPlayButtonClick
+  Ref<Object> nextLevelButton;    // shown after a completed level
+  Ref<Object> retryLevelButton;   // shown after a failed level
+  Ref<Object> tutorialRect;       // hidden when play starts
+  Ref<Object> mainMenuRect;       // shown when the HUD is created
+  Ref<Object> inGameRect;         // hidden when the finish panel opens
+  Ref<Object> finishRect;         // carries the canvas group that fades in
+  Ref<UiImage> levelSliderImage;  // level progress (fill amount), written by the runner's finish
+  Ref<UiText> levelText;          // "Level N", written by LevelManager::Spawn
+  Ref<UiText> coinText;           // written by nothing
+  Ref<UiText> finishInfoText;     // "Congratulations" or "Fail"
+  Ref<Object> collectImage;       // the glass-progress marker, slid by the glass
   std::vector<Ref<GlassPositioner>> glassPosListForUi;  // one UI slot per glass track index
-  Ref<Object> glassPanel;        // shown exactly when the glass itself is not shown moving
+  Ref<Object> glassPanel;  // shown exactly when the glass itself is not shown moving
 
   void onCreate() override;
   void onFirstFrame() override;

@@ -1,14 +1,15 @@
 #include "game/flow/ConfettiManager.h"
 
 #include "game/flow/Singleton.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 namespace rd {
 
 Ref<ConfettiManager> ConfettiManager::instance;
 
 namespace {
-constexpr const char* kNoConfetti = "<color=white><b>(!) Couldn't find confetti in the Confetti List.</b> </color>";
+constexpr const char* kNoConfetti =
+    "<color=white><b>(!) Couldn't find confetti in the Confetti List.</b> </color>";
 }
 
 void ConfettiManager::onCreate() { claimInstance(instance, *this); }
@@ -31,7 +32,7 @@ void ConfettiManager::Toggle() {
 }
 
 void ConfettiManager::describe(TypeBuilder<ConfettiManager>& t) {
-  t.field("confettiParticlesList", &ConfettiManager::confettiParticlesList)
+  RD_FIELDS(ConfettiManager, confettiParticlesList)
       .op("Play", &ConfettiManager::Play)
       .op("Stop", &ConfettiManager::Stop)
       .op("Toggle", &ConfettiManager::Toggle);

@@ -1,6 +1,6 @@
 #include "game/flow/FadeReset.h"
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace rd {
 
@@ -11,7 +11,7 @@ void FadeReset::ResetFade() {
 }
 
 void FadeReset::describe(TypeBuilder<FadeReset>& t) {
-  t.field("alpha", &FadeReset::alpha).op("ResetFade", &FadeReset::ResetFade);
+  RD_FIELDS(FadeReset, alpha).op("ResetFade", &FadeReset::ResetFade);
 }
 
 RD_COMPONENT(FadeReset)

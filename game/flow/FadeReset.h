@@ -3,8 +3,8 @@
 // fade-in starts from there. The HUD's next and retry buttons use it on the finish panel.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

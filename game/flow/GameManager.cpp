@@ -4,7 +4,7 @@
 #include "game/flow/CameraDisplay.h"
 #include "game/flow/CanvasManager.h"
 #include "game/flow/Singleton.h"
-#include "platform/runtime.h"
+#include "platform/core/runtime.h"
 
 namespace rd {
 
@@ -51,12 +51,7 @@ void GameManager::LevelFail() {
 }
 
 void GameManager::describe(TypeBuilder<GameManager>& t) {
-  t.field("conffetti", &GameManager::conffetti)
-      .field("isGameRunning", &GameManager::isGameRunning)
-      .field("waitIOPlayer", &GameManager::waitIOPlayer)
-      .field("player", &GameManager::player)
-      .field("gameSpeed", &GameManager::gameSpeed)
-      .field("_camera", &GameManager::_camera)
+  RD_FIELDS(GameManager, conffetti, isGameRunning, waitIOPlayer, player, gameSpeed, _camera)
       .op("StartGame", &GameManager::StartGame)
       .op("FinishTheGame", &GameManager::FinishTheGame)
       .op("LevelComplete", &GameManager::LevelComplete)

@@ -6,8 +6,8 @@
 // LevelFail to arrive clears it, and later calls of either do nothing until the next StartGame.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/reflect.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 
@@ -18,11 +18,11 @@ class GameManager : public Behaviour {
  public:
   static Ref<GameManager> instance;
 
-  Ref<Object> conffetti;        // the burst shown on completion; LevelManager::ResetLevel hides it
-  bool isGameRunning = false;   // from StartGame until FinishTheGame
-  bool waitIOPlayer = false;    // the lobby's waiting-for-opponent routine runs; read by nothing
-  Ref<PlayerDisplay> player;    // set when the level's player comes from LevelManager::playerPrefab
-  float gameSpeed = 0;          // time scale applied before the first frame unless exactly 1
+  Ref<Object> conffetti;       // the burst shown on completion; LevelManager::ResetLevel hides it
+  bool isGameRunning = false;  // from StartGame until FinishTheGame
+  bool waitIOPlayer = false;   // the lobby's waiting-for-opponent routine runs; read by nothing
+  Ref<PlayerDisplay> player;   // set when the level's player comes from LevelManager::playerPrefab
+  float gameSpeed = 0;         // time scale applied before the first frame unless exactly 1
   Ref<CameraDisplay> _camera;
 
   void onCreate() override;

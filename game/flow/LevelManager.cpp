@@ -9,8 +9,8 @@
 #include "game/flow/ConfettiManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Singleton.h"
-#include "platform/runtime.h"
-#include "platform/ui.h"
+#include "platform/core/runtime.h"
+#include "platform/ui/ui.h"
 
 namespace rd {
 
@@ -35,7 +35,8 @@ void LevelManager::SetLevel() {
 }
 
 void LevelManager::ResetLevel() {
-  if (GameManager::instance && GameManager::instance->conffetti) GameManager::instance->conffetti->setActive(false);
+  if (GameManager::instance && GameManager::instance->conffetti)
+    GameManager::instance->conffetti->setActive(false);
   ResetList(objectList);
 }
 
@@ -79,19 +80,8 @@ void LevelManager::ResetList(std::vector<Ref<Object>>& list) {
 void LevelManager::ResetCamera() {}
 
 void LevelManager::describe(TypeBuilder<LevelManager>& t) {
-  t.field("finishPlatform", &LevelManager::finishPlatform)
-      .field("objectList", &LevelManager::objectList)
-      .field("levelPrefabList", &LevelManager::levelPrefabList)
-      .field("currentLevel", &LevelManager::currentLevel)
-      .field("moneyPrefab", &LevelManager::moneyPrefab)
-      .field("playerPrefab", &LevelManager::playerPrefab)
-      .field("testGlassPos", &LevelManager::testGlassPos)
-      .field("player", &LevelManager::player)
-      .field("person", &LevelManager::person)
-      .field("level", &LevelManager::level)
-      .field("glassMode", &LevelManager::glassMode)
-      .field("barClose", &LevelManager::barClose)
-      .field("_area", &LevelManager::_area)
+  RD_FIELDS(LevelManager, finishPlatform, objectList, levelPrefabList, currentLevel, moneyPrefab,
+            playerPrefab, testGlassPos, player, person, level, glassMode, barClose, _area)
       .op("SetLevel", &LevelManager::SetLevel)
       .op("ResetLevel", &LevelManager::ResetLevel)
       .op("Spawn", &LevelManager::Spawn)

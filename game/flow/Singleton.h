@@ -6,8 +6,8 @@
 // live manager.
 #pragma once
 
-#include "platform/behaviour.h"
-#include "platform/runtime.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/runtime.h"
 
 namespace rd {
 

@@ -1,0 +1,198 @@
+// web.cpp — the browser host: the game in the page's canvas (web/index.html), one frame per
+// animation frame of the browser.
+//
+// The page sizes the canvas in CSS pixels; every frame the host makes the drawing buffer that size
+// times the device pixel ratio, so the game works in real device pixels like the window does.
+// Input is the page's (backend/web/web_input.h), services are the browser's
+// (backend/web/web_services.h), the log and analytics also print through stdout to the console.
+//
+// What it cannot do: run when the browser has no WebGL2 (the page says so instead); keep the screen
+// awake; pace itself above the display's refresh rate. Frames of a tab in the background stop.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/bot.h"
+#include "app/host.h"
+#include "app/options.h"
+#include "app/session.h"
+#include "backend/gl/renderer.h"
+#include "backend/web/page.h"
+#include "backend/web/web_input.h"
+#include "backend/web/web_services.h"
+#include "platform/core/content.h"
+#include "platform/render/render.h"
+
+namespace rd::app {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+// A tab coming back from the background resumes where it was instead of jumping ahead.
+constexpr double kMaxFrameSeconds = 0.1;
+
+class WebHost {
+ public:
+  // False when the game cannot run; the page then shows why.
+  bool start(const Options& options);
+  void frame();
+  // RGBA of one pixel (x right, y up) of a freshly drawn frame.
+  uint32_t readPixel(int x, int y);
+  // The live object at path ("Canvas/InGame/LevelText") with its components as JSON; "null" when
+  // there is none.
+  std::string inspect(const char* path);
+
+ private:
+  void fitCanvas();
+  void draw();
+  void followFrameRate(int target);
+
+  WebPrefs prefs_;
+  PageLog log_;
+  PageAnalytics analytics_;
+  VibrationHaptics haptics_;
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<PageInput> input_;
+  std::unique_ptr<GlRenderer> renderer_;
+  RenderSystem* scene_ = nullptr;  // the runtime's, builds the draw list each frame
+  std::unique_ptr<Bot> bot_;       // ?bot=SKILL: plays instead of the player
+  int width_ = 0, height_ = 0;
+  double lastSeconds_ = 0;
+  int frameInterval_ = 1;  // display refreshes per game frame
+  bool shown_ = false;
+};
+
+bool WebHost::start(const Options& options) {
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.majorVersion = 2;
+  attributes.alpha = EM_FALSE;
+  attributes.antialias = EM_TRUE;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
+  if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+    web::showFatal("Ring Duel needs WebGL 2, which this browser does not offer.");
+    return false;
+  }
+  std::string error;
+  renderer_ = GlRenderer::create(error);
+  if (!renderer_) {
+    web::showFatal("Ring Duel cannot draw here: " + error);
+    return false;
+  }
+
+  if (!options.bot.empty()) {
+    std::string why;
+    std::optional<float> skill = Bot::parseSkill(options.bot, why);
+    if (!skill) {
+      web::showFatal(why);
+      return false;
+    }
+    bot_ = std::make_unique<Bot>(*skill, options.seed);
+  }
+  Options o = options;
+  if (o.contentRoot.empty()) o.contentRoot = "/content";  // where the site's data package puts it
+  session_ = std::make_unique<Session>(o, &prefs_);
+  session_->printer().alsoLog = &log_;
+  session_->printer().alsoAnalytics = &analytics_;
+  session_->printer().alsoHaptics = &haptics_;
+  input_ = std::make_unique<PageInput>(session_->runtime().input(), kCanvas);
+  scene_ = session_->runtime().facility<RenderSystem>();
+  scene_->setCapture(true);
+  fitCanvas();
+  if (!session_->start()) {
+    web::showFatal("Ring Duel could not load its content (the console says why).");
+    return false;
+  }
+  return true;
+}
+
+void WebHost::fitCanvas() {
+  double cssWidth = 0, cssHeight = 0;
+  emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+  double ratio = emscripten_get_device_pixel_ratio();
+  int width = std::max(1, int(std::lround(cssWidth * ratio)));
+  int height = std::max(1, int(std::lround(cssHeight * ratio)));
+  if (width != width_ || height != height_) {
+    width_ = width;
+    height_ = height;
+    emscripten_set_canvas_element_size(kCanvas, width, height);
+    session_->runtime().setScreenSize({float(width), float(height)});
+  }
+  input_->setCanvasSize(cssWidth, cssHeight, width_, height_);
+}
+
+void WebHost::frame() {
+  double now = emscripten_get_now() / 1000.0;
+  double dt = lastSeconds_ > 0 ? std::min(now - lastSeconds_, kMaxFrameSeconds) : 1.0 / 60.0;
+  lastSeconds_ = now;
+  fitCanvas();
+  Runtime& rt = session_->runtime();
+  if (bot_) bot_->beforeFrame(rt, session_->printer().completed + session_->printer().failed);
+  rt.frame(float(dt));
+  draw();
+  if (!shown_) {
+    shown_ = true;
+    web::firstFrameShown();
+  }
+  followFrameRate(rt.time().targetFrameRate);
+}
+
+void WebHost::draw() { renderer_->render(scene_->frame(), width_, height_); }
+
+// The browser paces frames by the display (60 Hz on most phones); a lower target skips refreshes.
+void WebHost::followFrameRate(int target) {
+  int interval = target > 0 ? std::max(1, int(std::lround(60.0 / target))) : 1;
+  if (interval == frameInterval_) return;
+  frameInterval_ = interval;
+  emscripten_set_main_loop_timing(EM_TIMING_RAF, interval);
+}
+
+uint32_t WebHost::readPixel(int x, int y) {
+  // The browser clears the drawing buffer once a frame is on screen, so draw it again and read
+  // before returning to the browser.
+  draw();
+  unsigned char rgba[4] = {};
+  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  return uint32_t(rgba[0]) | uint32_t(rgba[1]) << 8 | uint32_t(rgba[2]) << 16 | uint32_t(rgba[3]) << 24;
+}
+
+std::string WebHost::inspect(const char* path) {
+  Runtime& rt = session_->runtime();
+  Object* o = rt.find(path);
+  if (!o) return "null";
+  return rt.content().dump(*o).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+WebHost* g_host = nullptr;  // lives as long as the page
+
+}  // namespace
+
+int runWindow(const Options& options) {
+  auto host = std::make_unique<WebHost>();
+  if (!host->start(options)) return 1;
+  g_host = host.release();
+  // Never returns: the browser calls the frame on each animation frame from now on.
+  emscripten_set_main_loop([] { g_host->frame(); }, 0, EM_TRUE);
+  return 0;
+}
+
+}  // namespace rd::app
+
+// The page's pixel hook (window.ringduel.pixel), for tests: WebGL output cannot be read back from
+// JavaScript once the browser has shown it.
+extern "C" EMSCRIPTEN_KEEPALIVE uint32_t rd_web_read_pixel(int x, int y) {
+  return rd::app::g_host ? rd::app::g_host->readPixel(x, y) : 0;
+}
+
+// The page's inspector hook (window.ringduel.inspect). The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* rd_web_inspect(const char* path) {
+  static std::string json;
+  json = rd::app::g_host ? rd::app::g_host->inspect(path) : "null";
+  return json.c_str();
+}

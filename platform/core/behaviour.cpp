@@ -1,0 +1,21 @@
+#include "platform/core/behaviour.h"
+
+#include "platform/core/runtime.h"
+
+namespace rd {
+
+RoutineRef Behaviour::start(Routine routine) {
+  Runtime* rt = object().runtime();
+  if (!rt) return {};
+  return rt->routines().start(std::move(routine), *this);
+}
+
+void Behaviour::stopRoutine(const RoutineRef& r) {
+  if (auto* p = r.get(); p && p->owner == handle()) p->stopped = true;
+}
+
+void Behaviour::stopAllRoutines() {
+  if (Runtime* rt = object().runtime()) rt->routines().stopOwnedBy(*this);
+}
+
+}  // namespace rd

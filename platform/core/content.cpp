@@ -1,0 +1,571 @@
+#include "platform/core/content.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "platform/core/runtime.h"
+
+namespace rd {
+
+// ---------------------------------------------------------------- building objects from JSON
+
+// One load: builds objects (outside any runtime), collects reference fix-ups and errors.
+class Builder : public ReadContext {
+ public:
+  struct Scope {
+    bool isTemplate = false;
+    Object* root = nullptr;      // template scope: paths start below it
+    std::vector<Object*> roots;  // scene scope: paths start with a root's name
+  };
+
+  explicit Builder(Content& c) : content_(c) {}
+
+  Scope& newScope(bool isTemplate) {
+    scopes_.push_back(std::make_unique<Scope>());
+    scopes_.back()->isTemplate = isTemplate;
+    return *scopes_.back();
+  }
+
+  Object* build(const Json& node, Scope& scope, const std::string& file, const std::string& path) {
+    if (!node.is_object()) {
+      at(file, path, "");
+      error("expected an object, found " + jsonKind(node));
+      return nullptr;
+    }
+    std::string name =
+        node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
+    std::string here = path.empty() ? name : path + "/" + name;
+    at(file, here, "");
+    static const char* keys[] = {"name",  "tag",        "active",   "position", "rotation",
+                                 "scale", "components", "children", "template", "set"};
+    for (auto& [k, v] : node.items())
+      if (std::none_of(std::begin(keys), std::end(keys), [&key = k](const char* x) { return key == x; }))
+        error("unknown key '" + k + "'");
+    if (node.contains("name") && !node["name"].is_string()) error("'name' must be a string");
+    if (node.contains("set") && !node.contains("template")) error("'set' is only for template instances");
+
+    Object* o = nullptr;
+    if (node.contains("template")) {
+      o = buildInstance(node, file, here);
+      if (!o) return nullptr;
+      // A template whose root is itself an instance: paths in this file start below that root.
+      if (scope.isTemplate && !scope.root) scope.root = o;
+    } else {
+      o = make(name);
+      if (scope.isTemplate && !scope.root) scope.root = o;
+      readComponents(node, *o, scope, file, here);
+    }
+    // Overrides and own values of the outer file.
+    at(file, here, "");
+    if (node.contains("name") && node["name"].is_string()) o->name = name;
+    if (node.contains("tag")) {
+      field_ = "tag";
+      std::string t;
+      Codec<std::string>::read(node["tag"], t, *this);
+      o->tag = t;
+    }
+    if (node.contains("active")) {
+      field_ = "active";
+      bool a = true;
+      Codec<bool>::read(node["active"], a, *this);
+      o->setActive(a);
+    }
+    if (node.contains("position")) {
+      field_ = "position";
+      Vec3 p = o->localPosition();
+      Codec<Vec3>::read(node["position"], p, *this);
+      o->setLocalPosition(p);
+    }
+    if (node.contains("rotation")) {
+      field_ = "rotation";
+      Vec3 e;
+      if (readFloats(node["rotation"], &e.x, 3, *this)) o->setLocalEulerAngles(e);
+    }
+    if (node.contains("scale")) {
+      field_ = "scale";
+      Vec3 s = o->localScale();
+      Codec<Vec3>::read(node["scale"], s, *this);
+      o->setLocalScale(s);
+    }
+    if (node.contains("template")) readComponents(node, *o, scope, file, here);
+    if (node.contains("children")) {
+      const Json& ch = node["children"];
+      if (!ch.is_array()) {
+        at(file, here, "children");
+        error("expected a list of objects");
+      } else {
+        for (const Json& c : ch)
+          if (Object* k = build(c, scope, file, here)) k->setParent(o, false);
+      }
+    }
+    return o;
+  }
+
+  // Every root of a scene file, references resolved; the objects stay in this builder.
+  std::vector<Object*> buildScene(const Json& doc, const std::string& path) {
+    Scope& scope = newScope(false);
+    currentScope_ = &scope;
+    for (const Json& node : doc["objects"])
+      if (Object* o = build(node, scope, path, "")) scope.roots.push_back(o);
+    resolveAll();
+    return scope.roots;
+  }
+
+  void resolveAll() {
+    for (auto& r : refs_) {
+      at(r.file, r.path, r.field);
+      const Json& j = r.ref;
+      std::string type =
+          j.is_object() && j.contains("type") && j["type"].is_string() ? j["type"].get<std::string>() : "";
+      if (j.is_object() && j.contains("type") && !findType(type)) {
+        error("unknown component type '" + type + "' in reference");
+        continue;
+      }
+      Object* target = nullptr;
+      std::string described;
+      if (j.contains("handle")) {
+        const Json& h = j["handle"];
+        if (h.is_array() && h.size() == 2 && h[0].is_number_unsigned() && h[1].is_number_unsigned())
+          target = dynamic_cast<Object*>(Tracked::resolve({h[0].get<uint32_t>(), h[1].get<uint32_t>()}));
+        described = "a live object";
+        // A reference to something destroyed meanwhile reads as empty, like any other stale reference.
+        if (!target) {
+          r.apply(nullptr, type);
+          continue;
+        }
+      } else if (j.contains("iref")) {
+        target = r.scope->root;
+        const Json& idx = j["iref"];
+        for (size_t i = 0; target && idx.is_array() && i < idx.size(); ++i)
+          target = idx[i].is_number_integer() ? target->child(idx[i].get<int>()) : nullptr;
+        described = "index path " + idx.dump();
+      } else if (!j["ref"].is_string()) {
+        error("'ref' must be a path string");
+        continue;
+      } else {
+        std::string p = j["ref"].get<std::string>();
+        described = "'" + p + "'";
+        target = lookup(*r.scope, p);
+      }
+      if (!target) {
+        error("reference " + described + " resolves to nothing");
+        continue;
+      }
+      std::string msg = r.apply(target, type);
+      if (!msg.empty()) error(msg);
+    }
+    refs_.clear();
+  }
+
+  // ReadContext
+  void error(const std::string& message) override {
+    std::string m = file_;
+    if (!path_.empty()) m += ": " + path_;
+    if (!field_.empty()) m += ": " + field_;
+    errors_.push_back(m + ": " + message);
+  }
+  void resolveLater(const Json& ref, std::function<std::string(Object*, const std::string&)> apply) override {
+    refs_.push_back({currentScope_, ref, std::move(apply), file_, path_, field_});
+  }
+  Template loadTemplate(const std::string& path) override { return content_.loadTemplate(path, &errors_); }
+
+  std::vector<std::string>& errors() { return errors_; }
+  // Hands the built objects over (all of them; roots are whatever the caller kept).
+  std::vector<std::unique_ptr<Object>> take() { return std::move(owned_); }
+
+ private:
+  struct PendingRef {
+    Scope* scope;
+    Json ref;
+    std::function<std::string(Object*, const std::string&)> apply;
+    std::string file, path, field;
+  };
+
+  void at(const std::string& file, const std::string& path, const std::string& field) {
+    file_ = file;
+    path_ = path;
+    field_ = field;
+  }
+
+  Object* make(const std::string& name) {
+    owned_.push_back(std::make_unique<Object>(name));
+    return owned_.back().get();
+  }
+
+  static Object* lookup(const Scope& s, const std::string& p) {
+    if (s.isTemplate) return s.root ? s.root->findPath(p) : nullptr;
+    size_t slash = p.find('/');
+    std::string first = p.substr(0, slash);
+    for (Object* r : s.roots)
+      if (r->name == first) return slash == std::string::npos ? r : r->findPath(p.substr(slash + 1));
+    return nullptr;
+  }
+
+  Object* buildInstance(const Json& node, const std::string& file, const std::string& here) {
+    field_ = "template";
+    if (!node["template"].is_string()) {
+      error("expected a template file name");
+      return nullptr;
+    }
+    std::string tpath = node["template"].get<std::string>();
+    Template t = content_.loadTemplate(tpath, &errors_);
+    if (!t) return nullptr;
+    Scope& ts = newScope(true);
+    Scope* outer = currentScope_;
+    currentScope_ = &ts;
+    Object* o = build(t.data->root, ts, tpath, "");
+    currentScope_ = outer;
+    if (!o) return nullptr;
+    if (node.contains("set")) {
+      at(file, here, "set");
+      const Json& set = node["set"];
+      if (!set.is_object()) {
+        error("expected {\"Path/In/Template\": {\"Type\": {\"field\": value}}}");
+      } else {
+        for (auto& [p, types] : set.items()) {
+          at(file, here, "set " + p);
+          Object* target = o->findPath(p);
+          if (!target) {
+            error("no object at that path inside " + tpath);
+            continue;
+          }
+          if (!types.is_object()) {
+            error("expected {\"Type\": {\"field\": value}}");
+            continue;
+          }
+          for (auto& [type, fields] : types.items()) {
+            Component* c = findComponentByTypeName(*target, type);
+            if (!c) {
+              error("no " + type + " on that object");
+              continue;
+            }
+            currentScope_ = &ts;
+            readFields(fields, *c, "set " + p + ": " + type);
+            currentScope_ = outer;
+          }
+        }
+      }
+    }
+    return o;
+  }
+
+  void readComponents(const Json& node, Object& o, Scope& scope, const std::string& file,
+                      const std::string& here) {
+    if (!node.contains("components")) return;
+    const Json& comps = node["components"];
+    at(file, here, "components");
+    if (!comps.is_array()) {
+      error("expected a list of components");
+      return;
+    }
+    Scope* outer = currentScope_;
+    currentScope_ = &scope;
+    for (const Json& cj : comps) {
+      at(file, here, "components");
+      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+        error("each component needs a \"type\"");
+        continue;
+      }
+      std::string type = cj["type"].get<std::string>();
+      const TypeInfo* info = findType(type);
+      if (!info || !info->create) {
+        error("unknown component type '" + type + "'");
+        continue;
+      }
+      Component* c = o.addComponent(info->create());
+      readFields(cj, *c, type);
+    }
+    currentScope_ = outer;
+  }
+
+  void readFields(const Json& fields, Component& c, const std::string& label) {
+    std::string file = file_, path = path_;
+    if (!fields.is_object()) {
+      error("expected an object of fields");
+      return;
+    }
+    const TypeInfo& info = typeInfoOf(c);
+    for (auto& [k, v] : fields.items()) {
+      if (k == "type") continue;
+      at(file, path, label + "." + k);
+      if (k == "enabled") {
+        bool e = true;
+        Codec<bool>::read(v, e, *this);
+        c.setEnabled(e);
+        continue;
+      }
+      const FieldInfo* f = info.findField(k);
+      if (!f) {
+        error("unknown field");
+        continue;
+      }
+      f->read(v, c, *this);
+    }
+    at(file, path, "");
+  }
+
+  Content& content_;
+  std::vector<std::unique_ptr<Object>> owned_;
+  std::vector<std::unique_ptr<Scope>> scopes_;
+  std::vector<PendingRef> refs_;
+  std::vector<std::string> errors_;
+  std::string file_, path_, field_;
+  Scope* currentScope_ = nullptr;
+
+ public:
+  void setScope(Scope* s) { currentScope_ = s; }
+};
+
+// ---------------------------------------------------------------- writing objects as JSON
+
+namespace {
+
+class Writer : public WriteContext {
+ public:
+  // Inside the written tree, references are index paths (clone) or name paths (inspector); outside
+  // it, live handles (clone) or full paths (inspector).
+  Writer(const Object& root, bool forClone) : root_(root), clone_(forClone) {}
+
+  Json refTo(const Object* t) override {
+    if (t == &root_ || t->isDescendantOf(&root_)) {
+      if (!clone_) return Json{{"ref", relativePath(t)}};
+      Json idx = Json::array();
+      std::vector<int> rev;
+      for (const Object* o = t; o != &root_; o = o->parent()) {
+        const auto& sib = o->parent()->children();
+        rev.push_back(int(std::find(sib.begin(), sib.end(), o) - sib.begin()));
+      }
+      for (auto it = rev.rbegin(); it != rev.rend(); ++it) idx.push_back(*it);
+      return Json{{"iref", idx}};
+    }
+    if (clone_) return Json{{"handle", Json::array({t->handle().index, t->handle().generation})}};
+    return Json{{"ref", t->path()}};
+  }
+
+  Json node(const Object& o) {
+    Json j;
+    j["name"] = o.name;
+    if (!o.tag.empty()) j["tag"] = o.tag;
+    if (!o.activeSelf()) j["active"] = false;
+    WriteContext& w = *this;
+    j["position"] = Codec<Vec3>::write(o.localPosition(), w);
+    j["rotation"] = Codec<Quat>::write(o.localRotation(), w);
+    j["scale"] = Codec<Vec3>::write(o.localScale(), w);
+    Json comps = Json::array();
+    for (auto& c : o.components()) {
+      const TypeInfo& info = typeInfoOf(*c);
+      if (clone_ && !info.create) continue;  // unregistered test doubles cannot be rebuilt
+      Json cj;
+      cj["type"] = info.name;
+      if (!c->enabled()) cj["enabled"] = false;
+      for (auto& f : info.fields) cj[f.name] = f.write(*c, w);
+      comps.push_back(cj);
+    }
+    if (!comps.empty()) j["components"] = comps;
+    if (o.childCount()) {
+      Json ch = Json::array();
+      for (Object* c : o.children()) ch.push_back(node(*c));
+      j["children"] = ch;
+    }
+    return j;
+  }
+
+ private:
+  std::string relativePath(const Object* t) const {
+    std::string p;
+    for (const Object* o = t; o != &root_; o = o->parent()) p = p.empty() ? o->name : o->name + "/" + p;
+    return p;
+  }
+  const Object& root_;
+  bool clone_;
+};
+
+bool parseJson(const std::string& text, const std::string& file, Json& out,
+               std::vector<std::string>& errors) {
+  try {
+    out = Json::parse(text);
+    return true;
+  } catch (const Json::parse_error& e) {
+    errors.push_back(file + ": malformed JSON: " + e.what());
+    return false;
+  }
+}
+
+bool readObjects(const Json& doc, const std::string& file, std::vector<std::string>& errors) {
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+    errors.push_back(file + ": expected {\"objects\": [...]}");
+    return false;
+  }
+  for (auto& [k, v] : doc.items())
+    if (k != "objects") errors.push_back(file + ": unknown key '" + k + "'");
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Content
+
+Content::Content(std::string root) : root_(std::move(root)) {}
+
+bool Content::readFile(const std::string& path, std::string& out) const {
+  std::string full = !path.empty() && path[0] == '/' ? path : root_ + "/" + path;
+  std::FILE* f = std::fopen(full.c_str(), "rb");
+  if (!f) return false;
+  out.clear();
+  char buf[8192];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  std::fclose(f);
+  return true;
+}
+
+Template Content::loadTemplate(const std::string& path, std::vector<std::string>* errors) {
+  std::vector<std::string> sink;
+  std::vector<std::string>& errs = errors ? *errors : sink;
+  auto it = templates_.find(path);
+  if (it != templates_.end()) {
+    if (it->second.checking) {
+      errs.push_back(path + ": the template includes itself");
+      return {};
+    }
+    errs.insert(errs.end(), it->second.errors.begin(), it->second.errors.end());
+    return it->second.tmpl;
+  }
+  Cached& c = templates_[path];
+  c.checking = true;
+  std::string text;
+  Json doc;
+  if (!readFile(path, text)) {
+    c.errors.push_back(path + ": cannot read the template file");
+  } else if (parseJson(text, path, doc, c.errors) && readObjects(doc, path, c.errors)) {
+    if (doc["objects"].size() != 1) {
+      c.errors.push_back(path + ": a template holds exactly one root object");
+    } else {
+      auto data = std::make_shared<TemplateData>();
+      data->path = path;
+      data->root = doc["objects"][0];
+      // Build it once, outside the world, so that its errors show when it is first named.
+      Builder b(*this);
+      auto& scope = b.newScope(true);
+      b.setScope(&scope);
+      b.build(data->root, scope, path, "");
+      b.resolveAll();
+      c.errors.insert(c.errors.end(), b.errors().begin(), b.errors().end());
+      if (c.errors.empty()) c.tmpl.data = std::move(data);
+    }
+  }
+  // Look the entry up again: nested loads may have grown the map.
+  Cached& done = templates_[path];
+  done.checking = false;
+  errs.insert(errs.end(), done.errors.begin(), done.errors.end());
+  return done.tmpl;
+}
+
+std::vector<std::string> Content::loadScene(const std::string& path, Runtime& rt) {
+  std::vector<std::string> errors;
+  std::string text;
+  Json doc;
+  if (!readFile(path, text)) return {path + ": cannot read the scene file"};
+  if (!parseJson(text, path, doc, errors) || !readObjects(doc, path, errors)) return errors;
+  Builder b(*this);
+  std::vector<Object*> roots = b.buildScene(doc, path);
+  if (!b.errors().empty()) return b.errors();
+  rt.adopt(b.take(), roots, nullptr);
+  return {};
+}
+
+Object* Content::instantiate(const Template& t, Object* parent, Runtime& rt) {
+  if (!t) return nullptr;
+  Builder b(*this);
+  auto& scope = b.newScope(true);
+  b.setScope(&scope);
+  Object* o = b.build(t.data->root, scope, t.path(), "");
+  b.resolveAll();
+  if (!o || !b.errors().empty()) {
+    for (auto& e : b.errors()) log(e);
+    return nullptr;
+  }
+  rt.adopt(b.take(), {o}, parent);
+  return o;
+}
+
+Object* Content::clone(const Object& source, Object* parent, Runtime& rt) {
+  Writer w(source, true);
+  Json j = w.node(source);
+  Builder b(*this);
+  auto& scope = b.newScope(true);
+  b.setScope(&scope);
+  Object* o = b.build(j, scope, "(clone of " + source.path() + ")", "");
+  b.resolveAll();
+  if (!o || !b.errors().empty()) {
+    for (auto& e : b.errors()) log(e);
+    return nullptr;
+  }
+  if (!parent) {
+    // A clone at the root keeps the source's place in the world.
+    o->setLocalPosition(source.position());
+    o->setLocalRotation(source.rotation());
+    o->setLocalScale(source.lossyScale());
+  }
+  rt.adopt(b.take(), {o}, parent);
+  return o;
+}
+
+Json Content::dump(const Object& o) const {
+  Writer w(o, false);
+  return w.node(o);
+}
+
+std::vector<std::string> Content::checkDirectory(const std::string& dir) {
+  std::vector<std::string> files;
+  std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& full,
+                                                                         const std::string& rel) {
+    DIR* d = opendir(full.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+      std::string n = e->d_name;
+      if (n == "." || n == "..") continue;
+      std::string f = full + "/" + n, r = rel.empty() ? n : rel + "/" + n;
+      struct stat st;
+      if (stat(f.c_str(), &st) != 0) continue;
+      if (S_ISDIR(st.st_mode))
+        walk(f, r);
+      else if (n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0)
+        files.push_back(r);
+    }
+    closedir(d);
+  };
+  std::string full = !dir.empty() && dir[0] == '/' ? dir : root_ + "/" + dir;
+  std::string relBase = dir == "." || dir.empty() || (dir[0] == '/') ? "" : dir;
+  walk(full, "");
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> errors;
+  for (const std::string& rel : files) {
+    std::string path = dir[0] == '/' ? full + "/" + rel : (relBase.empty() ? rel : relBase + "/" + rel);
+    std::string text;
+    Json doc;
+    if (!readFile(path, text)) {
+      errors.push_back(path + ": cannot read");
+      continue;
+    }
+    if (!parseJson(text, path, doc, errors)) continue;
+    if (!doc.is_object() || !doc.contains("objects")) continue;  // not an object file (a list, a table)
+    bool isScene = path.find("scenes/") != std::string::npos;
+    if (!isScene) {
+      loadTemplate(path, &errors);
+      continue;
+    }
+    if (!readObjects(doc, path, errors)) continue;
+    Builder b(*this);
+    b.buildScene(doc, path);
+    errors.insert(errors.end(), b.errors().begin(), b.errors().end());
+  }
+  return errors;
+}
+
+}  // namespace rd

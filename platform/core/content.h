@@ -1,0 +1,69 @@
+// content.h — scenes and templates as JSON files, and cloning.
+//
+// File format (scenes under content/scenes/, level templates under content/levels/, other templates
+// under content/templates/; every path in content is relative to the content root):
+//
+//   {"objects": [
+//     {"name": "Arena", "tag": "", "active": true,
+//      "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],     // local; Euler degrees
+//      "components": [{"type": "GameAreaDisplay", "barHolder": {"ref": "Bar"}}],
+//      "children": [ ... ]},
+//     {"name": "Ring", "template": "templates/ring.json",                        // an instance
+//      "position": [1, 0, 2],
+//      "set": {"Body": {"RingDisplay": {"resetDelay": 2}}}}                       // per-instance values
+//   ]}
+//
+// A template file holds exactly one root object. References point by path inside the same file: in
+// a scene the path starts with a root's name ("Arena/Bar/Stick"); in a template it starts below the
+// template's root ("Bar/Stick"; "" is the root itself). {"ref": path, "type": "Name"} picks a
+// component by type. A template instance node may override name, tag, active and the transform,
+// set fields inside the instance ("set", paths and references inside the template), and add
+// "children" and "components" of the outer file.
+//
+// Errors: every problem — malformed JSON, an unknown key, type or field, a value of the wrong kind, a
+// reference that resolves to nothing, a template that includes itself — is one message naming the
+// file, the object path and the field. A load with errors adds nothing to the world.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/reflect.h"
+
+namespace rd {
+
+class Runtime;
+
+class Content {
+ public:
+  explicit Content(std::string root);
+  const std::string& root() const { return root_; }
+
+  // Builds a scene file's objects into rt. Returns the errors; on any error nothing is added.
+  std::vector<std::string> loadScene(const std::string& path, Runtime& rt);
+  // Parses and checks a template file once; later calls return the cached template. Errors (also
+  // those of templates it uses) are appended to errors; the result is empty on failure.
+  Template loadTemplate(const std::string& path, std::vector<std::string>* errors = nullptr);
+  Object* instantiate(const Template& t, Object* parent, Runtime& rt);
+  Object* clone(const Object& source, Object* parent, Runtime& rt);
+  // The object, its components with every field, and its children, as JSON (references as paths).
+  Json dump(const Object& o) const;
+  // Loads every .json file under dir (content-relative or absolute) as a scene or template; all errors.
+  std::vector<std::string> checkDirectory(const std::string& dir);
+  // Reads a content-relative file.
+  bool readFile(const std::string& path, std::string& out) const;
+
+ private:
+  struct Cached {
+    Template tmpl;
+    std::vector<std::string> errors;
+    bool checking = false;  // a template that includes itself is caught here
+  };
+  std::string root_;
+  std::map<std::string, Cached> templates_;
+  friend class Builder;
+};
+
+}  // namespace rd

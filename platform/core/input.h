@@ -1,0 +1,105 @@
+// input.h — what the player did this frame, sampled once at the start of the frame by the host.
+//
+// The pointer is the finger (or mouse button 0). Positions are pixels, x to the right, y up, origin
+// at the bottom-left of the window. Keys are for development shortcuts.
+//
+//   if (input().pointerPressed()) ...        // went down this frame
+//   if (input().keyPressed(Key::C)) ...
+//
+// The host feeds it with pointerDown / pointerMove / pointerUp / keyDown between frames; presses
+// and releases that happen within one frame are all seen (a tap is pressed and released at once).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/math.h"
+
+namespace rd {
+
+enum class Key : uint8_t {
+  None,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Num0,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  Num7,
+  Num8,
+  Num9,
+  Space,
+  Up,
+  Down,
+  Left,
+  Right,
+  Enter,
+  Escape,
+  Count
+};
+// "C", "1", "Space", "Up"... → Key; Key::None when unknown.
+Key keyFromName(const char* name);
+
+class Input {
+ public:
+  bool pointerPressed() const { return pressed_; }
+  bool pointerHeld() const { return held_; }
+  bool pointerReleased() const { return released_; }
+  Vec2 pointerPosition() const { return position_; }
+  bool keyPressed(Key k) const { return keys_[int(k)]; }
+
+  // Host side.
+  void pointerDown(Vec2 p) {
+    position_ = p;
+    pressed_ = held_ = true;
+  }
+  void pointerMove(Vec2 p) { position_ = p; }
+  void pointerUp(Vec2 p) {
+    position_ = p;
+    released_ = true;
+    held_ = false;
+  }
+  void pointerUp() {
+    released_ = true;
+    held_ = false;
+  }
+  void keyDown(Key k) { keys_[int(k)] = true; }
+  // Clears the this-frame events once the frame has seen them.
+  void endFrame() {
+    pressed_ = released_ = false;
+    for (bool& k : keys_) k = false;
+  }
+
+ private:
+  bool pressed_ = false, held_ = false, released_ = false;
+  Vec2 position_;
+  bool keys_[int(Key::Count)] = {};
+};
+
+}  // namespace rd

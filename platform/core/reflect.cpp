@@ -1,0 +1,148 @@
+#include "platform/core/reflect.h"
+
+#include <cassert>
+#include <map>
+#include <typeinfo>
+
+namespace rd {
+namespace {
+struct Registry {
+  std::map<std::type_index, std::function<TypeInfo()>> builders;
+  std::map<std::type_index, std::unique_ptr<TypeInfo>> built;
+  std::map<std::string, const TypeInfo*, std::less<>> byName;
+  bool complete = false;
+};
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+// Descriptions are built lazily, after every static registration has run.
+void buildAll() {
+  Registry& r = registry();
+  if (r.complete) return;
+  for (auto& [t, build] : r.builders) {
+    if (r.built.count(t)) continue;
+    auto info = std::make_unique<TypeInfo>(build());
+    assert(!r.byName.count(info->name) && "two component types registered under one name");
+    r.byName[info->name] = info.get();
+    r.built[t] = std::move(info);
+  }
+  r.complete = true;
+}
+}  // namespace
+
+const std::string& Template::path() const {
+  static const std::string none;
+  return data ? data->path : none;
+}
+
+const FieldInfo* TypeInfo::findField(std::string_view n) const {
+  for (auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+const OpInfo* TypeInfo::findOp(std::string_view n) const {
+  for (auto& o : ops)
+    if (o.name == n) return &o;
+  return nullptr;
+}
+
+void registerType(std::type_index t, std::function<TypeInfo()> build) {
+  Registry& r = registry();
+  r.builders[t] = std::move(build);
+  r.complete = false;
+}
+
+const TypeInfo* findType(std::string_view name) {
+  buildAll();
+  auto& m = registry().byName;
+  auto it = m.find(name);
+  return it == m.end() ? nullptr : it->second;
+}
+
+const TypeInfo& typeInfoOf(const Component& c) {
+  buildAll();
+  Registry& r = registry();
+  auto it = r.built.find(typeid(c));
+  if (it != r.built.end()) return *it->second;
+  // Unregistered types (test doubles) get an empty description named after the C++ type.
+  auto info = std::make_unique<TypeInfo>();
+  info->name = typeid(c).name();
+  const TypeInfo* raw = info.get();
+  r.built[typeid(c)] = std::move(info);
+  return *raw;
+}
+
+std::vector<const TypeInfo*> allTypes() {
+  buildAll();
+  std::vector<const TypeInfo*> out;
+  for (auto& [n, t] : registry().byName) out.push_back(t);
+  return out;
+}
+
+const TypeInfo& Component::typeInfo() const { return typeInfoOf(*this); }
+std::string typeNameOf(const Component& c) { return typeInfoOf(c).name; }
+
+Component* findComponentByTypeName(const Object& o, std::string_view type) {
+  for (auto& c : o.components())
+    if (type.empty() || typeInfoOf(*c).name == type) return c.get();
+  return nullptr;
+}
+
+std::string jsonKind(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a boolean";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::discarded:
+      return "nothing";
+    default:
+      return "a number";
+  }
+}
+
+bool readFloats(const Json& j, float* out, int n, ReadContext& ctx) {
+  if (!j.is_array() || int(j.size()) != n) {
+    ctx.error("expected a list of " + std::to_string(n) + " numbers, found " + jsonKind(j));
+    return false;
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!j[i].is_number()) {
+      ctx.error("expected a list of " + std::to_string(n) + " numbers, found " + j.dump());
+      return false;
+    }
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+
+void Codec<Color>::read(const Json& j, Color& v, ReadContext& ctx) {
+  if (j.is_string()) {
+    if (!Color::fromHex(j.get<std::string>().c_str(), v))
+      ctx.error("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + j.dump());
+    return;
+  }
+  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+    float f[4] = {1, 1, 1, 1};
+    if (readFloats(j, f, int(j.size()), ctx)) v = {f[0], f[1], f[2], f[3]};
+    return;
+  }
+  ctx.error("expected a colour [r, g, b, a] or \"#rrggbb\", found " + jsonKind(j));
+}
+
+void Codec<Template>::read(const Json& j, Template& v, ReadContext& ctx) {
+  v = {};
+  if (j.is_null()) return;
+  if (!j.is_string()) return ctx.error("expected a template file name, found " + jsonKind(j));
+  v = ctx.loadTemplate(j.get<std::string>());
+}
+Json Codec<Template>::write(const Template& v, WriteContext&) { return v ? Json(v.path()) : Json(nullptr); }
+
+}  // namespace rd

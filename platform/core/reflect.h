@@ -1,0 +1,328 @@
+// reflect.h — descriptions of component types: their fields in declaration order and the operations
+// content may bind to. One description serves loading content files, cloning, dumping objects as JSON
+// and naming fields in error messages.
+//
+//   struct Spinner : Behaviour {
+//     float speed = 90;
+//     Ref<Object> target;
+//     void Reverse() { speed = -speed; }
+//     static void describe(TypeBuilder<Spinner>& t) { RD_FIELDS(Spinner, speed, target).op("Reverse",
+//     &Spinner::Reverse); }
+//   };
+//   RD_COMPONENT(Spinner)          // in the .cpp: registers the type under its class name
+//
+// Field types understood out of the box: bool, integers, float, double, std::string, Vec2, Vec3, Quat
+// (as Euler degrees), Color ([r, g, b, a] or "#rrggbb[aa]"), enums (as integers), Ref<Object>,
+// Ref<SomeComponent>, Template, and std::vector of any of these. A facility adds its own value types
+// by specialising Codec<T>.
+//
+// Errors: reading reports through ReadContext::error, which names file, object path and field; a bad
+// value leaves the field at its default. Registering two types under one name is a programmer error.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/ref.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene.h"
+
+namespace rd {
+
+using Json = nlohmann::json;
+
+// A template: a content file (scene objects) that can be instantiated any number of times.
+struct TemplateData {
+  std::string path;  // content-relative, e.g. "levels/duel1.json"
+  Json root;         // the file's single root object, templates inside it already expanded
+};
+struct Template {
+  std::shared_ptr<const TemplateData> data;
+  explicit operator bool() const { return bool(data); }
+  const std::string& path() const;
+};
+
+// What a field reader may ask of the loader. Implemented by the content loader (platform/core/content.h).
+class ReadContext {
+ public:
+  virtual ~ReadContext() = default;
+  virtual void error(const std::string& message) = 0;
+  // References are resolved once every object of the load exists. apply returns "" on success or a
+  // message; it runs with nullptr for an explicit null.
+  virtual void resolveLater(const Json& ref,
+                            std::function<std::string(Object*, const std::string& type)> apply) = 0;
+  virtual Template loadTemplate(const std::string& path) = 0;
+};
+// What a field writer may ask: how to name an object (a path inside the written tree, or a handle).
+class WriteContext {
+ public:
+  virtual ~WriteContext() = default;
+  virtual Json refTo(const Object* target) = 0;
+};
+
+template <class T, class Enable = void>
+struct Codec;  // static void read(const Json&, T&, ReadContext&); static Json write(const T&, WriteContext&)
+
+struct FieldInfo {
+  std::string name;
+  std::function<void(const Json&, Component&, ReadContext&)> read;
+  std::function<Json(const Component&, WriteContext&)> write;
+};
+
+struct OpInfo {
+  std::string name;
+  bool takesArgument = false;
+  // Calls the operation on a component of the described type; arg is null for operations without one.
+  std::function<void(Component&, const Json& arg)> call;
+};
+
+struct TypeInfo {
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;  // null for abstract types
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+  const FieldInfo* findField(std::string_view n) const;
+  const OpInfo* findOp(std::string_view n) const;
+};
+
+// Registry of component types, by name and by C++ type.
+const TypeInfo* findType(std::string_view name);
+const TypeInfo& typeInfoOf(const Component& c);
+std::vector<const TypeInfo*> allTypes();
+void registerType(std::type_index t, std::function<TypeInfo()> build);
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class C, class M>
+  TypeBuilder& field(const char* name, M C::*member) {
+    static_assert(std::is_base_of_v<C, T>);
+    info_.fields.push_back(FieldInfo{name,
+                                     [member](const Json& j, Component& c, ReadContext& ctx) {
+                                       Codec<M>::read(j, static_cast<C&>(static_cast<T&>(c)).*member, ctx);
+                                     },
+                                     [member](const Component& c, WriteContext& ctx) {
+                                       return Codec<M>::write(
+                                           static_cast<const C&>(static_cast<const T&>(c)).*member, ctx);
+                                     }});
+    return *this;
+  }
+
+  template <class C, class R>
+  TypeBuilder& op(const char* name, R (C::*fn)()) {
+    info_.ops.push_back(
+        OpInfo{name, false, [fn](Component& c, const Json&) { invoke(static_cast<T&>(c), fn); }});
+    return *this;
+  }
+  template <class C, class R, class A>
+  TypeBuilder& op(const char* name, R (C::*fn)(A)) {
+    using Arg = std::remove_cvref_t<A>;
+    info_.ops.push_back(OpInfo{name, true, [fn](Component& c, const Json& j) {
+                                 Arg a{};
+                                 if (!j.is_null()) a = j.get<Arg>();
+                                 invoke(static_cast<T&>(c), fn, a);
+                               }});
+    return *this;
+  }
+
+ private:
+  // Operations that are routines start on the behaviour they are called on.
+  template <class Fn, class... A>
+  static void invoke(T& self, Fn fn, A&&... a) {
+    if constexpr (std::is_same_v<std::invoke_result_t<Fn, T&, A...>, Routine>) {
+      self.start((self.*fn)(std::forward<A>(a)...));
+    } else {
+      (self.*fn)(std::forward<A>(a)...);
+    }
+  }
+  TypeInfo& info_;
+};
+
+template <class T>
+bool registerComponentType(const char* name) {
+  registerType(typeid(T), [name] {
+    TypeInfo info;
+    info.name = name;
+    if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(new T()); };
+    TypeBuilder<T> b(info);
+    T::describe(b);
+    return info;
+  });
+  return true;
+}
+
+#define RD_COMPONENT(T) \
+  [[maybe_unused]] static const bool rd_registered_##T = ::rd::registerComponentType<T>(#T);
+
+// Inside describe(TypeBuilder<T>& t): declares fields named exactly as their members, in order, and
+// yields the builder for more. A content name that differs from its member is a plain .field().
+//   static void describe(TypeBuilder<Spinner>& t) { RD_FIELDS(Spinner, speed, target).op("Reverse",
+//   &Spinner::Reverse); }
+#define RD_FIELDS(T, ...) t RD_FOR_EACH_FIELD(T, __VA_ARGS__)
+
+// The preprocessor loop behind RD_FIELDS (up to 64 fields a type).
+#define RD_FIELD_ONE(T, m) .field(#m, &T::m)
+#define RD_PARENS ()
+#define RD_EXPAND(...) RD_EXPAND3(RD_EXPAND3(RD_EXPAND3(RD_EXPAND3(__VA_ARGS__))))
+#define RD_EXPAND3(...) RD_EXPAND2(RD_EXPAND2(RD_EXPAND2(RD_EXPAND2(__VA_ARGS__))))
+#define RD_EXPAND2(...) RD_EXPAND1(RD_EXPAND1(RD_EXPAND1(RD_EXPAND1(__VA_ARGS__))))
+#define RD_EXPAND1(...) __VA_ARGS__
+#define RD_FOR_EACH_FIELD(T, ...) __VA_OPT__(RD_EXPAND(RD_FIELD_STEP(T, __VA_ARGS__)))
+#define RD_FIELD_STEP(T, m, ...) RD_FIELD_ONE(T, m) __VA_OPT__(RD_FIELD_AGAIN RD_PARENS(T, __VA_ARGS__))
+#define RD_FIELD_AGAIN() RD_FIELD_STEP
+
+// ---- codecs for the built-in field types ----
+
+std::string jsonKind(const Json& j);  // "a number", "a string"... for messages
+
+template <>
+struct Codec<bool> {
+  static void read(const Json& j, bool& v, ReadContext& ctx) {
+    if (j.is_boolean())
+      v = j.get<bool>();
+    else
+      ctx.error("expected true or false, found " + jsonKind(j));
+  }
+  static Json write(const bool& v, WriteContext&) { return v; }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+  static void read(const Json& j, T& v, ReadContext& ctx) {
+    if (!j.is_number()) return ctx.error("expected a number, found " + jsonKind(j));
+    if constexpr (std::is_integral_v<T>) {
+      if (!j.is_number_integer()) return ctx.error("expected a whole number, found " + j.dump());
+    }
+    v = j.get<T>();
+  }
+  static Json write(const T& v, WriteContext&) { return v; }
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
+  static void read(const Json& j, T& v, ReadContext& ctx) {
+    if (!j.is_number_integer()) return ctx.error("expected a whole number, found " + jsonKind(j));
+    v = T(j.get<int>());
+  }
+  static Json write(const T& v, WriteContext&) { return int(v); }
+};
+
+template <>
+struct Codec<std::string> {
+  static void read(const Json& j, std::string& v, ReadContext& ctx) {
+    if (j.is_string())
+      v = j.get<std::string>();
+    else
+      ctx.error("expected a string, found " + jsonKind(j));
+  }
+  static Json write(const std::string& v, WriteContext&) { return v; }
+};
+
+// Reads n numbers from an array into out; reports and returns false otherwise.
+bool readFloats(const Json& j, float* out, int n, ReadContext& ctx);
+
+template <>
+struct Codec<Vec2> {
+  static void read(const Json& j, Vec2& v, ReadContext& ctx) {
+    float f[2];
+    if (readFloats(j, f, 2, ctx)) v = {f[0], f[1]};
+  }
+  static Json write(const Vec2& v, WriteContext&) { return Json::array({v.x, v.y}); }
+};
+template <>
+struct Codec<Vec3> {
+  static void read(const Json& j, Vec3& v, ReadContext& ctx) {
+    float f[3];
+    if (readFloats(j, f, 3, ctx)) v = {f[0], f[1], f[2]};
+  }
+  static Json write(const Vec3& v, WriteContext&) { return Json::array({v.x, v.y, v.z}); }
+};
+template <>
+struct Codec<Quat> {
+  static void read(const Json& j, Quat& v, ReadContext& ctx) {
+    float f[3];
+    if (readFloats(j, f, 3, ctx)) v = Quat::euler({f[0], f[1], f[2]});
+  }
+  static Json write(const Quat& v, WriteContext&) {
+    Vec3 e = v.eulerAngles();
+    return Json::array({e.x, e.y, e.z});
+  }
+};
+template <>
+struct Codec<Color> {
+  static void read(const Json& j, Color& v, ReadContext& ctx);
+  static Json write(const Color& v, WriteContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
+};
+template <>
+struct Codec<Template> {
+  static void read(const Json& j, Template& v, ReadContext& ctx);
+  static Json write(const Template& v, WriteContext&);
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  static void read(const Json& j, std::vector<T>& v, ReadContext& ctx) {
+    if (!j.is_array()) return ctx.error("expected a list, found " + jsonKind(j));
+    v.clear();
+    v.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) Codec<T>::read(j[i], v[i], ctx);
+  }
+  static Json write(const std::vector<T>& v, WriteContext& ctx) {
+    Json a = Json::array();
+    for (const T& e : v) a.push_back(Codec<T>::write(e, ctx));
+    return a;
+  }
+};
+
+// Component type name for messages, from the registry.
+std::string typeNameOf(const Component& c);
+// Finds the component of the named registered type on an object (or any when type is empty).
+Component* findComponentByTypeName(const Object& o, std::string_view type);
+
+template <class T>
+struct Codec<Ref<T>> {
+  static void read(const Json& j, Ref<T>& v, ReadContext& ctx) {
+    v = nullptr;
+    if (j.is_null()) return;
+    if (!j.is_object() || !(j.contains("ref") || j.contains("iref") || j.contains("handle")))
+      return ctx.error("expected a reference {\"ref\": \"Path/To/Object\"} or null, found " + jsonKind(j));
+    ctx.resolveLater(j, [&v](Object* o, const std::string& type) -> std::string {
+      if (!o) return "";
+      if constexpr (std::is_same_v<T, Object>) {
+        v = o;
+        return "";
+      } else {
+        T* found = nullptr;
+        if (!type.empty())
+          found = dynamic_cast<T*>(findComponentByTypeName(*o, type));
+        else
+          found = o->get<T>();
+        if (!found) return "object '" + o->path() + "' has no component of the expected type";
+        v = found;
+        return "";
+      }
+    });
+  }
+  static Json write(const Ref<T>& v, WriteContext& ctx) {
+    T* t = v.get();
+    if (!t) return nullptr;
+    if constexpr (std::is_same_v<T, Object>) {
+      return ctx.refTo(t);
+    } else {
+      Json r = ctx.refTo(&t->object());
+      if (r.is_object()) r["type"] = typeNameOf(*t);
+      return r;
+    }
+  }
+};
+
+}  // namespace rd

@@ -1,0 +1,371 @@
+#include "platform/core/runtime.h"
+
+#include <algorithm>
+#include <cassert>
+#include <map>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/content.h"
+
+namespace rd {
+namespace {
+Runtime* g_current = nullptr;
+// A frame's physics steps are counted with this margin, so float time does not lose a step.
+constexpr double kStepEpsilon = 1e-7;
+
+std::multimap<int, std::function<std::unique_ptr<Facility>()>>& facilityMakers() {
+  static std::multimap<int, std::function<std::unique_ptr<Facility>()>> m;
+  return m;
+}
+}  // namespace
+
+void registerFacility(int order, std::function<std::unique_ptr<Facility>()> make) {
+  facilityMakers().emplace(order, std::move(make));
+}
+
+Runtime::Runtime(Services s) : services_(std::move(s)), random_(s.seed) {
+  if (!services_.log) services_.log = (ownLog_ = std::make_unique<RecordingLog>()).get();
+  if (!services_.prefs) services_.prefs = (ownPrefs_ = std::make_unique<MemoryPrefStore>()).get();
+  if (!services_.analytics)
+    services_.analytics = (ownAnalytics_ = std::make_unique<RecordingAnalytics>()).get();
+  if (!services_.haptics) services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
+  random_.setSeed(services_.seed);
+  previous_ = g_current;
+  g_current = this;
+  content_ = std::make_unique<Content>(services_.contentRoot);
+  for (auto& [order, make] : facilityMakers()) facilities_.push_back(make());
+  objects_.reserve(1024);
+  behaviours_.reserve(1024);
+}
+
+Runtime::~Runtime() {
+  // Free everything while the runtime is still whole, so detach callbacks can reach it.
+  for (Object* r : std::vector<Object*>(roots_)) destroy(r);
+  runDestruction();
+  facilities_.clear();
+  if (g_current == this) g_current = previous_;
+}
+
+Runtime* Runtime::current() { return g_current; }
+
+// ---------------------------------------------------------------- objects
+
+Object* Runtime::createObject(std::string name, Object* parent) {
+  std::vector<std::unique_ptr<Object>> all;
+  all.push_back(std::make_unique<Object>(std::move(name)));
+  Object* o = all[0].get();
+  adopt(std::move(all), {o}, parent);
+  return o;
+}
+
+void Runtime::adopt(std::vector<std::unique_ptr<Object>> all, const std::vector<Object*>& roots,
+                    Object* parent) {
+  for (auto& o : all) {
+    o->runtime_ = this;
+    o->ownerIndex_ = objects_.size();
+    objects_.push_back(std::move(o));
+  }
+  for (Object* r : roots) {
+    if (parent) {
+      r->parent_ = parent;
+      parent->children_.push_back(r);
+      r->invalidateWorld();
+    } else {
+      roots_.push_back(r);
+    }
+  }
+  // Every object of the batch is complete and in place before the first callback runs.
+  std::vector<Object*> tree(roots.begin(), roots.end());
+  for (size_t i = 0; i < tree.size(); ++i)
+    for (Object* c : tree[i]->children_) tree.push_back(c);
+  for (Object* o : tree) {
+    bool pa = o->parent_ ? o->parent_->activeInHierarchy_ : true;
+    o->activeInHierarchy_ = pa && o->activeSelf_;
+    for (auto& c : o->components_)
+      if (auto* b = c->asBehaviour()) {
+        b->behaviourIndex_ = behaviours_.size();
+        behaviours_.push_back(b);
+      }
+  }
+  for (Object* o : tree) o->created_ = true;
+  for (Object* o : tree) createCallbacks(*o);
+}
+
+void Runtime::createCallbacks(Object& o) {
+  if (!o.activeInHierarchy_) return;
+  for (size_t i = 0; i < o.components_.size(); ++i) refreshComponent(*o.components_[i]);
+}
+
+void Runtime::refreshComponent(Component& c) {
+  Object& o = *c.object_;
+  bool active = o.activeInHierarchy_;
+  auto* b = c.asBehaviour();
+  if (active && !c.attached_) {
+    c.attached_ = true;
+    c.attached();
+    if (b) {
+      b->createdCalled_ = true;
+      b->onCreate();
+    }
+  }
+  if (!c.attached_) return;
+  bool effective = o.activeInHierarchy_ && c.enabled_;
+  if (effective != c.lastActive_) {
+    c.lastActive_ = effective;
+    c.activeChanged(effective);
+    if (b) {
+      if (effective) {
+        b->enableCalled_ = true;
+        b->onEnable();
+        if (!b->firstFrameDone_) pendingFirstFrame_.push_back(b->handle());
+      } else if (b->enableCalled_) {
+        b->enableCalled_ = false;
+        b->onDisable();
+      }
+    }
+  }
+  // Deactivation ends what the behaviour had running.
+  if (b && !o.activeInHierarchy_) routines_.stopOwnedBy(*b);
+}
+
+void Runtime::componentAdded(Component& c) {
+  Object& o = *c.object_;
+  if (auto* b = c.asBehaviour()) {
+    b->behaviourIndex_ = behaviours_.size();
+    behaviours_.push_back(b);
+  }
+  if (o.created_) refreshComponent(c);
+}
+
+void Runtime::activeChanged(Object& o) {
+  if (!o.created_) return;
+  for (size_t i = 0; i < o.components_.size(); ++i) refreshComponent(*o.components_[i]);
+}
+
+void Runtime::enabledChanged(Component& c) {
+  if (c.object_->created_) refreshComponent(c);
+}
+
+void Runtime::rootAdded(Object* o) { roots_.push_back(o); }
+void Runtime::rootRemoved(Object* o) {
+  auto it = std::find(roots_.begin(), roots_.end(), o);
+  if (it != roots_.end()) roots_.erase(it);
+}
+
+void Runtime::destroy(Object* o, float delaySeconds) {
+  if (!o || o->destroyPending_) return;
+  if (delaySeconds > 0) {
+    delayedDestroy_.push_back({time_.time + delaySeconds, o->handle()});
+    return;
+  }
+  std::vector<Object*> stack{o};
+  while (!stack.empty()) {
+    Object* x = stack.back();
+    stack.pop_back();
+    x->destroyPending_ = true;
+    for (Object* c : x->children_) stack.push_back(c);
+  }
+  destroyQueue_.push_back(o);
+}
+
+void Runtime::destroy(Component* c) {
+  if (c && std::find(componentDestroyQueue_.begin(), componentDestroyQueue_.end(), c) ==
+               componentDestroyQueue_.end())
+    componentDestroyQueue_.push_back(c);
+}
+
+void Runtime::keepAcrossLoads(Object* o) {
+  if (!o) return;
+  if (o->parent_) o->setParent(nullptr);
+  o->keepAcrossLoads_ = true;
+}
+
+Object* Runtime::find(std::string_view path) const {
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (Object* r : roots_)
+    if (r->name == first) return slash == std::string_view::npos ? r : r->findPath(path.substr(slash + 1));
+  return nullptr;
+}
+
+std::vector<Object*> Runtime::findWithTag(std::string_view tag) const {
+  std::vector<Object*> out;
+  for (auto& o : objects_)
+    if (o->tag == tag && o->activeInHierarchy_) out.push_back(o.get());
+  return out;
+}
+
+void Runtime::freeObject(Object* o) {
+  // Children first, so every behaviour below sees its parents still in place.
+  while (!o->children_.empty()) freeObject(o->children_.back());
+  for (auto& c : o->components_) {
+    if (auto* b = c->asBehaviour()) {
+      if (b->enableCalled_) {
+        b->enableCalled_ = false;
+        b->onDisable();
+      }
+      routines_.behaviourDestroyed(*b);
+      if (b->behaviourIndex_ < behaviours_.size()) behaviours_[b->behaviourIndex_] = nullptr;
+      behavioursDirty_ = true;
+    }
+    if (c->attached_) c->detached();
+  }
+  for (auto& f : facilities_) f->objectDestroyed(*o);
+  if (o->parent_)
+    o->parent_->removeChild(o);
+  else
+    rootRemoved(o);
+  size_t idx = o->ownerIndex_;
+  assert(idx < objects_.size() && objects_[idx].get() == o);
+  if (idx + 1 != objects_.size()) {
+    objects_[idx] = std::move(objects_.back());
+    objects_[idx]->ownerIndex_ = idx;
+  }
+  objects_.pop_back();  // frees o and its components
+}
+
+void Runtime::runDestruction() {
+  for (size_t i = 0; i < delayedDestroy_.size();) {
+    if (delayedDestroy_[i].at <= time_.time + kStepEpsilon) {
+      destroy(static_cast<Object*>(Tracked::resolve(delayedDestroy_[i].object)));
+      delayedDestroy_[i] = delayedDestroy_.back();
+      delayedDestroy_.pop_back();
+    } else {
+      ++i;
+    }
+  }
+  // Callbacks may destroy more; keep going until the queue is empty.
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    std::vector<Handle> batch;
+    for (Object* o : destroyQueue_) batch.push_back(o->handle());
+    destroyQueue_.clear();
+    for (Handle h : batch)
+      if (auto* o = static_cast<Object*>(Tracked::resolve(h))) freeObject(o);
+    std::vector<Component*> comps;
+    comps.swap(componentDestroyQueue_);
+    for (Component* c : comps) {
+      Object& o = c->object();
+      auto it =
+          std::find_if(o.components_.begin(), o.components_.end(), [c](auto& p) { return p.get() == c; });
+      if (it == o.components_.end()) continue;
+      if (auto* b = c->asBehaviour()) {
+        if (b->enableCalled_) b->onDisable();
+        routines_.behaviourDestroyed(*b);
+        if (b->behaviourIndex_ < behaviours_.size()) behaviours_[b->behaviourIndex_] = nullptr;
+        behavioursDirty_ = true;
+      }
+      if (c->attached_) c->detached();
+      o.components_.erase(it);
+    }
+  }
+  if (behavioursDirty_) {
+    size_t out = 0;
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+      if (Behaviour* b = behaviours_[i]) {
+        b->behaviourIndex_ = out;
+        behaviours_[out++] = b;
+      }
+    behaviours_.resize(out);
+    behavioursDirty_ = false;
+  }
+}
+
+// ---------------------------------------------------------------- content
+
+std::vector<std::string> Runtime::loadScene(const std::string& path) {
+  return content_->loadScene(path, *this);
+}
+
+void Runtime::loadPendingScene() {
+  int index = pendingScene_;
+  pendingScene_ = -1;
+  if (index < 0 || index >= int(buildScenes_.size())) {
+    log("scene index " + std::to_string(index) + " is not in the build list");
+    return;
+  }
+  for (Object* r : std::vector<Object*>(roots_))
+    if (!r->keepAcrossLoads_) destroy(r);
+  runDestruction();
+  auto errors = loadScene(buildScenes_[size_t(index)]);
+  for (auto& e : errors) log(e);
+  activeScene_ = index;
+}
+
+Object* instantiate(const Template& t, Object* parent) {
+  return runtime().content().instantiate(t, parent, runtime());
+}
+Object* instantiate(const Object& source, Object* parent) {
+  return runtime().content().clone(source, parent, runtime());
+}
+
+// ---------------------------------------------------------------- the frame
+
+template <class Fn>
+void Runtime::forEachBehaviour(Fn fn) {
+  // Index loop: behaviours created during the pass join the list but start next frame.
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->enableCalled_ && b->firstFrameDone_ && b->object_->activeInHierarchy_) fn(*b);
+  }
+}
+
+void Runtime::runFirstFrames() {
+  // Behaviours created by another's onFirstFrame (a spawned level) start in this same pass.
+  size_t kept = 0;
+  for (size_t i = 0; i < pendingFirstFrame_.size(); ++i) {
+    Handle h = pendingFirstFrame_[i];
+    auto* b = static_cast<Behaviour*>(Tracked::resolve(h));
+    if (!b || b->firstFrameDone_) continue;
+    if (!b->activeAndEnabled()) {
+      pendingFirstFrame_[kept++] = h;
+      continue;
+    }
+    b->firstFrameDone_ = true;
+    b->onFirstFrame();
+  }
+  pendingFirstFrame_.resize(kept);
+}
+
+void Runtime::physicsStep() {
+  ++physicsSteps_;
+  time_.fixedTime += time_.fixedDeltaTime;
+  forEachBehaviour([](Behaviour& b) { b.onPhysicsStep(); });
+  for (auto& f : facilities_) f->run(Phase::PhysicsStep, time_.fixedDeltaTime);
+  routines_.resumePhysicsStep(physicsSteps_);
+}
+
+void Runtime::frame(float unscaledDt) {
+  Runtime* outer = g_current;
+  g_current = this;
+  time_.frameCount++;
+  time_.unscaledDeltaTime = unscaledDt;
+  time_.unscaledTime += unscaledDt;
+  time_.deltaTime = unscaledDt * time_.timeScale;
+  time_.time += time_.deltaTime;
+  routines_.setClock(time_.time, time_.frameCount);
+
+  for (auto& f : facilities_) f->run(Phase::FrameStart, time_.deltaTime);
+  runFirstFrames();
+
+  physicsAccumulator_ += time_.deltaTime;
+  while (physicsAccumulator_ + kStepEpsilon >= time_.fixedDeltaTime) {
+    physicsAccumulator_ -= time_.fixedDeltaTime;
+    physicsStep();
+  }
+
+  forEachBehaviour([](Behaviour& b) { b.onFrame(); });
+  routines_.resumeFrame(time_.time, time_.frameCount);
+  for (auto& f : facilities_) f->run(Phase::Tweens, time_.deltaTime);
+  for (auto& f : facilities_) f->run(Phase::Animation, time_.deltaTime);
+  forEachBehaviour([](Behaviour& b) { b.onLateFrame(); });
+  for (auto& f : facilities_) f->run(Phase::Render, time_.deltaTime);
+
+  runDestruction();
+  routines_.collect();
+  if (pendingScene_ >= 0) loadPendingScene();
+  input_.endFrame();
+  g_current = outer;
+}
+
+}  // namespace rd

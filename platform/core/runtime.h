@@ -1,0 +1,204 @@
+// runtime.h — the world of scene objects and the frame loop that drives it.
+//
+// A Runtime owns every live object, the game clock, the input of this frame, the running routines,
+// the services (log, preferences, analytics, haptics, random) and the facilities (physics, tweens,
+// animation, rendering) that hook into the frame. A host (window, browser, headless) creates one,
+// feeds its input, and calls frame(dt) once per displayed frame.
+//
+// One frame, in this order:
+//   1. input has been sampled by the host;
+//   2. behaviours that have not yet run get onFirstFrame (creation and enable callbacks ran when
+//      their object was created or activated);
+//   3. fixed physics steps of 0.02 s scaled time, as many as the frame's scaled time covers; per step:
+//      every behaviour's onPhysicsStep, the simulation with its trigger and contact notifications
+//      (Phase::PhysicsStep facilities), then routines waiting for the next physics step;
+//   4. every behaviour's onFrame, then routines whose waits are over;
+//   5. tweens (Phase::Tweens);  6. animation and IK (Phase::Animation);
+//   7. every behaviour's onLateFrame;  8. rendering (Phase::Render, when a host draws);
+//   9. deferred destruction (destroy() and delays that ran out), then a requested scene load.
+//
+// There is one current runtime per process (the most recently constructed live one); the helpers
+// at the bottom (time(), input(), log(), createObject()...) reach it, so game code reads like the
+// game's own rules. Tests construct their own Runtime.
+//
+// Errors: content problems come back from loadScene as messages; programmer mistakes are asserted.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/analytics.h"
+#include "platform/core/haptics.h"
+#include "platform/core/input.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/core/random.h"
+#include "platform/core/reflect.h"
+#include "platform/core/routine.h"
+#include "platform/core/scene.h"
+#include "platform/core/time.h"
+
+namespace rd {
+
+class Behaviour;
+class Content;
+
+enum class Phase { FrameStart, PhysicsStep, Tweens, Animation, Render };
+
+// A facility hooks into the frame (physics, tweens, animation, rendering). Registered facilities are
+// created with every runtime; find one with runtime.facility<T>().
+class Facility {
+ public:
+  virtual ~Facility() = default;
+  virtual void run(Phase phase, float dt) {}
+  // An object is about to be freed (its components' detached() have run).
+  virtual void objectDestroyed(Object& o) {}
+};
+void registerFacility(int order, std::function<std::unique_ptr<Facility>()> make);
+#define RD_FACILITY(T, order)                          \
+  [[maybe_unused]] static const bool rd_facility_##T = \
+      (::rd::registerFacility(order, [] { return std::unique_ptr<::rd::Facility>(new T()); }), true);
+
+struct Services {
+  LogSink* log = nullptr;      // default: a RecordingLog owned by the runtime
+  PrefStore* prefs = nullptr;  // default: an in-memory store
+  AnalyticsSink* analytics = nullptr;
+  HapticsSink* haptics = nullptr;
+  uint64_t seed = 1;
+  std::string contentRoot = "content";
+};
+
+class Runtime {
+ public:
+  explicit Runtime(Services services = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+  static Runtime* current();
+
+  // ---- objects ----
+  // A new, empty, active object (at the root, or under parent keeping a zero local pose).
+  Object* createObject(std::string name = "Object", Object* parent = nullptr);
+  // Destroys the object and everything below it at the end of this frame, or once delaySeconds of
+  // scaled game time have passed.
+  void destroy(Object* o, float delaySeconds = 0);
+  void destroy(Component* c);
+  // The object (a root) moves unchanged into the next loaded scene.
+  void keepAcrossLoads(Object* o);
+  const std::vector<Object*>& roots() const { return roots_; }
+  // "Root/Child/Leaf" from the roots; the first match; nullptr when missing.
+  Object* find(std::string_view path) const;
+  std::vector<Object*> findWithTag(std::string_view tag) const;
+  size_t objectCount() const { return objects_.size(); }
+
+  // ---- content ----
+  Content& content() { return *content_; }
+  // Loads a scene file at once, adding its objects (for hosts and tests). Returns the errors; on any
+  // error nothing is added.
+  std::vector<std::string> loadScene(const std::string& path);
+  // Scene list for loading by build index (content-relative scene paths).
+  void setBuildScenes(std::vector<std::string> scenes) { buildScenes_ = std::move(scenes); }
+  const std::vector<std::string>& buildScenes() const { return buildScenes_; }
+  // At the end of this frame: destroy every root not kept across loads, then load scene index.
+  void requestSceneLoad(int buildIndex) { pendingScene_ = buildIndex; }
+  int activeSceneIndex() const { return activeScene_; }
+
+  // ---- the frame ----
+  void frame(float unscaledDeltaSeconds);
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  RoutineScheduler& routines() { return routines_; }
+  Vec2 screenSize() const { return screenSize_; }
+  void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+  uint64_t physicsSteps() const { return physicsSteps_; }
+
+  // ---- services ----
+  LogSink& logSink() { return *services_.log; }
+  PrefStore& prefs() { return *services_.prefs; }
+  AnalyticsSink& analytics() { return *services_.analytics; }
+  HapticsSink& haptics() { return *services_.haptics; }
+  Random& random() { return random_; }
+
+  template <class T>
+  T* facility() const {
+    for (auto& f : facilities_)
+      if (auto* t = dynamic_cast<T*>(f.get())) return t;
+    return nullptr;
+  }
+
+  // ---- used by scene.cpp and the content loader ----
+  // Takes ownership of freshly built objects (not yet in any runtime: the roots and all their
+  // descendants), attaches the roots under parent (or as roots) and then runs the creation callbacks
+  // of the active part, in tree order.
+  void adopt(std::vector<std::unique_ptr<Object>> all, const std::vector<Object*>& roots, Object* parent);
+  void componentAdded(Component& c);
+  void activeChanged(Object& o);
+  void enabledChanged(Component& c);
+  void rootAdded(Object* o);
+  void rootRemoved(Object* o);
+  const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+
+ private:
+  void createCallbacks(Object& o);
+  void refreshComponent(Component& c);
+  void runFirstFrames();
+  void physicsStep();
+  void runDestruction();
+  void freeObject(Object* o);
+  void loadPendingScene();
+  template <class Fn>
+  void forEachBehaviour(Fn fn);
+
+  Services services_;
+  std::unique_ptr<RecordingLog> ownLog_;
+  std::unique_ptr<MemoryPrefStore> ownPrefs_;
+  std::unique_ptr<RecordingAnalytics> ownAnalytics_;
+  std::unique_ptr<RecordingHaptics> ownHaptics_;
+  Random random_;
+  Time time_;
+  Input input_;
+  RoutineScheduler routines_;
+  std::unique_ptr<Content> content_;
+  std::vector<std::unique_ptr<Facility>> facilities_;
+
+  std::vector<std::unique_ptr<Object>> objects_;  // every live object, owner
+  std::vector<Object*> roots_;
+  std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed
+  std::vector<Handle> pendingFirstFrame_;
+  std::vector<Object*> destroyQueue_;
+  struct Delayed {
+    double at;
+    Handle object;
+  };
+  std::vector<Delayed> delayedDestroy_;
+  std::vector<Component*> componentDestroyQueue_;
+  std::vector<std::string> buildScenes_;
+  int pendingScene_ = -1;
+  int activeScene_ = -1;
+  double physicsAccumulator_ = 0;
+  uint64_t physicsSteps_ = 0;
+  Vec2 screenSize_{540, 960};
+  bool behavioursDirty_ = false;
+  Runtime* previous_ = nullptr;
+};
+
+// ---- helpers for game code: the current runtime's facilities ----
+inline Runtime& runtime() { return *Runtime::current(); }
+inline Time& time() { return runtime().time(); }
+inline Input& input() { return runtime().input(); }
+inline PrefStore& prefs() { return runtime().prefs(); }
+inline AnalyticsSink& analytics() { return runtime().analytics(); }
+inline HapticsSink& haptics() { return runtime().haptics(); }
+inline Random& random() { return runtime().random(); }
+inline Object* createObject(std::string name = "Object", Object* parent = nullptr) {
+  return runtime().createObject(std::move(name), parent);
+}
+inline void destroy(Object* o, float delaySeconds = 0) { runtime().destroy(o, delaySeconds); }
+// Clones a template (platform/core/content.h has the rest): under parent, or as a root.
+Object* instantiate(const Template& t, Object* parent = nullptr);
+// Clones a live object with every field; references inside the copied tree point into the copy.
+Object* instantiate(const Object& source, Object* parent = nullptr);
+
+}  // namespace rd

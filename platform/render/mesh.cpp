@@ -1,0 +1,77 @@
+#include "platform/render/mesh.h"
+
+#include <map>
+#include <memory>
+
+namespace rd {
+
+int MeshData::blendShapeIndex(std::string_view shape) const {
+  for (size_t i = 0; i < blendShapes.size(); ++i)
+    if (blendShapes[i].name == shape) return int(i);
+  return -1;
+}
+
+void MeshData::computeBounds() {
+  if (positions.empty()) {
+    boundsMin = boundsMax = {};
+    return;
+  }
+  boundsMin = boundsMax = positions[0];
+  for (const Vec3& p : positions) {
+    boundsMin = {std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z)};
+    boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};
+  }
+}
+
+void MeshData::append(const MeshData& o, const Mat4& m) {
+  uint32_t base = uint32_t(positions.size());
+  for (size_t i = 0; i < o.positions.size(); ++i) {
+    positions.push_back(m.transformPoint(o.positions[i]));
+    normals.push_back(i < o.normals.size() ? m.transformDirection(o.normals[i]).normalized() : Vec3::up());
+    colors.push_back(i < o.colors.size() ? o.colors[i] : Color{});
+  }
+  for (uint32_t idx : o.indices) indices.push_back(base + idx);
+  computeBounds();
+}
+
+namespace {
+struct Entry {
+  MeshRecipe recipe;
+  std::unique_ptr<MeshData> built;
+};
+std::map<std::string, Entry, std::less<>>& registry() {
+  static std::map<std::string, Entry, std::less<>> r;
+  return r;
+}
+}  // namespace
+
+void registerMeshRecipe(std::string name, MeshRecipe recipe) {
+  auto& r = registry();
+  auto it = r.find(name);
+  if (it != r.end() && it->second.built) {
+    // Meshes handed out are never freed: renderers may still point at the one being replaced.
+    static std::vector<std::unique_ptr<MeshData>> replaced;
+    replaced.push_back(std::move(it->second.built));
+  }
+  r[std::move(name)] = Entry{std::move(recipe), nullptr};
+}
+
+const MeshData* findMesh(std::string_view name) {
+  auto& r = registry();
+  auto it = r.find(name);
+  if (it == r.end()) return nullptr;
+  if (!it->second.built) {
+    it->second.built = std::make_unique<MeshData>(it->second.recipe());
+    it->second.built->name = std::string(name);
+    it->second.built->computeBounds();
+  }
+  return it->second.built.get();
+}
+
+std::vector<std::string> meshRecipeNames() {
+  std::vector<std::string> names;
+  for (auto& [k, v] : registry()) names.push_back(k);
+  return names;
+}
+
+}  // namespace rd

@@ -1,0 +1,47 @@
+#include "platform/render/sprite.h"
+
+#include <map>
+#include <memory>
+
+namespace rd {
+
+namespace {
+struct Entry {
+  SpriteRecipe recipe;
+  std::unique_ptr<Sprite> built;
+};
+std::map<std::string, Entry, std::less<>>& registry() {
+  static std::map<std::string, Entry, std::less<>> r;
+  return r;
+}
+// Sprites whose recipe was replaced after they were built: pointers handed out stay valid.
+std::vector<std::unique_ptr<Sprite>>& retired() {
+  static std::vector<std::unique_ptr<Sprite>> r;
+  return r;
+}
+}  // namespace
+
+void registerSpriteRecipe(std::string name, SpriteRecipe recipe) {
+  Entry& e = registry()[std::move(name)];
+  if (e.built) retired().push_back(std::move(e.built));
+  e = Entry{std::move(recipe), nullptr};
+}
+
+const Sprite* findSprite(std::string_view name) {
+  auto& r = registry();
+  auto it = r.find(name);
+  if (it == r.end()) return nullptr;
+  if (!it->second.built) {
+    it->second.built = std::make_unique<Sprite>(it->second.recipe());
+    it->second.built->name = std::string(name);
+  }
+  return it->second.built.get();
+}
+
+std::vector<std::string> spriteRecipeNames() {
+  std::vector<std::string> names;
+  for (auto& [k, v] : registry()) names.push_back(k);
+  return names;
+}
+
+}  // namespace rd

@@ -1,0 +1,282 @@
+// ui.h — the on-screen user interface: canvases, laid-out rectangles, text, images, buttons.
+//
+// A Canvas on a root object turns its subtree into a screen-space user interface. Content is laid
+// out in reference pixels of a portrait reference resolution (1080 x 1920 by default) and scaled to
+// the window by one factor (match the width, the height, or fit both). Every object below the canvas
+// that carries a UiRect is a rectangle placed against its parent's rectangle:
+//
+//   * anchorMin / anchorMax (0..1 of the parent's rectangle) span the anchor area; equal anchors
+//     make a point, 0 and 1 stretch with the parent;
+//   * size is added to the anchor area's extent (with equal anchors: the rectangle's size);
+//   * pivot (0..1 of the rectangle) is the point that the object's transform sits on;
+//   * anchoredPosition is the pivot's offset, in reference pixels, from the anchor reference point
+//     (the point of the anchor area at the pivot's fraction).
+//
+// The layout lives in the transforms: a canvas's world position is the screen centre and its
+// scale the canvas scale factor, so the world position of every UI object is its pivot in screen
+// pixels (x right, y up). Moving a UI object's transform (tweens of world x, world positions
+// copied from another UI object) is taken back into its anchoredPosition at the next layout, and
+// code that writes anchoredPosition moves the transform; when both change in one frame the
+// anchoredPosition wins. Layout runs at the start of every frame and again before drawing.
+// An object below a canvas without a UiRect covers its parent's rectangle, moved by its own
+// local position. Local scale and a rotation about Z scale and turn what is drawn about the pivot.
+//
+// Drawing, in hierarchy order (parents under their children, siblings in child order; canvases by
+// sortOrder): UiImage (a sprite or a plain colour; fillAmount cuts it off from the right), UiSlider,
+// UiDropdown, then UiText (DejaVu Sans Bold, aligned in the rectangle, optional outline and shadow).
+// A UiCanvasGroup multiplies the alpha of everything below it; at alpha 0 it also makes its subtree
+// deaf to taps. Inactive objects and disabled components are neither drawn nor tapped.
+//
+// Taps: a press and a release on the same button (or a tap within one frame) clicks it and runs its
+// bindings in order: a named operation of a component of the target (platform/core/reflect.h) with an
+// optional argument, or setting the target active or inactive. The topmost tappable element under the
+// pointer takes the press — buttons, sliders, drop-downs and images that catch taps (images over a
+// button, such as a hand pointer, can be told not to). UI never consumes input: game code still sees
+// every press through input(). A slider follows a finger that pressed it; a drop-down steps to its
+// next option on a click.
+//
+//   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+//     {"name": "TapToPlay", "components": [
+//        {"type": "UiRect", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "anchoredPosition": [0, 300],
+//         "size": [640, 180]},
+//        {"type": "UiImage", "sprite": "button_rounded", "color": "#3fa9f5"},
+//        {"type": "UiButton", "onClick": [
+//           {"target": {"ref": "Canvas", "type": "CanvasManager"}, "op": "TapToPlayButtonClick"},
+//           {"target": {"ref": "Canvas/MainMenu"}, "setActive": false}]}],
+//      "children": [{"name": "Label", "components": [
+//        {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+//        {"type": "UiText", "text": "TAP TO PLAY", "fontSize": 72, "outlineWidth": 6}]}]}]}
+//
+//   levelText->text = "Level 3";
+//   fadeTo(finishRect->get<UiCanvasGroup>(), 1, 2);         // a tween (platform/animation/tween.h)
+//   std::optional<Vec2> c = screenCenterOf(*button);         // pixels, for scripted taps
+//
+// World-space labels: a canvas with worldSpace set keeps its own transform and is a rectangle of
+// referenceResolution local units centred on its object (scale the object down to world size, e.g.
+// 0.01). Its contents are drawn through the main camera over the 3D scene (no depth test; nearer
+// labels over farther ones, all under the screen canvases), readable from either side, and take no
+// taps. Without a camera they are not drawn.
+//
+//   {"name": "Label", "scale": [0.01, 0.01, 0.01], "components": [
+//     {"type": "Canvas", "worldSpace": true, "referenceResolution": [200, 80]},
+//     {"type": "UiText", "text": "1X", "fontSize": 64, "outlineWidth": 6}]}
+//
+// Not here: text input fields, scrolling lists, layout groups.
+// Errors: bad content (an operation the target does not have, a binding with neither "op" nor
+// "setActive", an unknown sprite, scale mode or alignment name) is a load error naming the field.
+// An operation that cannot take its argument's type is reported to the console log at click time
+// and skipped.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/animation/tween.h"
+#include "platform/core/reflect.h"
+#include "platform/core/runtime.h"
+#include "platform/render/draw2d.h"
+#include "platform/render/sprite.h"
+#include "platform/render/text.h"
+
+namespace rd {
+
+// How a canvas scales its reference resolution to the screen. JSON: "width", "height", "fit".
+enum class CanvasScale {
+  MatchWidth,   // the reference width fills the screen's width
+  MatchHeight,  // the reference height fills the screen's height
+  Fit,          // the whole reference area stays visible
+};
+
+class Canvas : public Component {
+ public:
+  Vec2 referenceResolution{1080, 1920};
+  CanvasScale scaleMode = CanvasScale::Fit;
+  int sortOrder = 0;        // higher canvases draw on top and take taps first
+  bool worldSpace = false;  // a label in the 3D scene, drawn through the main camera (see above)
+
+  // Screen pixels per reference pixel, as of the last layout.
+  float scaleFactor() const { return scale_; }
+
+  void attached() override;
+  void detached() override;
+  static void describe(TypeBuilder<Canvas>& t);
+
+ private:
+  friend struct UiLayout;
+  float scale_ = 1;
+  Vec2 size_{0, 0};  // the canvas rectangle in reference pixels
+};
+template <>
+struct Codec<CanvasScale> {
+  static void read(const Json& j, CanvasScale& v, ReadContext& ctx);
+  static Json write(const CanvasScale& v, WriteContext&);
+};
+
+class UiRect : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition{0, 0};
+  Vec2 size{100, 100};
+
+  // The rectangle's laid-out width and height in reference pixels, as of the last layout.
+  Vec2 rectSize() const { return rectSize_; }
+
+  static void describe(TypeBuilder<UiRect>& t);
+
+ private:
+  friend struct UiLayout;
+  Vec2 rectSize_{0, 0};
+  // What the last layout wrote, to tell whose change is newer: the transform's or anchoredPosition's.
+  bool placed_ = false;
+  Vec2 placedLocal_, placedAnchored_, placedReference_;
+};
+
+class UiText : public Component {
+ public:
+  std::string text;
+  float fontSize = 48;  // reference pixels from ascent to descent
+  Color color{1, 1, 1, 1};
+  TextAlign alignX = TextAlign::Centre;  // JSON: "left" / "centre" / "right" (or start / end)
+  TextAlign alignY = TextAlign::Centre;  // JSON: "bottom" / "centre" / "top"
+  float outlineWidth = 0;                // reference pixels; 0 for none
+  Color outlineColor{0, 0, 0, 1};
+  Vec2 shadowOffset{0, 0};  // reference pixels; (0, 0) for none
+  Color shadowColor{0, 0, 0, 0.5f};
+  bool wrap = false;
+
+  static void describe(TypeBuilder<UiText>& t);
+};
+template <>
+struct Codec<TextAlign> {
+  static void read(const Json& j, TextAlign& v, ReadContext& ctx);
+  static Json write(const TextAlign& v, WriteContext&);
+};
+
+class UiImage : public Component {
+ public:
+  const Sprite* sprite =
+      nullptr;  // JSON: a sprite recipe name (platform/render/sprite.h); null: a plain colour
+  Color color{1, 1, 1, 1};
+  float fillAmount = 1;     // 0..1 of the width, kept from the left
+  bool catchesTaps = true;  // false lets taps through to what lies below
+
+  static void describe(TypeBuilder<UiImage>& t);
+};
+
+class UiCanvasGroup : public Component {
+ public:
+  float alpha = 1;  // multiplies everything below; 0 also blocks taps below
+
+  static void describe(TypeBuilder<UiCanvasGroup>& t);
+};
+
+// One thing a click does. JSON: {"target": {"ref": "Canvas"[, "type": "CanvasManager"]}, "op": "Name"
+// [, "arg": value]} or {"target": {"ref": "Canvas/Panel"}, "setActive": false}.
+struct UiBinding {
+  Ref<Object> target{};
+  std::string type{};  // the component type that has the operation; empty: the first that does
+  std::string op{};    // empty for a setActive binding
+  Json arg{};          // null when the operation takes none
+  std::optional<bool> setActive{};
+
+  // Does what the binding says; false (and nothing done) when its target is gone.
+  bool run() const;
+};
+template <>
+struct Codec<UiBinding> {
+  static void read(const Json& j, UiBinding& v, ReadContext& ctx);
+  static Json write(const UiBinding& v, WriteContext& ctx);
+};
+
+class UiButton : public Component {
+ public:
+  std::vector<UiBinding> onClick;
+  Color pressedTint{0.78f, 0.78f, 0.78f, 1};  // multiplies the button's own image while pressed
+
+  // Runs the bindings in order, as a tap would.
+  void click();
+  // A finger that went down on this button is still down.
+  bool pressed() const;
+
+  static void describe(TypeBuilder<UiButton>& t);
+};
+
+class UiSlider : public Component {
+ public:
+  float value = 0;
+  float minValue = 0, maxValue = 1;
+  Color fillColor{0.25f, 0.75f, 0.35f, 1};
+  Color trackColor{0, 0, 0, 0.45f};
+
+  // value as 0..1 of the range.
+  float normalizedValue() const;
+
+  static void describe(TypeBuilder<UiSlider>& t);
+};
+
+class UiDropdown : public Component {
+ public:
+  std::vector<std::string> options;
+  int value = 0;  // index into options
+  float fontSize = 40;
+  Color color{1, 1, 1, 1};  // the box
+  Color textColor{0.1f, 0.1f, 0.1f, 1};
+
+  static void describe(TypeBuilder<UiDropdown>& t);
+};
+
+// One laid-out, visible UI object, in drawing order.
+struct UiNode {
+  Object* object = nullptr;
+  Vec2 rectMin, rectSize;  // the rectangle in the object's local units (its pivot at the origin)
+  Mat4 world;              // the object's local-to-screen-pixel transform
+  float alpha = 1;         // the product of the canvas groups above it
+  bool inWorld = false;    // below a world-space canvas: `world` ends in world units, not pixels
+};
+
+// The facility: lays canvases out, routes taps to buttons, builds the UI's draw list.
+class UiSystem : public Facility {
+ public:
+  void run(Phase phase, float dt) override;
+
+  // Lays every canvas out for the runtime's current screen size.
+  void layout();
+  // The UI's screen quads for this frame, back to front, built in the render phase; the renderer
+  // draws them over the 3D scene.
+  const std::vector<ScreenQuad>& screenQuads() const { return quads_; }
+  // The button a finger went down on and still holds, if any.
+  UiButton* pressedButton() const;
+
+  // Used by Canvas::attached / detached.
+  void addCanvas(Canvas& c);
+  void removeCanvas(Canvas& c);
+
+ private:
+  void handlePointer(const Input& in);
+  // The button, slider or drop-down that a press at `pixel` lands on; nullptr when none or blocked.
+  Component* controlAt(Vec2 pixel) const;
+  void draw();
+
+  std::vector<Ref<Canvas>> canvases_;  // in the order they came alive
+  std::vector<Canvas*> order_;         // this layout's canvases in drawing order
+  std::vector<UiNode> nodes_;
+  std::vector<ScreenQuad> quads_;
+  Ref<Component> pressed_;  // a button or drop-down under a finger that is still down
+  Ref<UiSlider> dragging_;
+};
+
+// The object's rectangle in screen pixels (origin bottom-left, y up), laid out now; an empty
+// rectangle at the origin when the object is not below a canvas. Scale is included, rotation not.
+ScreenRect screenRectOf(const Object& o);
+// The centre of that rectangle, or nothing when the object is not below a canvas.
+std::optional<Vec2> screenCenterOf(const Object& o);
+
+// Alpha tweens (platform/animation/tween.h): from the current alpha to `alpha` over `duration` seconds.
+TweenRef fadeTo(UiCanvasGroup* group, float alpha, float duration);
+TweenRef fadeTo(UiImage* image, float alpha, float duration);
+TweenRef fadeTo(UiText* text, float alpha, float duration);
+
+}  // namespace rd

@@ -1,0 +1,374 @@
+// The UI facility: canvas layout into the transforms, taps on controls, and the UI's draw list.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/render.h"
+#include "platform/render/sprite.h"
+#include "platform/ui/ui.h"
+
+namespace rd {
+
+namespace {
+
+Vec2 times(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+Vec2 xy(Vec3 v) { return {v.x, v.y}; }
+Color faded(Color c, float alpha) { return c.withAlpha(c.a * alpha); }
+Color tinted(Color c, Color t) { return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}; }
+
+template <class T>
+T* enabledOn(const Object& o) {
+  T* c = o.get<T>();
+  return c && c->enabled() ? c : nullptr;
+}
+
+// The outermost canvas on o or above it: nested canvases are laid out as plain rectangles.
+Canvas* canvasOf(const Object& o) {
+  Canvas* found = nullptr;
+  for (const Object* p = &o; p; p = p->parent())
+    if (Canvas* c = p->get<Canvas>()) found = c;
+  return found;
+}
+bool isCanvasRoot(const Object& o) {
+  Canvas* c = canvasOf(o);
+  return c && &c->object() == &o;
+}
+
+// Images that catch taps and the controls themselves stop a tap; text and plain rectangles do not.
+bool catchesTaps(const Object& o) {
+  UiImage* image = enabledOn<UiImage>(o);
+  return (image && image->catchesTaps) || enabledOn<UiButton>(o) || enabledOn<UiSlider>(o) ||
+         enabledOn<UiDropdown>(o);
+}
+
+bool contains(const UiNode& n, Vec2 pixel) {
+  Vec2 p = xy(n.world.inverse().transformPoint({pixel.x, pixel.y, n.world.transformPoint({}).z}));
+  Vec2 max = n.rectMin + n.rectSize;
+  return p.x >= n.rectMin.x && p.y >= n.rectMin.y && p.x <= max.x && p.y <= max.y;
+}
+
+// Where a node lands on the screen: its rectangle before turning, and the turn about its pivot.
+struct Placement {
+  ScreenRect rect{};
+  Vec2 pivot{};
+  float degrees = 0;
+  float scale = 1;  // screen pixels per local unit, vertically: text and nine-slice borders follow it
+};
+Placement placementOf(const UiNode& n) {
+  Vec3 right = n.world.transformDirection({1, 0, 0}), up = n.world.transformDirection({0, 1, 0});
+  float sx = xy(right).length(), sy = xy(up).length();
+  Placement p;
+  p.pivot = xy(n.world.transformPoint({}));
+  p.rect = {p.pivot + Vec2{n.rectMin.x * sx, n.rectMin.y * sy},
+            p.pivot + Vec2{(n.rectMin.x + n.rectSize.x) * sx, (n.rectMin.y + n.rectSize.y) * sy}};
+  p.degrees = std::atan2(right.y, right.x) * kRad2Deg;
+  p.scale = sy;
+  return p;
+}
+
+// The main camera's view of world-space canvases.
+struct WorldView {
+  Mat4 viewProjection;
+  Vec2 screen;
+  std::optional<Vec2> project(Vec3 world) const {
+    Vec4 c = viewProjection * Vec4{world.x, world.y, world.z, 1};
+    if (c.w <= 1e-6f) return std::nullopt;
+    return Vec2{(c.x / c.w * 0.5f + 0.5f) * screen.x, (c.y / c.w * 0.5f + 0.5f) * screen.y};
+  }
+};
+
+// A node of a world-space canvas is drawn in "local pixels": its local units times the screen
+// pixels one local unit covers at its pivot, so that text stays crisp; the quads are then carried
+// through its transform and the camera corner by corner. Seen from behind, the local x is mirrored
+// so that the label still reads left to right. False when the node is behind the camera.
+bool projectWorldQuads(std::vector<ScreenQuad>& quads, size_t first, const UiNode& n, float pixelsPerUnit,
+                       bool mirrored, const WorldView& view) {
+  float centreX = n.rectMin.x + n.rectSize.x * 0.5f;
+  for (size_t i = first; i < quads.size(); ++i)
+    for (Vec2& p : quads[i].corners) {
+      Vec2 local = p / pixelsPerUnit;
+      if (mirrored) local.x = 2 * centreX - local.x;
+      std::optional<Vec2> s = view.project(n.world.transformPoint({local.x, local.y, 0}));
+      if (!s) return false;
+      p = *s;
+    }
+  return true;
+}
+
+// Appends one node's pictures, laid out in the unturned pixel rectangle of `at`.
+void drawContent(std::vector<ScreenQuad>& out, const UiNode& n, const Placement& at,
+                 const UiButton* pressed) {
+  const Object& o = *n.object;
+  if (UiImage* image = enabledOn<UiImage>(o)) {
+    Color c = faded(image->color, n.alpha);
+    if (pressed && o.get<UiButton>() == pressed) c = tinted(c, pressed->pressedTint);
+    if (c.a > 0)
+      drawImage(out, {.sprite = image->sprite,
+                      .rect = at.rect,
+                      .color = c,
+                      .fillAmount = image->fillAmount,
+                      .borderScale = at.scale});
+  }
+  if (UiSlider* s = enabledOn<UiSlider>(o)) {
+    float t = s->normalizedValue(), h = at.rect.height();
+    const Sprite* panel = findSprite("panel_rounded");
+    drawImage(
+        out,
+        {.sprite = panel, .rect = at.rect, .color = faded(s->trackColor, n.alpha), .borderScale = at.scale});
+    drawImage(out, {.sprite = panel,
+                    .rect = at.rect,
+                    .color = faded(s->fillColor, n.alpha),
+                    .fillAmount = t,
+                    .borderScale = at.scale});
+    Vec2 knob{at.rect.min.x + at.rect.width() * t, at.rect.centre().y};
+    Vec2 radius{h * 0.7f, h * 0.7f};
+    drawImage(out, {.sprite = findSprite("circle"),
+                    .rect = {knob - radius, knob + radius},
+                    .color = faded({1, 1, 1, 1}, n.alpha)});
+  }
+  if (UiDropdown* d = enabledOn<UiDropdown>(o)) {
+    drawImage(out, {.sprite = findSprite("panel_rounded"),
+                    .rect = at.rect,
+                    .color = faded(d->color, n.alpha),
+                    .borderScale = at.scale});
+    if (d->value >= 0 && d->value < int(d->options.size()) && d->fontSize * at.scale >= 1)
+      drawText(out, d->options[size_t(d->value)], at.rect,
+               {.size = d->fontSize * at.scale, .color = faded(d->textColor, n.alpha)});
+  }
+  if (UiText* t = enabledOn<UiText>(o); t && !t->text.empty() && t->fontSize * at.scale >= 1) {
+    TextStyle style{.size = t->fontSize * at.scale,
+                    .color = faded(t->color, n.alpha),
+                    .outlineWidth = t->outlineWidth * at.scale,
+                    .outlineColor = faded(t->outlineColor, n.alpha),
+                    .shadowOffset = t->shadowOffset * at.scale,
+                    .shadowColor = faded(t->shadowColor, n.alpha),
+                    .horizontal = t->alignX,
+                    .vertical = t->alignY,
+                    .wrap = t->wrap};
+    drawText(out, t->text, at.rect, style);
+  }
+}
+
+}  // namespace
+
+// Layout: every rectangle below a canvas, placed against its parent's, written into the transforms.
+struct UiLayout {
+  static void canvas(Canvas& c, Vec2 screen, std::vector<UiNode>* visible) {
+    Object& o = c.object();
+    bool shown = !o.parent() || o.parent()->activeInHierarchy();
+    if (c.worldSpace) {
+      c.scale_ = 1;
+      c.size_ = c.referenceResolution;
+      visit(o, c.size_ * -0.5f, c.size_, o.localToWorld(), 1, shown, true, visible);
+      return;
+    }
+    Vec2 ref = c.referenceResolution;
+    float byWidth = ref.x > 0 ? screen.x / ref.x : 1, byHeight = ref.y > 0 ? screen.y / ref.y : 1;
+    float s = c.scaleMode == CanvasScale::MatchWidth    ? byWidth
+              : c.scaleMode == CanvasScale::MatchHeight ? byHeight
+                                                        : std::min(byWidth, byHeight);
+    s = std::max(s, 1e-6f);  // a window minimised to nothing must not divide by zero
+    c.scale_ = s;
+    c.size_ = screen / s;
+    Vec3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
+    if (o.position() != centre) o.setPosition(centre);
+    if (o.rotation() != Quat{}) o.setRotation({});
+    o.setLocalScale({s, s, 1});
+    visit(o, c.size_ * -0.5f, c.size_, o.localToWorld(), 1, shown, false, visible);
+  }
+
+  // The object's rectangle in its own local units, from the last layout; false when not below a canvas.
+  static bool localRect(const Object& o, Vec2& min, Vec2& size) {
+    if (isCanvasRoot(o)) {
+      size = o.get<Canvas>()->size_;
+      min = size * -0.5f;
+      return true;
+    }
+    if (!o.parent() || !canvasOf(o)) return false;
+    if (UiRect* r = o.get<UiRect>()) {
+      size = r->rectSize_;
+      min = times(r->pivot, size) * -1;
+      return true;
+    }
+    if (!localRect(*o.parent(), min, size)) return false;
+    min -= xy(o.localPosition());
+    return true;
+  }
+
+ private:
+  static void visit(Object& o, Vec2 min, Vec2 size, const Mat4& world, float alpha, bool shown, bool inWorld,
+                    std::vector<UiNode>* visible) {
+    if (UiCanvasGroup* g = enabledOn<UiCanvasGroup>(o)) alpha *= clamp01(g->alpha);
+    shown = shown && o.activeSelf() && alpha > 0;
+    if (shown && visible) visible->push_back({&o, min, size, world, alpha, inWorld});
+    for (Object* child : o.children()) {
+      Vec2 childMin = min - xy(child->localPosition()), childSize = size;
+      if (UiRect* r = child->get<UiRect>()) place(*child, *r, min, size, childMin, childSize);
+      Mat4 childWorld =
+          world * Mat4::trs(child->localPosition(), child->localRotation(), child->localScale());
+      visit(*child, childMin, childSize, childWorld, alpha, shown, inWorld, visible);
+    }
+  }
+
+  static void place(Object& o, UiRect& r, Vec2 parentMin, Vec2 parentSize, Vec2& min, Vec2& size) {
+    Vec2 anchorLow = parentMin + times(r.anchorMin, parentSize);
+    Vec2 span = parentMin + times(r.anchorMax, parentSize) - anchorLow;
+    Vec2 reference = anchorLow + times(span, r.pivot);
+    Vec3 local = o.localPosition();
+    // A transform moved since the last layout (a tween, a copied world position) moves the rectangle,
+    // unless code also wrote anchoredPosition, which then wins.
+    if (r.placed_ && r.anchoredPosition == r.placedAnchored_ && xy(local) != r.placedLocal_)
+      r.anchoredPosition = xy(local) - r.placedReference_;
+    Vec2 wanted = reference + r.anchoredPosition;
+    if (xy(local) != wanted) o.setLocalPosition({wanted.x, wanted.y, local.z});
+    r.placed_ = true;
+    r.placedLocal_ = wanted;
+    r.placedAnchored_ = r.anchoredPosition;
+    r.placedReference_ = reference;
+    r.rectSize_ = span + r.size;
+    size = r.rectSize_;
+    min = times(r.pivot, size) * -1;
+  }
+};
+
+// ---- the facility ----
+
+void UiSystem::addCanvas(Canvas& c) {
+  if (std::none_of(canvases_.begin(), canvases_.end(), [&](const Ref<Canvas>& r) { return r == &c; }))
+    canvases_.push_back(&c);
+}
+void UiSystem::removeCanvas(Canvas& c) {
+  std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r || r == &c; });
+}
+
+UiButton* UiSystem::pressedButton() const { return dynamic_cast<UiButton*>(pressed_.get()); }
+
+void UiSystem::run(Phase phase, float) {
+  // Layout is only needed for a picture or for a finger to find its control: headless frames
+  // without either skip it.
+  auto* render = runtime().facility<RenderSystem>();
+  bool drawing = render && render->capturing();
+  if (phase == Phase::FrameStart) {
+    const Input& in = runtime().input();
+    if (drawing || in.pointerPressed() || in.pointerHeld() || in.pointerReleased()) layout();
+    handlePointer(in);
+  } else if (phase == Phase::Render && drawing) {
+    layout();
+    draw();
+  }
+}
+
+void UiSystem::layout() {
+  std::vector<Canvas*>& order = order_;
+  order.clear();
+  for (const Ref<Canvas>& r : canvases_)
+    if (Canvas* c = r.get(); c && isCanvasRoot(c->object())) order.push_back(c);
+  // World labels first, far to near; then the screen canvases by their sort order.
+  Camera* camera = Camera::main();
+  Vec3 eye = camera ? camera->object().position() : Vec3{};
+  auto depth = [&](Canvas* c) { return c->worldSpace ? (c->object().position() - eye).lengthSq() : -1.0f; };
+  std::stable_sort(order.begin(), order.end(), [&](Canvas* a, Canvas* b) {
+    if (a->worldSpace != b->worldSpace) return a->worldSpace;
+    return a->worldSpace ? depth(a) > depth(b) : a->sortOrder < b->sortOrder;
+  });
+  nodes_.clear();
+  for (Canvas* c : order) UiLayout::canvas(*c, c->object().runtime()->screenSize(), &nodes_);
+}
+
+Component* UiSystem::controlAt(Vec2 pixel) const {
+  for (auto n = nodes_.rbegin(); n != nodes_.rend(); ++n) {
+    if (n->inWorld || !catchesTaps(*n->object) || !contains(*n, pixel)) continue;
+    // The topmost thing under the finger decides: a control, a part of one, or a blocker.
+    for (Object* o = n->object; o; o = o->parent()) {
+      if (UiButton* b = enabledOn<UiButton>(*o)) return b;
+      if (UiSlider* s = enabledOn<UiSlider>(*o)) return s;
+      if (UiDropdown* d = enabledOn<UiDropdown>(*o)) return d;
+      if (isCanvasRoot(*o)) break;
+    }
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void UiSystem::handlePointer(const Input& in) {
+  Vec2 p = in.pointerPosition();
+  if (in.pointerPressed()) {
+    Component* c = controlAt(p);
+    dragging_ = dynamic_cast<UiSlider*>(c);
+    pressed_ = dragging_ ? nullptr : c;
+  }
+  if (UiSlider* s = dragging_.get()) {
+    Vec2 min, size;
+    if (UiLayout::localRect(s->object(), min, size) && size.x > 0) {
+      float t = clamp01((s->object().inverseTransformPoint({p.x, p.y, s->object().position().z}).x - min.x) /
+                        size.x);
+      s->value = s->minValue + (s->maxValue - s->minValue) * t;
+    }
+  }
+  if (in.pointerReleased()) {
+    Component* c = pressed_.get();
+    pressed_ = nullptr;
+    dragging_ = nullptr;
+    if (!c || controlAt(p) != c) return;
+    if (auto* b = dynamic_cast<UiButton*>(c)) {
+      b->click();
+    } else if (auto* d = dynamic_cast<UiDropdown*>(c); d && !d->options.empty()) {
+      d->value = d->value >= 0 ? (d->value + 1) % int(d->options.size()) : 0;
+    }
+  }
+}
+
+void UiSystem::draw() {
+  quads_.clear();
+  const UiButton* pressed = pressedButton();
+  std::optional<WorldView> view;
+  if (Camera* camera = Camera::main()) view = WorldView{camera->viewProjection(), runtime().screenSize()};
+  for (const UiNode& n : nodes_) {
+    size_t first = quads_.size();
+    if (!n.inWorld) {
+      Placement at = placementOf(n);
+      drawContent(quads_, n, at, pressed);
+      if (std::fabs(at.degrees) > 1e-3f) rotateQuads(quads_, first, at.pivot, at.degrees);
+      continue;
+    }
+    if (!view) continue;
+    std::optional<Vec2> pivot = view->project(n.world.transformPoint({})),
+                        right = view->project(n.world.transformPoint({1, 0, 0})),
+                        up = view->project(n.world.transformPoint({0, 1, 0}));
+    if (!pivot || !right || !up) continue;
+    Vec2 dx = *right - *pivot, dy = *up - *pivot;
+    float pixelsPerUnit = dy.length();
+    if (pixelsPerUnit < 1e-4f) continue;
+    Placement at{.rect = {n.rectMin * pixelsPerUnit, (n.rectMin + n.rectSize) * pixelsPerUnit},
+                 .scale = pixelsPerUnit};
+    drawContent(quads_, n, at, nullptr);
+    if (!projectWorldQuads(quads_, first, n, pixelsPerUnit, dx.x * dy.y - dx.y * dy.x < 0, *view))
+      quads_.resize(first);
+  }
+}
+
+RD_FACILITY(UiSystem, 35)
+
+// ---- queries ----
+
+ScreenRect screenRectOf(const Object& o) {
+  Canvas* c = canvasOf(o);
+  Vec2 min, size;
+  if (!c || !o.runtime()) return {};
+  UiLayout::canvas(*c, o.runtime()->screenSize(), nullptr);
+  if (!UiLayout::localRect(o, min, size)) return {};
+  Mat4 world = o.localToWorld();
+  ScreenRect r{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+  for (Vec2 corner : {min, min + Vec2{size.x, 0}, min + size, min + Vec2{0, size.y}}) {
+    Vec2 p = xy(world.transformPoint({corner.x, corner.y, 0}));
+    r.min = {std::min(r.min.x, p.x), std::min(r.min.y, p.y)};
+    r.max = {std::max(r.max.x, p.x), std::max(r.max.y, p.y)};
+  }
+  return r;
+}
+
+std::optional<Vec2> screenCenterOf(const Object& o) {
+  if (!canvasOf(o) || !o.runtime()) return std::nullopt;
+  return screenRectOf(o).centre();
+}
+
+}  // namespace rd

@@ -1,0 +1,201 @@
+// Content files: loading, references by path, templates, cloning, dumping, and bad content.
+#include "platform/core/content.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/runtime.h"
+#include "tests/content_dir.h"
+
+namespace rd {
+
+struct TestHolder : Behaviour {
+  int count = 0;
+  float speed = 1;
+  std::string label;
+  Color color;
+  Ref<Object> target;
+  Ref<TestHolder> peer;
+  std::vector<Ref<Object>> list;
+  Template tmpl;
+  static void describe(TypeBuilder<TestHolder>& t) {
+    t.field("count", &TestHolder::count)
+        .field("speed", &TestHolder::speed)
+        .field("label", &TestHolder::label)
+        .field("color", &TestHolder::color)
+        .field("target", &TestHolder::target)
+        .field("peer", &TestHolder::peer)
+        .field("list", &TestHolder::list)
+        .field("tmpl", &TestHolder::tmpl);
+  }
+};
+RD_COMPONENT(TestHolder)
+
+namespace {
+
+using rd::testing::ContentDir;
+
+const char* kRingTemplate = R"({"objects": [{"name": "Ring", "tag": "Ring", "children": [
+    {"name": "Body", "components": [{"type": "TestHolder", "target": {"ref": ""}, "peer": {"ref": "Body"}, "count": 1}]},
+    {"name": "Tip", "position": [0, 1, 0]}]}]})";
+
+TEST(Content, SceneWithTemplatesOverridesAndReferences) {
+  ContentDir dir;
+  dir.write("templates/ring.json", kRingTemplate);
+  dir.write("scenes/s.json", R"({"objects": [
+    {"name": "Holder", "components": [{"type": "TestHolder", "count": 7, "speed": 2.5, "label": "hi",
+      "color": "#ff000080", "target": {"ref": "Blue/Tip"}, "peer": {"ref": "Blue/Body", "type": "TestHolder"},
+      "list": [{"ref": "Holder"}, null, {"ref": "Red"}], "tmpl": "templates/ring.json"}]},
+    {"name": "Blue", "template": "templates/ring.json", "position": [1, 0, 0]},
+    {"name": "Red", "template": "templates/ring.json", "active": false,
+     "set": {"Body": {"TestHolder": {"count": 5, "target": {"ref": "Tip"}}}}}]})");
+  Runtime rt({.contentRoot = dir.root});
+  auto errors = rt.loadScene("scenes/s.json");
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  auto* h = rt.find("Holder")->get<TestHolder>();
+  EXPECT_EQ(h->count, 7);
+  EXPECT_FLOAT_EQ(h->speed, 2.5f);
+  EXPECT_EQ(h->label, "hi");
+  EXPECT_NEAR(h->color.a, 128 / 255.f, 1e-6);
+  EXPECT_EQ(h->target.get(), rt.find("Blue/Tip"));
+  EXPECT_EQ(h->peer.get(), rt.find("Blue/Body")->get<TestHolder>());
+  ASSERT_EQ(h->list.size(), 3u);
+  EXPECT_EQ(h->list[0].get(), rt.find("Holder"));
+  EXPECT_FALSE(h->list[1]);
+  EXPECT_EQ(h->list[2].get(), rt.find("Red"));
+  ASSERT_TRUE(h->tmpl);
+
+  Object* blue = rt.find("Blue");
+  EXPECT_EQ(blue->tag, "Ring");
+  EXPECT_EQ(blue->localPosition(), (Vec3{1, 0, 0}));
+  // Template-internal references point into their own instance.
+  EXPECT_EQ(blue->findPath("Body")->get<TestHolder>()->target.get(), blue);
+  Object* red = rt.find("Red");
+  EXPECT_FALSE(red->activeSelf());
+  auto* redBody = red->findPath("Body")->get<TestHolder>();
+  EXPECT_EQ(redBody->count, 5);
+  EXPECT_EQ(redBody->target.get(), red->findPath("Tip"));
+  EXPECT_EQ(redBody->peer.get(), redBody);
+
+  // Instantiating the template field gives a fresh, self-contained copy.
+  Object* spawned = instantiate(h->tmpl);
+  ASSERT_NE(spawned, nullptr);
+  EXPECT_EQ(spawned->findPath("Body")->get<TestHolder>()->target.get(), spawned);
+}
+
+TEST(Content, CloneRemapsInternalReferencesAndKeepsExternalOnes) {
+  ContentDir dir;
+  dir.write("templates/ring.json", kRingTemplate);
+  Runtime rt({.contentRoot = dir.root});
+  Object* outside = rt.createObject("Outside");
+  Object* ring = instantiate(rt.content().loadTemplate("templates/ring.json"));
+  ASSERT_NE(ring, nullptr);
+  auto* body = ring->findPath("Body")->get<TestHolder>();
+  body->list = {outside, ring->findPath("Tip")};
+  body->count = 42;
+  ring->setPosition({3, 0, 0});
+  Object* copy = instantiate(*ring);
+  ASSERT_NE(copy, nullptr) << static_cast<RecordingLog&>(rt.logSink()).lines.at(0);
+  auto* cb = copy->findPath("Body")->get<TestHolder>();
+  EXPECT_EQ(cb->count, 42);
+  EXPECT_EQ(cb->target.get(), copy);
+  EXPECT_EQ(cb->peer.get(), cb);
+  ASSERT_EQ(cb->list.size(), 2u);
+  EXPECT_EQ(cb->list[0].get(), outside);
+  EXPECT_EQ(cb->list[1].get(), copy->findPath("Tip"));
+  EXPECT_EQ(copy->position(), (Vec3{3, 0, 0}));
+  EXPECT_EQ(copy->tag, "Ring");
+
+  Json dumped = rt.content().dump(*ring);
+  EXPECT_EQ(dumped["children"][0]["components"][0]["type"], "TestHolder");
+  EXPECT_EQ(dumped["children"][0]["components"][0]["count"], 42);
+  EXPECT_EQ(dumped["children"][0]["components"][0]["list"][0]["ref"], "Outside");
+}
+
+TEST(Content, BadContentIsRefusedWithFileObjectPathAndField) {
+  struct Case {
+    const char* scene;
+    std::vector<std::string> expected;  // pieces of the one message
+  } cases[] = {
+      {R"({"objects": [{"name": "A",)", {"scenes/bad.json", "malformed JSON"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})",
+       {"scenes/bad.json: A: components", "unknown component type 'NoSuchType'"}},
+      {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "TestHolder", "sped": 1}]}]}]})",
+       {"scenes/bad.json: A/B: TestHolder.sped", "unknown field"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "TestHolder", "count": "many"}]}]})",
+       {"A: TestHolder.count", "expected a number, found a string"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "TestHolder", "count": 1.5}]}]})",
+       {"A: TestHolder.count", "whole number"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "TestHolder", "target": {"ref": "Nowhere/X"}}]}]})",
+       {"A: TestHolder.target", "reference 'Nowhere/X' resolves to nothing"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "TestHolder", "peer": {"ref": "A/B"}}], "children": [{"name": "B"}]}]})",
+       {"A: TestHolder.peer", "no component of the expected type"}},
+      {R"({"objects": [{"name": "A", "colour": 1}]})", {"scenes/bad.json: A", "unknown key 'colour'"}},
+      {R"({"objects": [{"name": "A", "position": [1, 2]}]})", {"A: position", "list of 3 numbers"}},
+      {R"({"objects": [{"name": "A", "template": "templates/missing.json"}]})",
+       {"templates/missing.json", "cannot read"}},
+      {R"({"objects": [{"name": "A", "template": "templates/loop.json"}]})",
+       {"templates/loop.json", "includes itself"}},
+      {R"({"objects": [{"name": "A", "template": "templates/broken.json"}]})",
+       {"templates/broken.json: Root/Child: TestHolder.speed", "expected a number"}},
+  };
+  for (auto& c : cases) {
+    ContentDir dir;
+    dir.write("scenes/bad.json", c.scene);
+    dir.write(
+        "templates/loop.json",
+        R"({"objects": [{"name": "L", "children": [{"name": "In", "template": "templates/loop.json"}]}]})");
+    dir.write(
+        "templates/broken.json",
+        R"({"objects": [{"name": "Root", "children": [{"name": "Child", "components": [{"type": "TestHolder", "speed": true}]}]}]})");
+    Runtime rt({.contentRoot = dir.root});
+    auto errors = rt.loadScene("scenes/bad.json");
+    ASSERT_FALSE(errors.empty()) << c.scene;
+    bool found = false;
+    for (auto& e : errors) {
+      bool all = true;
+      for (auto& piece : c.expected) all = all && e.find(piece) != std::string::npos;
+      found = found || all;
+    }
+    EXPECT_TRUE(found) << "for " << c.scene << "\nfirst error: " << errors[0];
+    EXPECT_EQ(rt.objectCount(), 0u) << "a refused load adds nothing";
+  }
+}
+
+TEST(Content, CheckDirectoryReportsEveryBadFile) {
+  ContentDir dir;
+  dir.write("templates/ring.json", kRingTemplate);
+  dir.write("templates/two.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
+  dir.write("scenes/s.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  dir.write("scenes/build.json", R"({"scenes": ["scenes/s.json"]})");
+  Runtime rt({.contentRoot = dir.root});
+  auto errors = rt.content().checkDirectory(".");
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_NE(errors[0].find("scenes/s.json"), std::string::npos);
+  EXPECT_NE(errors[1].find("exactly one root"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rd
+
+namespace rd {
+namespace {
+TEST(Content, TemplateWhoseRootIsAnInstanceResolvesItsOwnPaths) {
+  ContentDir dir;
+  dir.write("templates/ring.json", kRingTemplate);
+  dir.write("templates/wrapped.json", R"({"objects": [{"name": "Wrapped", "template": "templates/ring.json",
+    "components": [{"type": "TestHolder", "target": {"ref": "Tip"}}]}]})");
+  Runtime rt({.contentRoot = dir.root});
+  std::vector<std::string> errors;
+  Template t = rt.content().loadTemplate("templates/wrapped.json", &errors);
+  ASSERT_TRUE(t) << errors.at(0);
+  Object* o = instantiate(t);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->get<TestHolder>()->target.get(), o->findPath("Tip"));
+}
+}  // namespace
+}  // namespace rd

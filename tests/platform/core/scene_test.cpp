@@ -1,0 +1,146 @@
+// Transforms, hierarchy, safe references and destruction.
+#include <gtest/gtest.h>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/runtime.h"
+
+namespace rd {
+namespace {
+
+void expectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST(Math, EulerReadBackLiesInRangeAndRoundTrips) {
+  struct Case {
+    Vec3 in, out;
+  } cases[] = {
+      {{0, 0, 0}, {0, 0, 0}},           {{-85, 0, 0}, {275, 0, 0}}, {{275, 0, 0}, {275, 0, 0}},
+      {{10, 20, 30}, {10, 20, 30}},     {{0, -90, 0}, {0, 270, 0}}, {{360, 720, -360}, {0, 0, 0}},
+      {{30, 200, 350}, {30, 200, 350}},
+  };
+  for (auto& c : cases) {
+    Vec3 e = Quat::euler(c.in).eulerAngles();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_GE(e[i], 0.0f);
+      EXPECT_LT(e[i], 360.0f);
+    }
+    expectNear(e, c.out, 1e-3f);
+  }
+}
+
+TEST(Math, ConventionsLeftHandedZThenXThenY) {
+  expectNear(Quat::euler({0, 90, 0}) * Vec3::forward(), {1, 0, 0});   // yaw right turns +Z to +X
+  expectNear(Quat::euler({90, 0, 0}) * Vec3::forward(), {0, -1, 0});  // pitch down
+  // Z is applied first, then X, then Y.
+  Quat q = Quat::euler({30, 40, 50});
+  Quat manual =
+      Quat::angleAxis(40, {0, 1, 0}) * Quat::angleAxis(30, {1, 0, 0}) * Quat::angleAxis(50, {0, 0, 1});
+  expectNear(q * Vec3{1, 2, 3}, manual * Vec3{1, 2, 3});
+  expectNear(Quat::lookRotation({1, 0, 1}) * Vec3::forward(), Vec3{1, 0, 1}.normalized());
+  EXPECT_FLOAT_EQ(lerp(0.f, 10.f, 2.f), 10.f) << "lerp clamps t";
+}
+
+TEST(Scene, ReparentingKeepsWorldPose) {
+  Runtime rt;
+  Object* a = rt.createObject("a");
+  a->setLocalPosition({1, 2, 3});
+  a->setLocalEulerAngles({0, 90, 0});
+  a->setLocalScale({2, 2, 2});
+  Object* b = rt.createObject("b");
+  b->setPosition({5, 0, 0});
+  b->setEulerAngles({10, 20, 0});
+  Vec3 wp = b->position();
+  Vec3 fwd = b->forward();
+  b->setParent(a);
+  expectNear(b->position(), wp);
+  expectNear(b->forward(), fwd);
+  expectNear(b->lossyScale(), {1, 1, 1});
+  EXPECT_EQ(a->child(0), b);
+  b->setParent(nullptr);
+  expectNear(b->position(), wp);
+  b->setParent(a, false);  // without keeping: the local values stay, the world pose moves
+  EXPECT_NE(b->position(), wp);
+}
+
+TEST(Scene, ActiveInHierarchyAndComponentLookup) {
+  Runtime rt;
+  struct Marker : Behaviour {};
+  Object* root = rt.createObject("root");
+  Object* mid = rt.createObject("mid", root);
+  Object* leaf = rt.createObject("leaf", mid);
+  auto* m = root->add<Marker>();
+  EXPECT_EQ(leaf->getInParents<Marker>(), m);
+  EXPECT_EQ(root->findPath("mid/leaf"), leaf);
+  EXPECT_EQ(leaf->path(), "root/mid/leaf");
+  mid->setActive(false);
+  EXPECT_TRUE(leaf->activeSelf());
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  mid->setActive(true);
+  EXPECT_TRUE(leaf->activeInHierarchy());
+}
+
+TEST(Scene, RefsReadEmptyAfterDestructionAtFrameEnd) {
+  Runtime rt;
+  Object* o = rt.createObject("o");
+  Object* c = rt.createObject("c", o);
+  Ref<Object> ro = o, rc = c;
+  rt.destroy(o);
+  EXPECT_TRUE(ro) << "destruction is deferred to the end of the frame";
+  rt.frame(1 / 60.f);
+  EXPECT_FALSE(ro);
+  EXPECT_FALSE(rc) << "children go with their parent";
+  // A new object reusing the slot must not revive the old reference.
+  Object* n = rt.createObject("n");
+  EXPECT_FALSE(ro);
+  EXPECT_EQ(Ref<Object>(n).get(), n);
+}
+
+TEST(Scene, DelayedDestructionUsesScaledGameTime) {
+  Runtime rt;
+  Ref<Object> o = rt.createObject("o");
+  rt.destroy(o.get(), 1.0f);
+  rt.time().timeScale = 2;
+  for (int i = 0; i < 29; ++i) rt.frame(1 / 60.f);
+  EXPECT_TRUE(o);
+  rt.frame(1 / 60.f);
+  EXPECT_FALSE(o) << "30 frames at double speed are 1 s of game time";
+}
+
+TEST(Scene, ObjectsKeptAcrossLoadsSurviveASceneLoad) {
+  Runtime rt({.contentRoot = RD_FIXTURES_DIR});
+  rt.setBuildScenes({"scenes/tiny.json", "scenes/tiny.json"});
+  Ref<Object> keep = rt.createObject("keep");
+  Ref<Object> drop = rt.createObject("drop");
+  rt.keepAcrossLoads(keep.get());
+  rt.requestSceneLoad(1);
+  rt.frame(1 / 60.f);
+  EXPECT_TRUE(keep);
+  EXPECT_FALSE(drop);
+  EXPECT_NE(rt.find("Tiny"), nullptr);
+  EXPECT_EQ(rt.activeSceneIndex(), 1);
+}
+
+}  // namespace
+}  // namespace rd
+
+#include "platform/render/mesh.h"
+
+namespace rd {
+namespace {
+TEST(MeshRegistry, ReplacingARecipeKeepsMeshesAlreadyHandedOut) {
+  registerMeshRecipe("test_tri", [] {
+    MeshData m;
+    m.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    return m;
+  });
+  const MeshData* first = findMesh("test_tri");
+  ASSERT_NE(first, nullptr);
+  registerMeshRecipe("test_tri", [] { return MeshData{}; });
+  EXPECT_EQ(first->positions.size(), 3u) << "still readable (the sanitizer build catches a free)";
+  EXPECT_TRUE(findMesh("test_tri")->positions.empty()) << "the new recipe serves from now on";
+}
+}  // namespace
+}  // namespace rd
