@@ -54,7 +54,8 @@ void RigMesh::add(const MeshData& shape, const Mat4& m, const std::function<Bone
   }
 }
 
-BoneWeights RigMesh::blendByHeight(std::string_view a, std::string_view b, float y0, float y1, float y) const {
+BoneWeights RigMesh::blendByHeight(std::string_view a, std::string_view b, float y0, float y1,
+                                   float y) const {
   float t = y1 > y0 ? clamp01((y - y0) / (y1 - y0)) : (y >= y1 ? 1.0f : 0.0f);
   t = t * t * (3 - 2 * t);
   BoneWeights w;
