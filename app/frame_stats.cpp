@@ -28,8 +28,8 @@ nlohmann::ordered_json FrameStats::summary() const {
   if (samples_.empty()) return j;
   auto spread = [&](auto get) {
     return nlohmann::ordered_json{{"median", rounded(percentile(samples_, 0.5, get))},
-                {"p95", rounded(percentile(samples_, 0.95, get))},
-                {"max", rounded(percentile(samples_, 1.0, get))}};
+                                  {"p95", rounded(percentile(samples_, 0.95, get))},
+                                  {"max", rounded(percentile(samples_, 1.0, get))}};
   };
   j["frame_ms"] = spread([](const FrameSample& s) { return s.frameMs; });
   j["build_ms"] = spread([](const FrameSample& s) { return s.buildMs; });

@@ -16,7 +16,9 @@ std::vector<InputEvent> parseInputScript(const std::string& text, const std::str
     std::istringstream ls(line);
     std::string first;
     if (!(ls >> first) || first[0] == '#') continue;
-    auto bad = [&](const std::string& why) { errors.push_back(file + ":" + std::to_string(number) + ": " + why); };
+    auto bad = [&](const std::string& why) {
+      errors.push_back(file + ":" + std::to_string(number) + ": " + why);
+    };
     InputEvent e{};
     char* end = nullptr;
     e.at = std::strtod(first.c_str(), &end);

@@ -37,6 +37,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       return true;
     };
     double d = 0;
+    // clang-format off
     if (a == "--headless") o.headless = true;
     else if (a == "--log-times") o.logTimes = true;
     else if (a == "--stats") o.stats = true;
@@ -47,28 +48,42 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     else if (a == "--screenshot") { const char* v = value("a PNG file name"); if (!v) return {}; o.screenshot = v; }
     else if (a == "--content") { const char* v = value("a folder"); if (!v) return {}; o.contentRoot = v; }
     else if (a == "--bot") { const char* v = value("a skill from 0 to 1, 'perfect' or 'none'"); if (!v) return {}; o.bot = v; }
+    // clang-format on
     else if (a == "--seconds") {
       if (!number("seconds", d)) return {};
-      if (d < 0) { error = "--seconds must not be negative"; return {}; }
+      if (d < 0) {
+        error = "--seconds must not be negative";
+        return {};
+      }
       o.seconds = d;
     } else if (a == "--frames") {
       if (!number("a frame count", d)) return {};
-      if (d < 0 || d != double(int64_t(d))) { error = "--frames needs a whole number >= 0"; return {}; }
+      if (d < 0 || d != double(int64_t(d))) {
+        error = "--frames needs a whole number >= 0";
+        return {};
+      }
       o.frames = int64_t(d);
     } else if (a == "--seed") {
       if (!number("a seed", d)) return {};
-      if (d < 0 || d != double(uint64_t(d))) { error = "--seed needs a whole number >= 0"; return {}; }
+      if (d < 0 || d != double(uint64_t(d))) {
+        error = "--seed needs a whole number >= 0";
+        return {};
+      }
       o.seed = uint64_t(d);
     } else if (a == "--levels") {
       if (!number("a level count", d)) return {};
-      if (d < 1 || d != double(int(d))) { error = "--levels needs a whole number >= 1"; return {}; }
+      if (d < 1 || d != double(int(d))) {
+        error = "--levels needs a whole number >= 1";
+        return {};
+      }
       o.levels = int(d);
     } else if (a == "--size") {
       const char* v = value("WIDTHxHEIGHT");
       if (!v) return {};
       int w = 0, h = 0;
       char x = 0, extra = 0;
-      if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 16 || h < 16 || w > 8192 || h > 8192) {
+      if (std::sscanf(v, "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 16 || h < 16 || w > 8192 ||
+          h > 8192) {
         error = std::string("--size: '") + v + "' is not WIDTHxHEIGHT (16..8192)";
         return {};
       }

@@ -10,20 +10,20 @@ namespace rd::app {
 
 struct Options {
   bool headless = false;
-  std::string checkDir;        // --check DIR: load every content file under DIR, report, exit
-  std::string scene;           // --scene FILE (content-relative or absolute); empty: the first build scene
+  std::string checkDir;  // --check DIR: load every content file under DIR, report, exit
+  std::string scene;     // --scene FILE (content-relative or absolute); empty: the first build scene
   std::optional<double> seconds;
   std::optional<int64_t> frames;
   uint64_t seed = 1;
-  std::string inputFile;       // --input FILE: timed input lines
-  std::string prefsFile;       // --prefs FILE
-  bool logTimes = false;       // --log-times
-  std::string screenshot;      // --screenshot OUT.png
+  std::string inputFile;          // --input FILE: timed input lines
+  std::string prefsFile;          // --prefs FILE
+  bool logTimes = false;          // --log-times
+  std::string screenshot;         // --screenshot OUT.png
   int width = 540, height = 960;  // --size WxH
-  bool stats = false;          // --stats: frame-time figures
-  std::string bot;             // --bot SKILL (0..1, "perfect", "none")
-  int levels = 0;              // --levels N: stop after N finished levels
-  std::string contentRoot;     // --content DIR (default: the installed content folder)
+  bool stats = false;             // --stats: frame-time figures
+  std::string bot;                // --bot SKILL (0..1, "perfect", "none")
+  int levels = 0;                 // --levels N: stop after N finished levels
+  std::string contentRoot;        // --content DIR (default: the installed content folder)
 };
 
 // Parses argv; on a mistake returns nullopt and fills error with a message that names the argument.

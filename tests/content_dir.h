@@ -1,10 +1,11 @@
 // A content folder of a test's own in /tmp, removed when the test ends.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 
 namespace rd::testing {
 

@@ -1,11 +1,12 @@
 // Runs the built `ringduel` for tests that check the program as a user runs it.
 #pragma once
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace rd::testing {
 

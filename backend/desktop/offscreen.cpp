@@ -1,13 +1,13 @@
 #include "backend/desktop/offscreen.h"
 
-#include "backend/gl/renderer.h"
-
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+#include "backend/gl/renderer.h"
 
 namespace rd {
 
@@ -26,7 +26,8 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::create(const OffscreenOptions&
   t->width_ = o.width;
   t->height_ = o.height;
   const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
   if (!extensions || !std::strstr(extensions, "EGL_MESA_platform_surfaceless") || !getPlatformDisplay) {
     error = "EGL has no surfaceless platform (Mesa's EGL_MESA_platform_surfaceless)";
     return nullptr;
@@ -41,9 +42,12 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::create(const OffscreenOptions&
     error = eglError("eglBindAPI");
     return nullptr;
   }
+  // Attribute lists read as key, value pairs.
+  // clang-format off
   const EGLint gles[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
   const EGLint core[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                          EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  // clang-format on
   EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, o.gles ? gles : core);
   if (context == EGL_NO_CONTEXT) {
     error = eglError("eglCreateContext");

@@ -22,8 +22,8 @@ namespace rd {
 
 struct OffscreenOptions {
   int width = 540, height = 960;
-  int samples = 4;     // multisampling; 0 or 1 for none; -1 for defaultSamples() (backend/gl/renderer.h)
-  bool gles = true;    // false: desktop GL 3.3 core
+  int samples = 4;   // multisampling; 0 or 1 for none; -1 for defaultSamples() (backend/gl/renderer.h)
+  bool gles = true;  // false: desktop GL 3.3 core
 };
 
 class OffscreenTarget {

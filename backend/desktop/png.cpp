@@ -6,7 +6,8 @@
 
 namespace rd {
 
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error) {
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string& error) {
   if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4) {
     error = "picture of " + std::to_string(width) + "x" + std::to_string(height) + " has " +
             std::to_string(rgba.size()) + " bytes";

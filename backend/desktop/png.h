@@ -8,6 +8,7 @@
 namespace rd {
 
 // false with a message in `error` when the file cannot be written.
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error);
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string& error);
 
 }  // namespace rd

@@ -75,7 +75,8 @@ WindowInput GameWindow::poll() {
   int ww = 1, wh = 1;
   glfwGetCursorPos(window_, &cx, &cy);
   glfwGetWindowSize(window_, &ww, &wh);
-  float sx = float(framebufferWidth()) / float(std::max(ww, 1)), sy = float(framebufferHeight()) / float(std::max(wh, 1));
+  float sx = float(framebufferWidth()) / float(std::max(ww, 1)),
+        sy = float(framebufferHeight()) / float(std::max(wh, 1));
   in.pointer = {float(cx) * sx, float(wh - cy) * sy};
   in.pointerHeld = glfwGetMouseButton(window_, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
   return in;

@@ -8,7 +8,8 @@ void Bounds::add(Vec3 p) {
 }
 
 void Bounds::addBox(Vec3 lo, Vec3 hi, const Mat4& m) {
-  for (int i = 0; i < 8; ++i) add(m.transformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}));
+  for (int i = 0; i < 8; ++i)
+    add(m.transformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}));
 }
 
 bool outsideFrustum(const Bounds& b, const Mat4& vp) {

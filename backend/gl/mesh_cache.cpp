@@ -26,13 +26,17 @@ void bindAttributes(GLuint buffer) {
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   const GLsizei stride = sizeof(Attributes);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Attributes, normal)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Attributes, normal)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Attributes, color)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(Attributes, color)));
   glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Attributes, bones)));
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                        reinterpret_cast<void*>(offsetof(Attributes, bones)));
   glEnableVertexAttribArray(4);
-  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Attributes, weights)));
+  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        reinterpret_cast<void*>(offsetof(Attributes, weights)));
 }
 
 }  // namespace
@@ -54,8 +58,8 @@ const GpuMesh& MeshCache::get(const MeshData& m) {
   if (it != meshes_.end()) return it->second;
   GpuMesh g;
   if (m.boneNames.size() > size_t(maxBones_))
-    std::fprintf(stderr, "renderer: mesh '%s' has %zu bones; the ones past %d follow bone 0\n", m.name.c_str(),
-                 m.boneNames.size(), maxBones_);
+    std::fprintf(stderr, "renderer: mesh '%s' has %zu bones; the ones past %d follow bone 0\n",
+                 m.name.c_str(), m.boneNames.size(), maxBones_);
   std::vector<Attributes> attrs(m.positions.size());
   for (size_t i = 0; i < attrs.size(); ++i) {
     Attributes& a = attrs[i];
@@ -73,7 +77,8 @@ const GpuMesh& MeshCache::get(const MeshData& m) {
   glBindVertexArray(g.vao);
   glGenBuffers(1, &g.positions);
   glBindBuffer(GL_ARRAY_BUFFER, g.positions);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.positions.size() * sizeof(Vec3)), m.positions.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.positions.size() * sizeof(Vec3)), m.positions.data(),
+               GL_STATIC_DRAW);
   bindPositions(g.positions);
   glGenBuffers(1, &g.attributes);
   glBindBuffer(GL_ARRAY_BUFFER, g.attributes);
@@ -81,7 +86,8 @@ const GpuMesh& MeshCache::get(const MeshData& m) {
   bindAttributes(g.attributes);
   glGenBuffers(1, &g.indices);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+               GL_STATIC_DRAW);
   g.indexCount = GLsizei(m.indices.size());
   glBindVertexArray(0);
   return meshes_.emplace(&m, g).first->second;

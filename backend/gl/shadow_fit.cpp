@@ -13,8 +13,8 @@ bool fitShadow(const Bounds& casters, Vec3 lightDirection, int mapSize, ShadowFr
   float cx = std::round((ls.min.x + ls.max.x) * 0.5f / texel) * texel;
   float cy = std::round((ls.min.y + ls.max.y) * 0.5f / texel) * texel;
   float margin = 0.5f + (ls.max.z - ls.min.z) * 0.05f;
-  Mat4 proj = Mat4::orthographic(cx - size / 2, cx + size / 2, cy - size / 2, cy + size / 2, ls.min.z - margin,
-                                 ls.max.z + margin);
+  Mat4 proj = Mat4::orthographic(cx - size / 2, cx + size / 2, cy - size / 2, cy + size / 2,
+                                 ls.min.z - margin, ls.max.z + margin);
   out.viewProjection = proj * view;
   Mat4 bias = Mat4::trs({0.5f, 0.5f, 0.5f}, {}, {0.5f, 0.5f, 0.5f});
   out.textureMatrix = bias * out.viewProjection;

@@ -1,10 +1,13 @@
 #include "backend/web/page.h"
 
-#include <cstdlib>
 #include <emscripten.h>
+
+#include <cstdlib>
 
 namespace {
 
+// JavaScript bodies: clang-format would read them as C++.
+// clang-format off
 // Module.onLogLine and friends are defined by web/index.html; a page without them (another shell)
 // still runs the game.
 EM_JS(void, rd_page_log_line, (const char* text, int size), {
@@ -55,6 +58,7 @@ EM_JS(int, rd_page_storage_set, (const char* key, int keySize, const char* value
     return 0;
   }
 });
+// clang-format on
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #include "backend/web/web_input.h"
 
-#include <cstring>
 #include <emscripten/html5.h>
+
+#include <cstring>
 
 namespace rd {
 
@@ -16,7 +17,9 @@ Key keyFromCode(const char* code) {
 }
 }  // namespace
 
-PageInput::PageInput(Input& input, const char* canvasSelector) : input_(input), canvas_(canvasSelector) { listen(true); }
+PageInput::PageInput(Input& input, const char* canvasSelector) : input_(input), canvas_(canvasSelector) {
+  listen(true);
+}
 
 PageInput::~PageInput() { listen(false); }
 

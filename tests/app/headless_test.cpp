@@ -25,7 +25,9 @@ TEST(Headless, SameSeedAndInputGiveTheSameOutput) {
 }
 
 TEST(Headless, BadInputLinesAreReportedWithTheirLineNumbers) {
-  std::string path = buildFile("bad_input.txt", "# a comment\n1.0 tap 10 20\nsoon tap 1 2\n2.0 key NoSuchKey\n3.0 wiggle\n4.0 tap 5\n");
+  std::string path =
+      buildFile("bad_input.txt",
+                "# a comment\n1.0 tap 10 20\nsoon tap 1 2\n2.0 key NoSuchKey\n3.0 wiggle\n4.0 tap 5\n");
   rd::testing::ProgramRun r = runRingduel("--headless --scene scenes/demo.json --seconds 1 --input " + path);
   EXPECT_EQ(r.status, 2);
   for (const char* line : {"bad_input.txt:3:", "bad_input.txt:4:", "bad_input.txt:5:", "bad_input.txt:6:"})
@@ -41,7 +43,8 @@ TEST(Headless, BadArgumentsAndBadContentExitNonZero) {
   EXPECT_NE(missing.out.find("no_such_scene.json"), std::string::npos) << missing.out;
   rd::testing::ProgramRun check = runRingduel(std::string("--check ") + RD_FIXTURES_DIR + "/bad_content");
   EXPECT_EQ(check.status, 1);
-  EXPECT_NE(check.out.find("broken.json: Root/Child: DemoSpinner.degreesPerSecond"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("broken.json: Root/Child: DemoSpinner.degreesPerSecond"), std::string::npos)
+      << check.out;
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ TEST(DuelHeadless, PerfectBotWinsTheFirstLevelAndTheStoreMovesOn) {
   std::string prefs = freshPrefs("duel_perfect_prefs");
   Played r = ringduel("--bot perfect --levels 1 --prefs " + prefs);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.summary().find("\"levels_completed\":1,\"levels_failed\":0,\"level\":1,"), std::string::npos) << r.summary();
+  EXPECT_NE(r.summary().find("\"levels_completed\":1,\"levels_failed\":0,\"level\":1,"), std::string::npos)
+      << r.summary();
   EXPECT_NE(r.out.find("analytics: Complete \"Complate The Game\""), std::string::npos);
   std::stringstream stored;
   stored << std::ifstream(prefs).rdbuf();
@@ -41,20 +42,23 @@ TEST(DuelHeadless, BotThatNeverTapsLoses) {
   Played r = ringduel("--bot none --levels 1 --prefs " + freshPrefs("duel_none_prefs"));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("analytics: Fail \"Fail The Game\""), std::string::npos) << r.out;
-  EXPECT_NE(r.summary().find("\"levels_completed\":0,\"levels_failed\":1,\"level\":0,"), std::string::npos) << r.summary();
+  EXPECT_NE(r.summary().find("\"levels_completed\":0,\"levels_failed\":1,\"level\":0,"), std::string::npos)
+      << r.summary();
   EXPECT_EQ(r.out.find("Mouse 0"), std::string::npos) << "never tapped the bar";
 }
 
 TEST(DuelHeadless, FiveLevelsReplayIdenticallyForASeed) {
   auto play = [] {
-    Played r = ringduel("--bot 0.8 --levels 5 --seed 11 --log-times --prefs " + freshPrefs("duel_replay_prefs"));
+    Played r =
+        ringduel("--bot 0.8 --levels 5 --seed 11 --log-times --prefs " + freshPrefs("duel_replay_prefs"));
     r.out = std::regex_replace(r.out, std::regex("\"(wall_seconds|speedup)\":[0-9.e+-]+"), "\"$1\":_");
     return r;
   };
   Played a = play(), b = play();
   ASSERT_EQ(a.status, 0) << a.out;
   EXPECT_EQ(a.out, b.out);
-  EXPECT_NE(a.summary().find("\"analytics_events\":10,"), std::string::npos) << "five starts, five ends: " << a.summary();
+  EXPECT_NE(a.summary().find("\"analytics_events\":10,"), std::string::npos)
+      << "five starts, five ends: " << a.summary();
 }
 
 TEST(DuelHeadless, BadSkillIsRefused) {
