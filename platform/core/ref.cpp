@@ -5,10 +5,7 @@
 
 namespace rd {
 namespace {
-struct Slot {
-  Tracked* target = nullptr;
-  uint32_t generation = 1;
-};
+using ref_detail::Slot;
 // Slot 0 stays empty so that a zero handle is null. Freed slots are reused; their generation moves on.
 struct SlotTable {
   std::vector<Slot> slots{1};
@@ -29,6 +26,8 @@ Tracked::Tracked() {
   } else {
     index = uint32_t(t.slots.size());
     t.slots.emplace_back();
+    ref_detail::g_slots = t.slots.data();
+    ref_detail::g_slotCount = uint32_t(t.slots.size());
   }
   t.slots[index].target = this;
   handle_ = {index, t.slots[index].generation};
@@ -41,14 +40,6 @@ Tracked::~Tracked() {
   s.target = nullptr;
   ++s.generation;
   t.freeList.push_back(handle_.index);
-}
-
-Tracked* Tracked::resolve(Handle h) {
-  if (h.index == 0) return nullptr;
-  const SlotTable& t = table();
-  if (h.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[h.index];
-  return s.generation == h.generation ? s.target : nullptr;
 }
 
 }  // namespace rd

@@ -23,6 +23,17 @@ struct Handle {
   bool operator==(const Handle&) const = default;
 };
 
+class Tracked;
+namespace ref_detail {
+struct Slot {
+  Tracked* target = nullptr;
+  uint32_t generation = 1;
+};
+// The slot table as ref.cpp keeps it, read inline: every Ref access resolves through it.
+inline const Slot* g_slots = nullptr;
+inline uint32_t g_slotCount = 0;
+}  // namespace ref_detail
+
 class Tracked {
  public:
   Tracked();
@@ -32,7 +43,11 @@ class Tracked {
   Handle handle() const { return handle_; }
 
   // The live object behind a handle, or nullptr when its target was destroyed.
-  static Tracked* resolve(Handle h);
+  static Tracked* resolve(Handle h) {
+    if (h.index >= ref_detail::g_slotCount) return nullptr;  // slot 0 never has a target
+    const ref_detail::Slot& s = ref_detail::g_slots[h.index];
+    return s.generation == h.generation ? s.target : nullptr;
+  }
 
  private:
   Handle handle_;

@@ -80,12 +80,29 @@ std::vector<const TypeInfo*> allTypes() {
   return out;
 }
 
-const TypeInfo& Component::typeInfo() const { return typeInfoOf(*this); }
-std::string typeNameOf(const Component& c) { return typeInfoOf(c).name; }
+const TypeInfo& Component::typeInfo() const {
+  if (!type_) type_ = &typeInfoOf(*this);
+  return *type_;
+}
+
+int newTypeQuery() {
+  static int next = 0;
+  return next++;
+}
+
+bool Component::isA(int query, bool (*test)(Component&)) {
+  std::vector<signed char>& known = typeInfo().isA;
+  if (size_t(query) >= known.size()) known.resize(size_t(query) + 1, -1);
+  signed char& answer = known[size_t(query)];
+  if (answer < 0) answer = test(*this) ? 1 : 0;
+  return answer == 1;
+}
+
+std::string typeNameOf(const Component& c) { return c.typeInfo().name; }
 
 Component* findComponentByTypeName(const Object& o, std::string_view type) {
   for (auto& c : o.components())
-    if (type.empty() || typeInfoOf(*c).name == type) return c.get();
+    if (type.empty() || c->typeInfo().name == type) return c.get();
   return nullptr;
 }
 

@@ -88,6 +88,9 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;  // null for abstract types
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // Whether this type is, or derives from, each C++ type components were looked up by (indexed by
+  // typeQuery<T>(); -1 not asked yet); filled in as lookups come.
+  mutable std::vector<signed char> isA;
   const FieldInfo* findField(std::string_view n) const;
   const OpInfo* findOp(std::string_view n) const;
 };

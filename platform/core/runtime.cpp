@@ -42,11 +42,22 @@ Runtime::~Runtime() {
   // Free everything while the runtime is still whole, so detach callbacks can reach it.
   for (Object* r : std::vector<Object*>(roots_)) destroy(r);
   runDestruction();
+  facilityBySlot_.clear();
   facilities_.clear();
   if (g_current == this) g_current = previous_;
 }
 
 Runtime* Runtime::current() { return g_current; }
+
+void* Runtime::findFacility(size_t slot, void* (*cast)(Facility&)) const {
+  for (auto& f : facilities_)
+    if (void* t = cast(*f)) {
+      if (slot >= facilityBySlot_.size()) facilityBySlot_.resize(slot + 1);
+      facilityBySlot_[slot] = t;
+      return t;
+    }
+  return nullptr;
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -69,6 +80,7 @@ void Runtime::adopt(std::vector<std::unique_ptr<Object>> all, const std::vector<
     if (parent) {
       r->parent_ = parent;
       parent->children_.push_back(r);
+      ++g_hierarchyVersion;
       r->invalidateWorld();
     } else {
       roots_.push_back(r);

@@ -121,11 +121,12 @@ class Runtime {
   HapticsSink& haptics() { return *services_.haptics; }
   Random& random() { return random_; }
 
+  // Called every phase: the answer is kept per type, as the facilities never change.
   template <class T>
   T* facility() const {
-    for (auto& f : facilities_)
-      if (auto* t = dynamic_cast<T*>(f.get())) return t;
-    return nullptr;
+    size_t slot = size_t(typeQuery<T>());
+    if (slot < facilityBySlot_.size() && facilityBySlot_[slot]) return static_cast<T*>(facilityBySlot_[slot]);
+    return static_cast<T*>(findFacility(slot, [](Facility& f) -> void* { return dynamic_cast<T*>(&f); }));
   }
 
   // ---- used by scene.cpp and the content loader ----
@@ -150,6 +151,7 @@ class Runtime {
   void loadPendingScene();
   template <class Fn>
   void forEachBehaviour(Fn fn);
+  void* findFacility(size_t slot, void* (*cast)(Facility&)) const;
 
   Services services_;
   std::unique_ptr<RecordingLog> ownLog_;
@@ -162,6 +164,7 @@ class Runtime {
   RoutineScheduler routines_;
   std::unique_ptr<Content> content_;
   std::vector<std::unique_ptr<Facility>> facilities_;
+  mutable std::vector<void*> facilityBySlot_;  // by typeQuery<T>(): the facility as a T*
 
   std::vector<std::unique_ptr<Object>> objects_;  // every live object, owner
   std::vector<Object*> roots_;

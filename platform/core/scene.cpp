@@ -102,6 +102,7 @@ void Object::setParent(Object* np, bool keepWorldPose) {
   else if (runtime_)
     runtime_->rootRemoved(this);
   parent_ = np;
+  ++g_hierarchyVersion;
   if (np)
     np->children_.push_back(this);
   else if (runtime_)
@@ -181,6 +182,7 @@ Component* Object::addComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
+  ++g_hierarchyVersion;
   if (runtime_) runtime_->componentAdded(*raw);
   return raw;
 }

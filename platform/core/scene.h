@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -35,12 +36,39 @@ class Object;
 class Runtime;
 struct TypeInfo;
 
+// Bumped whenever an object gains or loses a component or changes parent: a cache of something
+// found by walking the hierarchy (a collider's body) is good while this has not moved.
+inline uint64_t g_hierarchyVersion = 1;
+inline uint64_t hierarchyVersion() { return g_hierarchyVersion; }
+
+// A small dense number for each C++ type that code looks up by type (components, facilities),
+// handed out on first use.
+int newTypeQuery();
+template <class T>
+int typeQuery() {
+  static const int id = newTypeQuery();
+  return id;
+}
+
 class Component : public Tracked {
  public:
-  ~Component() override = default;
+  ~Component() override { ++g_hierarchyVersion; }
   Object& object() const { return *object_; }
   // The registered description of this component's dynamic type (platform/core/reflect.h).
   const TypeInfo& typeInfo() const;
+
+  // This component as a T (its type or a base of it), or nullptr. Component types are answered
+  // from the type's description, once per pair of types, instead of a run-time cast per call.
+  template <class T>
+  T* as() {
+    if constexpr (std::is_base_of_v<Component, T>) {
+      return isA(typeQuery<T>(), [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; })
+                 ? static_cast<T*>(this)
+                 : nullptr;
+    } else {
+      return dynamic_cast<T*>(this);
+    }
+  }
 
   // Components that can be switched off (behaviours, renderers, colliders) honour this flag.
   bool enabled() const { return enabled_; }
@@ -62,7 +90,10 @@ class Component : public Tracked {
  private:
   friend class Object;
   friend class Runtime;
+  bool isA(int query, bool (*test)(Component&));
+
   Object* object_ = nullptr;
+  mutable const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
   bool attached_ = false;
   bool lastActive_ = false;
@@ -142,14 +173,14 @@ class Object : public Tracked {
   template <class T>
   T* get() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = c->as<T>()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> getAll() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = c->as<T>()) out.push_back(t);
     return out;
   }
   template <class T>

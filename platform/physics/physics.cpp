@@ -124,7 +124,13 @@ void RigidBody::describe(TypeBuilder<RigidBody>& t) {
 
 // ---- colliders ----
 
-RigidBody* Collider::attachedRigidBody() const { return object().getInParents<RigidBody>(); }
+RigidBody* Collider::attachedRigidBody() const {
+  if (bodyVersion_ != hierarchyVersion()) {
+    body_ = object().getInParents<RigidBody>();
+    bodyVersion_ = hierarchyVersion();
+  }
+  return body_;
+}
 
 void Collider::attached() {
   physics_ = physicsOf(*this);

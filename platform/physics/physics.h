@@ -110,6 +110,9 @@ class Collider : public Component {
   friend class Physics;
   Physics* physics_ = nullptr;
   ColliderId id_;
+  // attachedRigidBody() is asked every step: the answer holds until the hierarchy changes.
+  mutable RigidBody* body_ = nullptr;
+  mutable uint64_t bodyVersion_ = 0;
 };
 
 class BoxCollider : public Collider {

@@ -166,6 +166,30 @@ TEST(PhysicsTap, NearestColliderAlongTheCameraRayIsTapped) {
   EXPECT_EQ(far->log, (std::vector<std::string>{"tapped"}));
 }
 
+// The collider's body is looked up once and kept: every change of parents or components must
+// be seen, and a destroyed body must not linger.
+TEST(PhysicsLinks, ColliderFollowsTheNearestBodyAboveAsTheHierarchyChanges) {
+  Runtime rt;
+  Object* a = rt.createObject("A");
+  Object* b = rt.createObject("B");
+  Object* held = rt.createObject("Held", a);
+  auto* collider = held->add<BoxCollider>();
+  EXPECT_EQ(held->get<Collider>(), collider) << "found by its base type";
+  EXPECT_EQ(held->get<SphereCollider>(), nullptr);
+  EXPECT_EQ(collider->attachedRigidBody(), nullptr);
+  auto* bodyA = a->add<RigidBody>();
+  EXPECT_EQ(collider->attachedRigidBody(), bodyA);
+  held->setParent(b);
+  EXPECT_EQ(collider->attachedRigidBody(), nullptr);
+  auto* bodyB = b->add<RigidBody>();
+  EXPECT_EQ(collider->attachedRigidBody(), bodyB);
+  auto* own = held->add<RigidBody>();
+  EXPECT_EQ(collider->attachedRigidBody(), own);
+  rt.destroy(own);
+  rt.frame(kStep);
+  EXPECT_EQ(collider->attachedRigidBody(), bodyB);
+}
+
 }  // namespace
 }  // namespace rd
 
