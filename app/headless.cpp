@@ -61,9 +61,7 @@ bool apply(const InputEvent& e, Runtime& rt) {
 int runHeadless(const Options& o) {
   auto wallStart = std::chrono::steady_clock::now();
   std::unique_ptr<FilePrefStore> prefs;
-  if (!o.prefsFile.empty())
-    prefs = std::make_unique<FilePrefStore>(
-        o.prefsFile, [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
+  if (!o.prefsFile.empty()) prefs = openPlayerPrefs(o.prefsFile);
   Session session(o, prefs.get());
   Runtime& rt = session.runtime();
 

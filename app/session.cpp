@@ -50,6 +50,13 @@ std::string contentRoot(const Options& o) {
   return RD_CONTENT_DIR;
 }
 
+std::unique_ptr<FilePrefStore> openPlayerPrefs(const std::string& path) {
+  auto prefs = std::make_unique<FilePrefStore>(
+      path, [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
+  prefs->keepHighest("Level");
+  return prefs;
+}
+
 Session::Session(const Options& options, PrefStore* prefs) : options_(options), printer_(options.logTimes) {
   Services s;
   s.log = &printer_;

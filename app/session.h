@@ -33,6 +33,10 @@ class ConsolePrinter : public LogSink, public AnalyticsSink, public HapticsSink 
   Runtime* rt_ = nullptr;
 };
 
+// The player's store on the desktop, as the window and headless hosts open it: warnings on stderr,
+// and a stored level that a second copy of the game can never lower.
+std::unique_ptr<FilePrefStore> openPlayerPrefs(const std::string& path);
+
 class Session {
  public:
   // prefs: the store to use (the host owns it); null means an in-memory store.

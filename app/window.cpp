@@ -79,9 +79,8 @@ int runWindow(const Options& o) {
     std::fprintf(stderr, "ringduel: renderer: %s\n", error.c_str());
     return 1;
   }
-  FilePrefStore prefs(o.prefsFile.empty() ? defaultPrefsPath() : o.prefsFile,
-                      [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
-  Session session(o, &prefs);
+  auto prefs = openPlayerPrefs(o.prefsFile.empty() ? defaultPrefsPath() : o.prefsFile);
+  Session session(o, prefs.get());
   Runtime& rt = session.runtime();
   if (!session.start()) return 1;
   RenderSystem* system = rt.facility<RenderSystem>();

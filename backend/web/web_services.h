@@ -38,19 +38,23 @@ class VibrationHaptics : public HapticsSink {
   void impact(HapticStrength s) override;
 };
 
-// One localStorage item per key ("ringduel.<key>" holding the decimal integer), so every setInt is
-// one atomic write. A stored value that is not an integer is reported and read as absent; when the
-// browser refuses storage (private mode, quota) the values live on for this page only and the first
-// refusal is reported. Reports go to console.warn.
+// One localStorage item per key ("ringduel.<key>" holding the decimal integer or the string), so
+// every set is one atomic write. An item read as an integer that is not one is reported and read as
+// 0 (one past the int range reads saturated); when the browser refuses storage (private mode,
+// quota) the values live on for this page only and the first refusal is reported. Reports go to
+// console.warn.
 class WebPrefs : public PrefStore {
  public:
   int getInt(std::string_view key) const override;
   void setInt(std::string_view key, int value) override;
+  std::string getString(std::string_view key) const override;
+  void setString(std::string_view key, std::string value) override;
   bool hasKey(std::string_view key) const override;
 
  private:
-  std::optional<int> lookup(std::string_view key) const;
-  mutable std::map<std::string, std::optional<int>, std::less<>> cache_;  // what storage said, by key
+  void store(std::string_view key, std::string text);
+  const std::optional<std::string>& lookup(std::string_view key) const;
+  mutable std::map<std::string, std::optional<std::string>, std::less<>> cache_;  // what storage said, by key
   bool refusalReported_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "game/flow/LevelManager.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "game/duel/GameAreaDisplay.h"
@@ -68,7 +69,7 @@ void LevelManager::Spawn() {
 }
 
 void LevelManager::IncreaseLevel() {
-  ++level;
+  if (level < std::numeric_limits<int>::max()) ++level;  // saturate: a wrapped index would reset progress
   prefs().setInt("Level", level);
 }
 

@@ -1,18 +1,32 @@
-// prefs.h — the key-value preference store: integers by key, 0 when absent.
+// prefs.h — the key-value preference store: whole numbers and strings by key.
 //
-//   int level = prefs().getInt("Level");
-//   prefs().setInt("Level", level + 1);        // persisted before setInt returns
+//   int level = prefs().getInt("Level");             // 0 when absent or not a whole number
+//   prefs().setInt("Level", level + 1);               // persisted before setInt returns
+//   std::string name = prefs().getString("Nickname"); // "" when absent or not a string
 //
 // FilePrefStore keeps a JSON object in one file and writes it atomically (a temporary file of this
-// process, flushed and synced, then renamed over the store), so a crash or a second running copy
-// never leaves a torn file. A damaged or unreadable store is reported once through the warn
-// callback, kept aside as "<path>.damaged", and read as empty; it never crashes the game.
+// process, flushed and synced, then renamed over the store), so a crash never leaves a torn file.
+// What it promises a player's progress:
+// - Every entry it can read is kept: a number written as 5.0 reads as 5, one past the int range
+//   reads saturated; entries it cannot read (other kinds, unknown keys) are written back unchanged.
+// - A file that is not a JSON object at all (or cannot be read) is reported once through the warn
+//   callback, moved aside to the first free "<path>.damaged", ".damaged.1", ... and read as empty.
+//   The warning says where it was kept, or that it could not be kept.
+// - Only a regular file is ever replaced. A directory or device at the path is reported and left
+//   alone: the store then lasts for this run only. A symlink is followed: its target is written.
+// - Two copies of the game on one store: each save re-reads the file under a lock and writes only
+//   the keys this copy set, so neither loses the other's; keys declared with keepHighest() never go
+//   down (a second copy still on an older level cannot lower the stored one).
+// - The store's folder is created, with its parents, at the first save; temporary files left by a
+//   killed copy are removed at load.
 #pragma once
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace rd {
 
@@ -21,17 +35,24 @@ class PrefStore {
   virtual ~PrefStore() = default;
   virtual int getInt(std::string_view key) const = 0;
   virtual void setInt(std::string_view key, int value) = 0;
+  virtual std::string getString(std::string_view key) const = 0;
+  virtual void setString(std::string_view key, std::string value) = 0;
   virtual bool hasKey(std::string_view key) const = 0;
 };
 
 class MemoryPrefStore : public PrefStore {
  public:
+  using Value = std::variant<int, std::string>;
   int getInt(std::string_view key) const override;
   void setInt(std::string_view key, int value) override { values_[std::string(key)] = value; }
+  std::string getString(std::string_view key) const override;
+  void setString(std::string_view key, std::string value) override {
+    values_[std::string(key)] = std::move(value);
+  }
   bool hasKey(std::string_view key) const override { return values_.count(key) != 0; }
 
  protected:
-  std::map<std::string, int, std::less<>> values_;
+  std::map<std::string, Value, std::less<>> values_;
 };
 
 class FilePrefStore : public MemoryPrefStore {
@@ -39,13 +60,23 @@ class FilePrefStore : public MemoryPrefStore {
   using Warn = std::function<void(const std::string&)>;
   explicit FilePrefStore(std::string path, Warn warn = {});
   void setInt(std::string_view key, int value) override;
+  void setString(std::string_view key, std::string value) override;
+  // A key whose stored value only ever rises, whichever copy of the game writes it.
+  void keepHighest(std::string_view key) { highest_.emplace(key); }
   const std::string& path() const { return path_; }
+  // False when the path is not a regular file of ours: nothing is written, values last this run.
+  bool persistent() const { return persistent_; }
 
  private:
   void load();
-  bool save();
-  std::string path_;
+  void save();
+  void keepAside(const std::string& why);
+  std::string path_;   // the file written: a symlink's target
+  std::string shown_;  // the path as given, for messages
   Warn warn_;
+  bool persistent_ = true;
+  std::string snapshot_;  // the whole JSON object last read or written, unreadable entries included
+  std::set<std::string, std::less<>> changed_, highest_;
 };
 
 // The user's data directory for this game on desktop: $XDG_DATA_HOME/ringduel or ~/.local/share/ringduel.

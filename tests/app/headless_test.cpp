@@ -48,3 +48,15 @@ TEST(Headless, BadArgumentsAndBadContentExitNonZero) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Headless, TheStoredLevelSaturatesInsteadOfWrapping) {
+  std::string prefs = buildFile("saturating_prefs.json", "{\"Level\": 2147483646}");
+  rd::testing::ProgramRun r = runRingduel("--headless --bot perfect --levels 2 --seed 1 --prefs " + prefs);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\"levels_completed\":2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"level\":2147483647"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,14 +1,18 @@
-// The preference store: absent keys, atomic writes, and damaged files.
+// The preference store: absent keys, atomic writes, damaged files, and two copies on one store.
 #include "platform/core/prefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 namespace rd {
 namespace {
@@ -41,19 +45,144 @@ TEST_F(PrefsFile, AbsentReadsZeroAndValuesPersist) {
   EXPECT_EQ(again.getInt("TutorialStep"), -2);
 }
 
-TEST_F(PrefsFile, DamagedStoreIsReportedOnceReadAsEmptyAndKeptAside) {
-  const char* damaged[] = {"{\"Level\": 3", "[1, 2]", "{\"Level\": \"three\"}", "{\"Level\": 99999999999}",
-                           ""};
-  for (const char* text : damaged) {
-    std::ofstream(path) << text;
-    int warnings = 0;
-    FilePrefStore s(path, [&](const std::string&) { ++warnings; });
-    EXPECT_EQ(warnings, 1) << text;
-    EXPECT_EQ(s.getInt("Level"), 0) << text;
-    EXPECT_EQ(read(path + ".damaged"), text) << "the damaged file is kept, not overwritten";
+TEST_F(PrefsFile, DamagedStoreIsReportedOnceReadAsEmptyAndEveryCopyIsKept) {
+  const char* damaged[] = {"{\"Level\": 3", "[1, 2]", "null", ""};
+  for (size_t i = 0; i < std::size(damaged); ++i) {
+    std::ofstream(path) << damaged[i];
+    std::vector<std::string> warnings;
+    FilePrefStore s(path, [&](const std::string& w) { warnings.push_back(w); });
+    ASSERT_EQ(warnings.size(), 1u) << damaged[i];
+    EXPECT_EQ(s.getInt("Level"), 0) << damaged[i];
+    // A later damage never overwrites an earlier copy.
+    std::string aside = path + ".damaged";
+    if (i > 0) aside += '.' + std::to_string(i);
+    EXPECT_EQ(read(aside), damaged[i]);
+    EXPECT_NE(warnings[0].find("kept as " + aside), std::string::npos) << warnings[0];
     s.setInt("Level", 1);
     EXPECT_EQ(FilePrefStore(path).getInt("Level"), 1);
   }
+}
+
+TEST_F(PrefsFile, EveryReadableEntryIsKeptAndTheRestWrittenBackUnchanged) {
+  std::ofstream(path) << R"({"Level": 5.0, "Nickname": "Ada", "Big": 2147483648, "Low": -2147483649,
+                            "Odd": {"a": [1, 2]}, "Half": 2.5})";
+  int warnings = 0;
+  FilePrefStore s(path, [&](const std::string&) { ++warnings; });
+  EXPECT_EQ(warnings, 0);
+  EXPECT_EQ(s.getInt("Level"), 5);
+  EXPECT_EQ(s.getString("Nickname"), "Ada");
+  EXPECT_EQ(s.getString("Level"), "") << "a number is not a string";
+  EXPECT_EQ(s.getInt("Big"), INT_MAX) << "out of range reads saturated";
+  EXPECT_EQ(s.getInt("Low"), INT_MIN);
+  EXPECT_EQ(s.getInt("Half"), 0);
+  s.setInt("Level", 6);
+  s.setString("Nickname", "Bo");
+  auto j = nlohmann::json::parse(read(path));
+  EXPECT_EQ(j["Level"], 6);
+  EXPECT_EQ(j["Nickname"], "Bo");
+  EXPECT_EQ(j["Big"], 2147483648u);
+  EXPECT_EQ(j["Odd"], nlohmann::json::parse(R"({"a": [1, 2]})"));
+  EXPECT_EQ(j["Half"], 2.5);
+}
+
+TEST_F(PrefsFile, OnlyARegularFileOfOursIsEverReplaced) {
+  std::string dir = path.substr(0, path.rfind('/'));
+  // A directory at the store's path: reported, left alone, the values last this run.
+  ::mkdir(path.c_str(), 0755);
+  std::vector<std::string> warnings;
+  {
+    FilePrefStore s(path, [&](const std::string& w) { warnings.push_back(w); });
+    s.setInt("Level", 3);
+    EXPECT_EQ(s.getInt("Level"), 3);
+    EXPECT_FALSE(s.persistent());
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_NE(::stat((path + ".damaged").c_str(), &st), 0);
+  ASSERT_EQ(warnings.size(), 1u);
+  ::rmdir(path.c_str());
+  // A symlink is followed: the target is written, the link stays a link.
+  std::string target = dir + "/real.json";
+  std::ofstream(target) << R"({"Level": 2})";
+  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+  FilePrefStore(path).setInt("Level", 7);
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(nlohmann::json::parse(read(target))["Level"], 7);
+}
+
+TEST_F(PrefsFile, AFreshMachineGetsItsFolderAndAKilledCopysTemporaryIsCleared) {
+  std::string root = path.substr(0, path.rfind('/'));
+  std::string deep = root + "/home/.local/share/ringduel/prefs.json";
+  FilePrefStore(deep).setInt("Level", 2);
+  EXPECT_EQ(FilePrefStore(deep).getInt("Level"), 2);
+  // A pid that surely is not running: a child that has been reaped.
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  waitpid(dead, nullptr, 0);
+  std::string orphan = deep + ".tmp." + std::to_string(dead);
+  std::ofstream(orphan) << "{";
+  FilePrefStore again(deep);
+  struct stat st;
+  EXPECT_NE(::stat(orphan.c_str(), &st), 0) << "orphaned temporary left behind";
+}
+
+TEST_F(PrefsFile, UnreadableOrStuckStoresAreNeverOverwritten) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  std::string dir = path.substr(0, path.rfind('/'));
+  std::ofstream(path) << "{\"Level\": 9}";
+  ::chmod(path.c_str(), 0);
+  std::vector<std::string> warnings;
+  {
+    FilePrefStore s(path, [&](const std::string& w) { warnings.push_back(w); });
+    s.setInt("Level", 1);
+  }
+  ::chmod((path + ".damaged").c_str(), 0644);
+  EXPECT_EQ(read(path + ".damaged"), "{\"Level\": 9}") << "an unreadable store is kept aside";
+  // In a read-only folder nothing can be kept aside: the warning says so and the file stays.
+  std::ofstream(path) << "broken";
+  ::chmod(dir.c_str(), 0555);
+  warnings.clear();
+  {
+    FilePrefStore s(path, [&](const std::string& w) { warnings.push_back(w); });
+    s.setInt("Level", 1);
+  }
+  ::chmod(dir.c_str(), 0755);
+  ASSERT_FALSE(warnings.empty());
+  EXPECT_NE(warnings[0].find("could not keep a copy"), std::string::npos) << warnings[0];
+  EXPECT_EQ(read(path), "broken");
+}
+
+TEST_F(PrefsFile, TwoCopiesOnOneStoreLoseNothing) {
+  // A copy still on an old level cannot lower the stored one.
+  { FilePrefStore(path).setInt("Level", 3); }
+  FilePrefStore stale(path);
+  stale.keepHighest("Level");
+  {
+    FilePrefStore ahead(path);
+    ahead.setInt("Level", 30);
+  }
+  stale.setInt("Level", 4);
+  EXPECT_EQ(FilePrefStore(path).getInt("Level"), 30);
+  EXPECT_EQ(stale.getInt("Level"), 30);
+  // Two writers at once, each with keys of its own: neither loses the other's.
+  pid_t kids[2];
+  for (int k = 0; k < 2; ++k)
+    if ((kids[k] = fork()) == 0) {
+      FilePrefStore s(path);
+      s.keepHighest("Level");
+      for (int i = 1; i <= 50; ++i) {
+        s.setInt("Writer" + std::to_string(k), i);
+        s.setInt("Level", k == 0 ? 30 + i : i);
+      }
+      _exit(0);
+    }
+  for (pid_t k : kids) waitpid(k, nullptr, 0);
+  FilePrefStore after(path);
+  EXPECT_EQ(after.getInt("Writer0"), 50);
+  EXPECT_EQ(after.getInt("Writer1"), 50);
+  EXPECT_EQ(after.getInt("Level"), 80);
 }
 
 TEST_F(PrefsFile, KillDuringWritesNeverLeavesATornStore) {
