@@ -72,30 +72,16 @@ Session::Session(const Options& options, PrefStore* prefs) : options_(options), 
 
 bool Session::start() {
   Runtime& rt = *runtime_;
-  std::string text;
-  if (rt.content().readFile("scenes/build.json", text)) {
-    auto j = Json::parse(text, nullptr, false);
-    std::vector<std::string> scenes;
-    if (j.is_object() && j.contains("scenes") && j["scenes"].is_array())
-      for (auto& s : j["scenes"])
-        if (s.is_string()) scenes.push_back(s.get<std::string>());
-    if (scenes.empty()) {
-      std::fprintf(stderr, "%s/scenes/build.json: expected {\"scenes\": [\"scenes/....json\", ...]}\n",
-                   rt.content().root().c_str());
-      return false;
-    }
-    rt.setBuildScenes(scenes);
+  auto errors = rt.loadBuildList();
+  if (errors.empty()) {
+    if (!options_.scene.empty())
+      errors = rt.loadScene(options_.scene);
+    else if (rt.buildScenes().empty())
+      errors = {"no scene: give --scene FILE or list scenes in " + rt.content().root() +
+                "/scenes/build.json"};
+    else
+      errors = rt.loadBuildScene(0);
   }
-  std::string scene = options_.scene;
-  if (scene.empty()) {
-    if (rt.buildScenes().empty()) {
-      std::fprintf(stderr, "no scene: give --scene FILE or list scenes in %s/scenes/build.json\n",
-                   rt.content().root().c_str());
-      return false;
-    }
-    scene = rt.buildScenes()[0];
-  }
-  auto errors = rt.loadScene(scene);
   for (auto& e : errors) std::fprintf(stderr, "error: %s\n", e.c_str());
   return errors.empty();
 }

@@ -466,7 +466,8 @@ Template Content::loadTemplate(const std::string& path, std::vector<std::string>
   return done.tmpl;
 }
 
-std::vector<std::string> Content::loadScene(const std::string& path, Runtime& rt) {
+std::vector<std::string> Content::loadScene(const std::string& path, Runtime& rt,
+                                            const std::function<void()>& beforeAdding) {
   std::vector<std::string> errors;
   std::string text;
   Json doc;
@@ -475,7 +476,25 @@ std::vector<std::string> Content::loadScene(const std::string& path, Runtime& rt
   Builder b(*this);
   std::vector<Object*> roots = b.buildScene(doc, path);
   if (!b.errors().empty()) return b.errors();
+  if (beforeAdding) beforeAdding();
   rt.adopt(b.take(), roots, nullptr);
+  return {};
+}
+
+std::vector<std::string> Content::readBuildList(std::vector<std::string>& scenes) const {
+  const std::string path = "scenes/build.json";
+  scenes.clear();
+  std::string text;
+  if (!readFile(path, text)) return {};
+  std::vector<std::string> errors;
+  Json doc;
+  if (!parseJson(text, path, doc, errors)) return errors;
+  bool ok = doc.is_object() && doc.size() == 1 && doc.contains("scenes") && doc["scenes"].is_array() &&
+            !doc["scenes"].empty();
+  if (ok)
+    for (auto& s : doc["scenes"]) ok = ok && s.is_string();
+  if (!ok) return {path + ": expected {\"scenes\": [\"scenes/....json\", ...]}"};
+  for (auto& s : doc["scenes"]) scenes.push_back(s.get<std::string>());
   return {};
 }
 

@@ -23,8 +23,12 @@
 // Errors: every problem — malformed JSON, an unknown key, type or field, a value of the wrong kind, a
 // reference that resolves to nothing, a template that includes itself — is one message naming the
 // file, the object path and the field. A load with errors adds nothing to the world.
+// The build list, content/scenes/build.json, names the scenes that can be loaded by index:
+//   {"scenes": ["scenes/title.json", "scenes/game.json"]}
+//
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,7 +46,11 @@ class Content {
   const std::string& root() const { return root_; }
 
   // Builds a scene file's objects into rt. Returns the errors; on any error nothing is added.
-  std::vector<std::string> loadScene(const std::string& path, Runtime& rt);
+  // beforeAdding runs once the scene has built without errors, before its objects join the world.
+  std::vector<std::string> loadScene(const std::string& path, Runtime& rt,
+                                     const std::function<void()>& beforeAdding = {});
+  // Reads scenes/build.json into scenes. A missing file is no error (scenes stays empty).
+  std::vector<std::string> readBuildList(std::vector<std::string>& scenes) const;
   // Parses and checks a template file once; later calls return the cached template. Errors (also
   // those of templates it uses) are appended to errors; the result is empty on failure.
   Template loadTemplate(const std::string& path, std::vector<std::string>* errors = nullptr);

@@ -288,19 +288,25 @@ std::vector<std::string> Runtime::loadScene(const std::string& path) {
   return content_->loadScene(path, *this);
 }
 
+std::vector<std::string> Runtime::loadBuildList() { return content_->readBuildList(buildScenes_); }
+
+std::vector<std::string> Runtime::loadBuildScene(int index) {
+  if (index < 0 || index >= int(buildScenes_.size()))
+    return {"scene index " + std::to_string(index) + " is not in the build list"};
+  // The old scene goes only once the new one has built: a bad scene leaves the game where it was.
+  auto errors = content_->loadScene(buildScenes_[size_t(index)], *this, [this] {
+    for (Object* r : std::vector<Object*>(roots_))
+      if (!r->keepAcrossLoads_) destroy(r);
+    runDestruction();
+  });
+  if (errors.empty()) activeScene_ = index;
+  return errors;
+}
+
 void Runtime::loadPendingScene() {
-  int index = pendingScene_;
-  pendingScene_ = -1;
-  if (index < 0 || index >= int(buildScenes_.size())) {
-    log("scene index " + std::to_string(index) + " is not in the build list");
-    return;
-  }
-  for (Object* r : std::vector<Object*>(roots_))
-    if (!r->keepAcrossLoads_) destroy(r);
-  runDestruction();
-  auto errors = loadScene(buildScenes_[size_t(index)]);
-  for (auto& e : errors) log(e);
-  activeScene_ = index;
+  int index = *pendingScene_;
+  pendingScene_.reset();
+  for (auto& e : loadBuildScene(index)) log(e);
 }
 
 Object* instantiate(const Template& t, Object* parent) {
@@ -375,7 +381,7 @@ void Runtime::frame(float unscaledDt) {
 
   runDestruction();
   routines_.collect();
-  if (pendingScene_ >= 0) loadPendingScene();
+  if (pendingScene_) loadPendingScene();
   input_.endFrame();
   g_current = outer;
 }

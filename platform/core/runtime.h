@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,11 +99,18 @@ class Runtime {
   // Loads a scene file at once, adding its objects (for hosts and tests). Returns the errors; on any
   // error nothing is added.
   std::vector<std::string> loadScene(const std::string& path);
-  // Scene list for loading by build index (content-relative scene paths).
+  // Scene list for loading by build index (content-relative scene paths); loadBuildList reads
+  // scenes/build.json (platform/core/content.h) and returns its errors.
   void setBuildScenes(std::vector<std::string> scenes) { buildScenes_ = std::move(scenes); }
+  std::vector<std::string> loadBuildList();
   const std::vector<std::string>& buildScenes() const { return buildScenes_; }
-  // At the end of this frame: destroy every root not kept across loads, then load scene index.
+  // Replaces the scene at once with build scene index: every root not kept across loads is
+  // destroyed, then the scene's objects are created. On an error (an index outside the list, bad
+  // content) the current scene stays as it is and the errors come back.
+  std::vector<std::string> loadBuildScene(int buildIndex);
+  // The same at the end of this frame, for game code; errors go to the log. The last request wins.
   void requestSceneLoad(int buildIndex) { pendingScene_ = buildIndex; }
+  // The build index of the scene last loaded by index; -1 before the first.
   int activeSceneIndex() const { return activeScene_; }
 
   // ---- the frame ----
@@ -178,7 +186,7 @@ class Runtime {
   std::vector<Delayed> delayedDestroy_;
   std::vector<Component*> componentDestroyQueue_;
   std::vector<std::string> buildScenes_;
-  int pendingScene_ = -1;
+  std::optional<int> pendingScene_;
   int activeScene_ = -1;
   double physicsAccumulator_ = 0;
   uint64_t physicsSteps_ = 0;

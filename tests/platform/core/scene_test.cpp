@@ -3,6 +3,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/runtime.h"
+#include "tests/content_dir.h"
 
 namespace rd {
 namespace {
@@ -109,18 +110,80 @@ TEST(Scene, DelayedDestructionUsesScaledGameTime) {
   EXPECT_FALSE(o) << "30 frames at double speed are 1 s of game time";
 }
 
-TEST(Scene, ObjectsKeptAcrossLoadsSurviveASceneLoad) {
+TEST(SceneLoad, SurvivorsMoveAcrossUnchangedAndTheRestGoesAtTheEndOfTheFrame) {
   Runtime rt({.contentRoot = RD_FIXTURES_DIR});
-  rt.setBuildScenes({"scenes/tiny.json", "scenes/tiny.json"});
-  Ref<Object> keep = rt.createObject("keep");
-  Ref<Object> drop = rt.createObject("drop");
+  rt.setBuildScenes({"scenes/tiny.json", "scenes/ui_click.json"});
+  ASSERT_TRUE(rt.loadBuildScene(0).empty());
+  EXPECT_EQ(rt.activeSceneIndex(), 0);
+  Object* holder = rt.createObject("Holder");
+  Ref<Object> keep = rt.createObject("Keep", holder);
+  keep->setPosition({1, 2, 3});
+  Ref<Object> keepChild = rt.createObject("KeepChild", keep.get());
+  Ref<Object> tiny = rt.find("Tiny");
   rt.keepAcrossLoads(keep.get());
+  EXPECT_EQ(keep->parent(), nullptr) << "a survivor is a root";
+  expectNear(keep->position(), {1, 2, 3});
+
   rt.requestSceneLoad(1);
+  EXPECT_TRUE(tiny) << "the load waits for the end of the frame";
   rt.frame(1 / 60.f);
-  EXPECT_TRUE(keep);
-  EXPECT_FALSE(drop);
-  EXPECT_NE(rt.find("Tiny"), nullptr);
+  EXPECT_FALSE(tiny);
+  EXPECT_EQ(rt.find("Holder"), nullptr);
+  ASSERT_TRUE(keep && keepChild);
+  EXPECT_EQ(keepChild->parent(), keep.get());
+  expectNear(keep->position(), {1, 2, 3});
   EXPECT_EQ(rt.activeSceneIndex(), 1);
+  EXPECT_NE(rt.find("Canvas"), nullptr) << "the new scene's objects are in";
+}
+
+TEST(SceneLoad, ABadLoadLeavesTheCurrentSceneAsItIs) {
+  testing::ContentDir dir;
+  dir.write("scenes/good.json", R"({"objects": [{"name": "Good"}]})");
+  dir.write("scenes/bad.json", R"({"objects": [{"name": "Bad", "components": [{"type": "Nope"}]}]})");
+  struct Case {
+    int index;
+    const char* expected;
+  } cases[] = {{1, "Nope"}, {2, "cannot read"}, {3, "not in the build list"}, {-1, "not in the build list"}};
+  for (auto& c : cases) {
+    Runtime rt({.contentRoot = dir.root});
+    rt.setBuildScenes({"scenes/good.json", "scenes/bad.json", "scenes/missing.json"});
+    ASSERT_TRUE(rt.loadBuildScene(0).empty());
+    auto errors = rt.loadBuildScene(c.index);
+    ASSERT_FALSE(errors.empty()) << c.index;
+    EXPECT_NE(errors[0].find(c.expected), std::string::npos) << errors[0];
+    EXPECT_NE(rt.find("Good"), nullptr) << c.index;
+    EXPECT_EQ(rt.activeSceneIndex(), 0);
+    // Asked for by game code, the same failure is logged at the end of the frame.
+    rt.requestSceneLoad(c.index);
+    rt.frame(1 / 60.f);
+    EXPECT_NE(rt.find("Good"), nullptr) << c.index;
+    auto& lines = static_cast<RecordingLog&>(rt.logSink()).lines;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(c.expected), std::string::npos) << lines.back();
+  }
+}
+
+TEST(SceneLoad, TheBuildListIsReadFromContent) {
+  struct Case {
+    const char* file;  // null: no build list at all
+    std::vector<std::string> scenes;
+    bool error;
+  } cases[] = {
+      {nullptr, {}, false},
+      {R"({"scenes": ["scenes/a.json", "scenes/b.json"]})", {"scenes/a.json", "scenes/b.json"}, false},
+      {R"({"scenes": []})", {}, true},
+      {R"({"scenes": ["scenes/a.json", 3]})", {}, true},
+      {R"({"scene": ["scenes/a.json"]})", {}, true},
+      {R"({"scenes": [)", {}, true},
+  };
+  for (auto& c : cases) {
+    testing::ContentDir dir;
+    if (c.file) dir.write("scenes/build.json", c.file);
+    Runtime rt({.contentRoot = dir.root});
+    auto errors = rt.loadBuildList();
+    EXPECT_EQ(!errors.empty(), c.error) << (c.file ? c.file : "no file");
+    EXPECT_EQ(rt.buildScenes(), c.scenes) << (c.file ? c.file : "no file");
+  }
 }
 
 }  // namespace
