@@ -3,10 +3,12 @@
 #include "game/duel/BarController.h"
 #include "game/duel/GlassDisplay.h"
 #include "game/duel/GlassPositioner.h"
+#include "game/duel/GlassTrack.h"
 #include "game/duel/MarkFadeOut.h"
 #include "game/duel/PersonDisplay.h"
 #include "game/duel/PlayerDisplay.h"
 #include "game/duel/RingDisplay.h"
+#include "game/flow/CanvasManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "platform/animation/tween.h"
@@ -27,6 +29,13 @@ Object* barMount() {
 bool gameRunning() { return GameManager::instance && GameManager::instance->isGameRunning; }
 
 }  // namespace
+
+void GameAreaDisplay::onCreate() {
+  // The level's track owns the slots (a list set by content is kept); the HUD shows the same track.
+  if (positionsList.empty())
+    if (GlassTrack* track = object().getInChildren<GlassTrack>(true)) positionsList = track->slots();
+  if (CanvasManager::instance) CanvasManager::instance->ShowGlassTrack(positionsList);
+}
 
 void GameAreaDisplay::onFirstFrame() { Behaviour::start(SetObject()); }
 

@@ -27,7 +27,7 @@ class GameAreaDisplay : public Behaviour {
   Ref<Object> glassPositionForEnemy;  // the opponent's take position
   Ref<BarController> bar;             // mounted on the camera rig at set-up
   Vec3 barStartScale;                 // the bar's configured scale; it grows back to it when shown
-  std::vector<Ref<GlassPositioner>> positionsList;  // the glass track's slots
+  std::vector<Ref<GlassPositioner>> positionsList;  // the glass track's slots; taken from the track
   Ref<GlassDisplay> _glass;
   Ref<PlayerDisplay> _player;
   Ref<PersonDisplay> _person;
@@ -38,6 +38,7 @@ class GameAreaDisplay : public Behaviour {
   // start routines on an arena with arena->Behaviour::start(...).
   bool start = false;
 
+  void onCreate() override;
   void onFirstFrame() override;
   Routine SetObject();
   Routine CallBar();

@@ -1,0 +1,23 @@
+// GlassTrack — the row of slots the glass runs along, on the track's root object: its slots are the
+// children that carry a GlassPositioner, in child order. A track template lists each slot once (its
+// index and place); the arena and the HUD take their slot lists from it.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
+
+namespace rd {
+
+class GlassPositioner;
+
+class GlassTrack : public Behaviour {
+ public:
+  // Read from the children on each call, so it holds from creation on, before any slot has started.
+  std::vector<Ref<GlassPositioner>> slots() const;
+
+  static void describe(TypeBuilder<GlassTrack>& t);
+};
+
+}  // namespace rd

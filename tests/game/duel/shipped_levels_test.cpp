@@ -1,0 +1,84 @@
+// The duel levels as shipped, each spawned in the game scene: the arena's slots come from the level's
+// track, the HUD's glass slots cover every one of its indices (in order, left to right), and the
+// timing bar's green band is drawn as wide as the player's band.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/duel/BarController.h"
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/GlassPositioner.h"
+#include "game/flow/CanvasManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "platform/core/log.h"
+#include "platform/core/prefs.h"
+#include "platform/core/runtime.h"
+
+namespace rd {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+std::vector<int> indices(const std::vector<Ref<GlassPositioner>>& slots) {
+  std::vector<int> out;
+  for (const Ref<GlassPositioner>& s : slots) out.push_back(s ? s->myPositionIndex : 999);
+  return out;
+}
+
+TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
+  struct Case {
+    int level;
+    int reach;        // the track runs -reach .. reach
+    float bandWidth;  // the band's width in the bar's units, as once written by hand per level
+  } cases[] = {{0, 3, 0.4325f}, {1, 3, 0.3612f}, {2, 4, 0.3254f}, {3, 4, 0.2895f}, {4, 5, 0.2535f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level index " + std::to_string(c.level));
+    MemoryPrefStore store;
+    store.setInt("Level", c.level);
+    RecordingLog log;
+    Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
+    ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
+    rt.frame(kFrame);
+    GameAreaDisplay* arena =
+        rt.find("DuelLevel" + std::to_string(c.level + 1) + "/Arena")->get<GameAreaDisplay>();
+    ASSERT_TRUE(arena);
+    std::vector<int> want;
+    for (int i = -c.reach; i <= c.reach; ++i) want.push_back(i);
+    EXPECT_EQ(indices(arena->positionsList), want);
+
+    CanvasManager* hud = CanvasManager::instance.get();
+    EXPECT_EQ(indices(hud->glassPosListForUi), want);
+    for (size_t i = 1; i < hud->glassPosListForUi.size(); ++i)
+      EXPECT_LT(hud->glassPosListForUi[i - 1]->object().position().x,
+                hud->glassPosListForUi[i]->object().position().x);
+    // Only this level's slots remain once the frame's destruction has run.
+    rt.frame(kFrame);
+    EXPECT_EQ(hud->glassSlotRow->childCount(), int(want.size()));
+
+    GameManager::instance->StartGame();
+    for (int i = 0; i < 5 * 60; ++i) rt.frame(kFrame);
+    Object* band = arena->bar->object().findChild("Band");
+    ASSERT_TRUE(band);
+    EXPECT_NEAR(band->localScale().x, c.bandWidth, 0.0005f);
+  }
+}
+
+// The next level's track replaces the HUD's slots rather than adding to them.
+TEST(ShippedLevels, NextLevelRebuildsTheHudSlots) {
+  MemoryPrefStore store;
+  store.setInt("Level", 1);  // seven slots, then nine
+  RecordingLog log;
+  Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
+  ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
+  rt.frame(kFrame);
+  CanvasManager* hud = CanvasManager::instance.get();
+  ASSERT_EQ(hud->glassPosListForUi.size(), 7u);
+  hud->NextLevel();
+  rt.frame(kFrame);
+  EXPECT_EQ(indices(hud->glassPosListForUi), (std::vector<int>{-4, -3, -2, -1, 0, 1, 2, 3, 4}));
+  EXPECT_EQ(hud->glassSlotRow->childCount(), 9);
+}
+
+}  // namespace
+}  // namespace rd
