@@ -1,14 +1,16 @@
 // The duel end to end through the headless host and its bot: a perfect player wins the first level
 // and the store moves on, a player who never taps loses it, and five levels replay identically for
-// one seed.
+// one seed, their log pinned by one hash (pinned_duel_log.h).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 
+#include "tests/game/duel/pinned_duel_log.h"
 #include "tests/run_program.h"
 
 namespace {
@@ -47,18 +49,37 @@ TEST(DuelHeadless, BotThatNeverTapsLoses) {
   EXPECT_EQ(r.out.find("Mouse 0"), std::string::npos) << "never tapped the bar";
 }
 
+// The run behind the pinned hash, with its wall-clock figures blanked.
+Played pinnedDuel(const std::string& prefsName) {
+  Played r = ringduel("--bot 0.8 --levels 5 --seed 11 --log-times --prefs " + freshPrefs(prefsName));
+  r.out = std::regex_replace(r.out, std::regex("\"(wall_seconds|speedup)\":[0-9.e+-]+"), "\"$1\":_");
+  return r;
+}
+
+// FNV-1a, 64 bits: stable across machines and compilers.
+uint64_t fnv1a(const std::string& text) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : text) h = (h ^ c) * 0x100000001b3ULL;
+  return h;
+}
+
 TEST(DuelHeadless, FiveLevelsReplayIdenticallyForASeed) {
-  auto play = [] {
-    Played r =
-        ringduel("--bot 0.8 --levels 5 --seed 11 --log-times --prefs " + freshPrefs("duel_replay_prefs"));
-    r.out = std::regex_replace(r.out, std::regex("\"(wall_seconds|speedup)\":[0-9.e+-]+"), "\"$1\":_");
-    return r;
-  };
-  Played a = play(), b = play();
+  Played a = pinnedDuel("duel_replay_prefs_a"), b = pinnedDuel("duel_replay_prefs_b");
   ASSERT_EQ(a.status, 0) << a.out;
   EXPECT_EQ(a.out, b.out);
   EXPECT_NE(a.summary().find("\"analytics_events\":10,"), std::string::npos)
       << "five starts, five ends: " << a.summary();
+}
+
+TEST(DuelHeadless, FiveLevelLogMatchesThePinnedHash) {
+  Played r = pinnedDuel("duel_pinned_prefs");
+  ASSERT_EQ(r.status, 0) << r.out;
+  char got[32];
+  std::snprintf(got, sizeof got, "0x%016llxULL", static_cast<unsigned long long>(fnv1a(r.out)));
+  EXPECT_EQ(fnv1a(r.out), rd::testing::kPinnedDuelLogHash)
+      << "the duel's log changed; if that is intended, set kPinnedDuelLogHash in "
+         "tests/game/duel/pinned_duel_log.h to "
+      << got << " and say why in the commit";
 }
 
 TEST(DuelHeadless, BadSkillIsRefused) {
