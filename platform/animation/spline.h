@@ -68,10 +68,10 @@ class Spline : public Component {
 class SplineFollower : public Behaviour {
  public:
   Ref<Spline> spline;
-  float speed = 0;          // world units per second of scaled time
-  float start = 0;          // where along the path it starts, in world units
-  bool follow = true;       // moving along the path; off: it holds its place (offset still applies)
-  Vec2 motionOffset;        // x: right of the path, y: up from it, world units
+  float speed = 0;     // world units per second of scaled time
+  float start = 0;     // where along the path it starts, in world units
+  bool follow = true;  // moving along the path; off: it holds its place (offset still applies)
+  Vec2 motionOffset;   // x: right of the path, y: up from it, world units
 
   float distance() const { return distance_; }  // how far along the path it stands
   // Puts the follower at distance d (clamped to the path) and places its object there.

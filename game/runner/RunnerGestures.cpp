@@ -1,0 +1,36 @@
+#include "game/runner/RunnerGestures.h"
+
+#include <cmath>
+
+#include "game/flow/GameManager.h"
+#include "game/runner/AnimationSystem.h"
+#include "game/runner/AnimatorDisplay.h"
+#include "platform/core/runtime.h"
+
+namespace rd {
+
+void RunnerGestures::onFrame() {
+  if (!GameManager::instance || !GameManager::instance->isGameRunning) return;
+  const Input& in = input();
+  if (in.pointerPressed()) {
+    downAt_ = in.pointerPosition();
+    used_ = false;
+  }
+  if (!in.pointerHeld() || used_) return;
+  Vec2 d = in.pointerPosition() - downAt_;
+  if (std::fabs(d.y) < swipeFraction * runtime().screenSize().y || std::fabs(d.y) <= std::fabs(d.x)) return;
+  AnimationSystem* gate = object().get<AnimationSystem>();
+  AnimatorDisplay* display = object().get<AnimatorDisplay>();
+  if ((gate && !gate->canDoAction) || !display) return;
+  used_ = true;
+  if (d.y > 0)
+    display->StartJump(0);
+  else
+    display->StartSlide(0);
+}
+
+void RunnerGestures::describe(TypeBuilder<RunnerGestures>& t) { RD_FIELDS(RunnerGestures, swipeFraction); }
+
+RD_COMPONENT(RunnerGestures)
+
+}  // namespace rd

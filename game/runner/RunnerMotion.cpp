@@ -1,0 +1,63 @@
+#include "game/runner/RunnerMotion.h"
+
+#include "game/flow/GameManager.h"
+#include "game/runner/AnimatorDisplay.h"
+#include "platform/animation/animation.h"
+#include "platform/animation/spline.h"
+#include "platform/animation/tween.h"
+#include "platform/core/runtime.h"
+
+namespace rd {
+
+namespace {
+constexpr float kStumbleSeconds = 0.35f;
+}  // namespace
+
+void RunnerMotion::onFrame() {
+  const bool running = GameManager::instance && GameManager::instance->isGameRunning;
+  AnimatorDisplay* display = object().get<AnimatorDisplay>();
+  if (running && !wasRunning_ && runBlend != 0 && display) display->ForwardMovement(runBlend);
+  if (!running && wasRunning_ && !stumbled && display) display->ForwardMovement(0);
+  wasRunning_ = running;
+
+  if (SplineFollower* follower = object().get<SplineFollower>()) {
+    follower->follow = running && !stumbled;
+    return;
+  }
+  if (!running || stumbled) return;
+  Animator* animator = object().get<Animator>();
+  float v = speed + (animator ? animator->getFloat("yDir") * speedPerBlend : 0);
+  Vec3 ahead = object().forward();
+  ahead.y = 0;
+  if (ahead.lengthSq() > 1e-8f)
+    object().setPosition(object().position() + ahead.normalized() * v * time().deltaTime);
+}
+
+void RunnerMotion::Stumble() {
+  if (stumbled) return;
+  stumbled = true;
+  if (AnimatorDisplay* display = object().get<AnimatorDisplay>()) display->StartBlock(0);
+  if (SplineFollower* follower = object().get<SplineFollower>()) {
+    follower->follow = false;
+    Ref<SplineFollower> f = follower;
+    tweenFloat(
+        &object(), [f] { return f ? f->distance() : 0.0f; },
+        [f](float d) {
+          if (f) f->setDistance(d);
+        },
+        follower->distance() - stumbleBack, kStumbleSeconds);
+    return;
+  }
+  Vec3 back = object().forward();
+  back.y = 0;
+  moveTo(&object(), object().position() - back.normalized() * stumbleBack, kStumbleSeconds);
+}
+
+void RunnerMotion::describe(TypeBuilder<RunnerMotion>& t) {
+  RD_FIELDS(RunnerMotion, speed, speedPerBlend, runBlend, stumbleBack, stumbled)
+      .op("Stumble", &RunnerMotion::Stumble);
+}
+
+RD_COMPONENT(RunnerMotion)
+
+}  // namespace rd

@@ -1,0 +1,34 @@
+// RunnerMotion — a runner's forward travel while the game runs, and its stumble on an obstacle.
+//
+// Each frame of a running game it carries its object forward (along the object's own facing) at
+// `speed` plus the animator's "yDir" times `speedPerBlend`: a swerving runner gets a fixed speed
+// from its level, a joystick runner's travel comes from its forward-movement blend (0 while the
+// finger is up). A runner on a spline lets its SplineFollower do the travel and only switches it on
+// and off with the game. When the game starts it plays the forward movement `runBlend` (0: the
+// steering does that itself); when the game ends, a runner that did not stumble stands still.
+#pragma once
+
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
+
+namespace rd {
+
+class RunnerMotion : public Behaviour {
+ public:
+  float speed = 0;           // world units per second along the facing
+  float speedPerBlend = 0;   // world units per second per unit of the animator's "yDir"
+  float runBlend = 0;        // AnimatorDisplay::ForwardMovement value at the start; 0: none
+  float stumbleBack = 0.6f;  // how far an obstacle throws the runner back, world units
+  bool stumbled = false;     // hit an obstacle: it travels no further this level
+
+  void onFrame() override;
+  // The obstacle's hit: block pose, a knock back, and no more travel.
+  void Stumble();
+
+  static void describe(TypeBuilder<RunnerMotion>& t);
+
+ private:
+  bool wasRunning_ = false;
+};
+
+}  // namespace rd

@@ -1,0 +1,26 @@
+#include "game/runner/SidewaysSteering.h"
+
+#include "game/flow/GameManager.h"
+#include "platform/core/runtime.h"
+
+namespace rd {
+
+void SidewaysSteering::onFrame() {
+  if (!GameManager::instance || !GameManager::instance->isGameRunning) return;
+  // The press comes first, so the first held sample of a touch is a zero drag.
+  if (input().pointerPressed()) FingerDown();
+  if (input().pointerHeld()) FingerDrag();
+}
+
+void SidewaysSteering::FingerDown() { firstMousePosition = input().pointerPosition(); }
+
+void SidewaysSteering::FingerDrag() {
+  lastMousePosition = input().pointerPosition();
+  deltaMousePosition = lastMousePosition - firstMousePosition;
+  movementVector = deltaMousePosition * sensitivity;
+  Vec3 p = object().position();
+  object().setPosition({clamp(p.x + movementVector.x, -kBound, kBound), p.y, p.z});
+  if (followsFinger()) firstMousePosition = lastMousePosition;
+}
+
+}  // namespace rd

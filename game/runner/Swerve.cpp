@@ -1,0 +1,7 @@
+#include "game/runner/Swerve.h"
+
+namespace rd {
+
+RD_COMPONENT(Swerve)
+
+}  // namespace rd
