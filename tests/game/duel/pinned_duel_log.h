@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0xfa40fde72a9ba941ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0xb185c79d108fd6b2ULL;
 
 }  // namespace rd::testing
