@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0xb185c79d108fd6b2ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0xa1362b6ff42cf6bdULL;
 
 }  // namespace rd::testing
