@@ -127,6 +127,7 @@ void Object::setParent(Object* np, bool keepWorldPose) {
 void Object::invalidateWorld() {
   if (worldDirty_) return;
   worldDirty_ = true;
+  ++poseVersion_;
   for (Object* c : children_) c->invalidateWorld();
 }
 

@@ -158,6 +158,12 @@ class Object : public Tracked {
   Vec3 forward() const { return rotation() * Vec3::forward(); }
   Vec3 right() const { return rotation() * Vec3::right(); }
   Vec3 up() const { return rotation() * Vec3::up(); }
+  // Moves on whenever the world pose or scale may have changed (by this object or any parent), so
+  // whoever mirrors the pose elsewhere can tell it still holds.
+  uint64_t poseVersion() const {
+    ensureWorld();
+    return poseVersion_;
+  }
   // Turns the object so that +Z points at target, +Y leaning to worldUp.
   void lookAt(Vec3 target, Vec3 worldUp = Vec3::up());
 
@@ -221,6 +227,7 @@ class Object : public Tracked {
   mutable Mat4 worldMatrix_;
   mutable Quat worldRotation_;
   mutable bool worldDirty_ = true;
+  uint64_t poseVersion_ = 0;  // bumped as the cached world pose goes stale
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;

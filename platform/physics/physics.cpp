@@ -245,31 +245,41 @@ void Physics::syncCollider(Collider& c) {
     c.id_ = {};
   }
   const Object& o = c.object();
-  Vec3 position = scale(c.center, o.lossyScale());
-  Quat rotation = c.shapeRotation();
-  if (!body || &rb->object() != &o) {
-    position = o.position() + o.rotation() * position;
-    rotation = o.rotation() * rotation;
-    if (body) {  // relative to the body's object, which the body follows
-      Quat inverse = rb->object().rotation().conjugate();
-      position = inverse * (position - rb->object().position());
-      rotation = inverse * rotation;
+  Quat shapeRotation = c.shapeRotation();
+  // The pose is worked out again only when something it depends on moved: most colliders rest.
+  bool poseHolds = c.id_ && c.sentPoseVersion_ == o.poseVersion() && c.sentCenter_ == c.center &&
+                   c.sentShapeRotation_ == shapeRotation;
+  if (!poseHolds) {
+    c.sentScale_ = o.lossyScale();
+    c.sentCenter_ = c.center;
+    c.sentShapeRotation_ = shapeRotation;
+    c.sentPosition_ = scale(c.center, c.sentScale_);
+    c.sentRotation_ = shapeRotation;
+    if (!body || &rb->object() != &o) {
+      c.sentPosition_ = o.position() + o.rotation() * c.sentPosition_;
+      c.sentRotation_ = o.rotation() * c.sentRotation_;
+      if (body) {  // relative to the body's object, which the body follows
+        Quat inverse = rb->object().rotation().conjugate();
+        c.sentPosition_ = inverse * (c.sentPosition_ - rb->object().position());
+        c.sentRotation_ = inverse * c.sentRotation_;
+      }
     }
+    c.sentPoseVersion_ = o.poseVersion();
   }
   // On the body's own object the pose is computed directly: a round trip through world space
   // differs in the last bits each step, and any change wakes a resting body.
-  ColliderShape shape = c.scaledShape(o.lossyScale());
+  ColliderShape shape = c.scaledShape(c.sentScale_);
   if (!c.id_) {
     c.id_ = world_.createCollider(body, {.shape = shape,
-                                         .position = position,
-                                         .rotation = rotation,
+                                         .position = c.sentPosition_,
+                                         .rotation = c.sentRotation_,
                                          .trigger = c.isTrigger,
                                          .friction = std::fabs(c.friction),
                                          .restitution = clamp01(c.bounciness),
                                          .userData = reinterpret_cast<uint64_t>(&c)});
     return;
   }
-  world_.setColliderPose(c.id_, position, rotation);
+  if (!poseHolds) world_.setColliderPose(c.id_, c.sentPosition_, c.sentRotation_);
   world_.setColliderShape(c.id_, shape);
   world_.setTrigger(c.id_, c.isTrigger);
 }

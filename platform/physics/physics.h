@@ -113,6 +113,10 @@ class Collider : public Component {
   // attachedRigidBody() is asked every step: the answer holds until the hierarchy changes.
   mutable RigidBody* body_ = nullptr;
   mutable uint64_t bodyVersion_ = 0;
+  // The pose last sent to the world and what it was worked out from.
+  uint64_t sentPoseVersion_ = 0;
+  Vec3 sentCenter_, sentScale_{1, 1, 1}, sentPosition_;
+  Quat sentShapeRotation_, sentRotation_;
 };
 
 class BoxCollider : public Collider {

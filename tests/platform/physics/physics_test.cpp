@@ -190,6 +190,29 @@ TEST(PhysicsLinks, ColliderFollowsTheNearestBodyAboveAsTheHierarchyChanges) {
   EXPECT_EQ(collider->attachedRigidBody(), bodyB);
 }
 
+// Colliders send their pose only when something it depends on changed: moving the object, its
+// parent, or the collider's centre must each still move the shape in the world.
+TEST(PhysicsLinks, StaticColliderFollowsItsObjectItsParentAndItsCentre) {
+  Runtime rt;
+  Object* parent = rt.createObject("Parent");
+  Object* box = rt.createObject("Box", parent);
+  auto* collider = box->add<BoxCollider>();
+  auto hitAt = [&](float x) {
+    rt.frame(kStep);
+    auto hit = rt.facility<Physics>()->raycast({x, 5, 0}, {0, -1, 0}, 10);
+    return hit && hit->collider == collider;
+  };
+  EXPECT_TRUE(hitAt(0));
+  box->setLocalPosition({3, 0, 0});
+  EXPECT_FALSE(hitAt(0));
+  EXPECT_TRUE(hitAt(3));
+  parent->setLocalPosition({3, 0, 0});
+  EXPECT_TRUE(hitAt(6));
+  collider->center = {-6, 0, 0};
+  EXPECT_TRUE(hitAt(0));
+  EXPECT_FALSE(hitAt(6));
+}
+
 }  // namespace
 }  // namespace rd
 
