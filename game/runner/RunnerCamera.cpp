@@ -3,10 +3,22 @@
 #include "game/flow/CameraDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "platform/core/runtime.h"
 
 namespace rd {
 
+RunnerCamera* RunnerCamera::other() const {
+  for (Behaviour* b : runtime().behaviours())
+    if (auto* c = dynamic_cast<RunnerCamera*>(b); c && c != this && c->activeAndEnabled()) return c;
+  return nullptr;
+}
+
 void RunnerCamera::onEnable() {
+  if (RunnerCamera* before = other()) {
+    game_ = before->game_;
+    start_ = before->start_;
+    return;
+  }
   CameraDisplay* camera = GameManager::instance ? GameManager::instance->_camera.get() : nullptr;
   if (!camera) return;
   for (auto [saved, mount] :
@@ -15,6 +27,11 @@ void RunnerCamera::onEnable() {
 }
 
 void RunnerCamera::onDisable() {
+  if (RunnerCamera* next = other()) {
+    next->game_ = game_;
+    next->start_ = start_;
+    return;
+  }
   for (Saved* s : {&game_, &start_})
     if (Object* mount = s->mount.get()) {
       mount->setPosition(s->position);

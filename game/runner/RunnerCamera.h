@@ -2,7 +2,7 @@
 // the game mount behind and above it, the start mount (menu and finish) higher and to the side.
 // The camera glides between the mounts as in a duel (CameraDisplay); it just finds them moving.
 // It follows `target`, or the level's player when that is empty. When the level goes, the mounts
-// go back where the scene put them.
+// go back where the scene put them (handed on to the next runner level when one comes at once).
 #pragma once
 
 #include "platform/core/behaviour.h"
@@ -32,6 +32,7 @@ class RunnerCamera : public Behaviour {
     Vec3 position;
     Quat rotation;
   };
+  RunnerCamera* other() const;
   Saved game_, start_;
 };
 

@@ -5,7 +5,10 @@ namespace rd {
 Routine RunnerSetupManager::TranslationSpeedCalculation() { co_await waitSeconds(1); }
 
 void RunnerSetupManager::describe(TypeBuilder<RunnerSetupManager>& t) {
-  RD_FIELDS(RunnerSetupManager, type, levelDuration, oneSecDistance)
+  // "type" names the component in content, so the field goes by "runnerType" there.
+  t.field("runnerType", &RunnerSetupManager::type)
+      .field("levelDuration", &RunnerSetupManager::levelDuration)
+      .field("oneSecDistance", &RunnerSetupManager::oneSecDistance)
       .op("TranslationSpeedCalculation", &RunnerSetupManager::TranslationSpeedCalculation);
 }
 

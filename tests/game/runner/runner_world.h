@@ -10,10 +10,13 @@ namespace rd::testing {
 struct RunnerWorld {
   static constexpr float kFrame = 1.0f / 60.0f;
   Runtime rt;
-  GameManager* game = rt.createObject("GameManager")->add<GameManager>();
-  Object* runner = rt.createObject("Runner");
+  GameManager* game;
+  Object* runner;
 
-  explicit RunnerWorld(bool running = true) {
+  explicit RunnerWorld(bool running = true, Services services = {})
+      : rt(std::move(services)),
+        game(rt.createObject("GameManager")->add<GameManager>()),
+        runner(rt.createObject("Runner")) {
     game->isGameRunning = running;
     game->gameSpeed = 1;
   }

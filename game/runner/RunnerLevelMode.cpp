@@ -1,0 +1,81 @@
+#include "game/runner/RunnerLevelMode.h"
+
+#include "game/flow/CanvasManager.h"
+#include "game/flow/GameManager.h"
+#include "platform/core/runtime.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+namespace rd {
+
+namespace {
+
+Object* progressBar() {
+  CanvasManager* hud = CanvasManager::instance.get();
+  UiImage* fill = hud ? hud->levelSliderImage.get() : nullptr;
+  return fill ? fill->object().parent() : nullptr;
+}
+
+UiText* hintText() {
+  CanvasManager* hud = CanvasManager::instance.get();
+  return hud && hud->tutorialRect ? hud->tutorialRect->getInChildren<UiText>(true) : nullptr;
+}
+
+Object* confetti() { return GameManager::instance ? GameManager::instance->conffetti.get() : nullptr; }
+
+}  // namespace
+
+RunnerLevelMode* RunnerLevelMode::other() const {
+  for (Behaviour* b : runtime().behaviours())
+    if (auto* m = dynamic_cast<RunnerLevelMode*>(b); m && m != this && m->activeAndEnabled()) return m;
+  return nullptr;
+}
+
+void RunnerLevelMode::onEnable() {
+  if (RunnerLevelMode* before = other()) {
+    scene_ = before->scene_;
+  } else {
+    UiText* text = hintText();
+    Object* o = backdrop.empty() ? nullptr : runtime().find(backdrop);
+    Camera* cam = Camera::main();
+    Object* burst = confetti();
+    scene_ = {text ? text->text : "", o && o->activeSelf() ? o : nullptr, cam ? cam->background : Color{},
+              burst ? burst->position() : Vec3{}};
+  }
+  apply();
+}
+
+void RunnerLevelMode::onDisable() {
+  if (RunnerLevelMode* next = other()) {
+    next->scene_ = scene_;
+    return;
+  }
+  restore();
+}
+
+void RunnerLevelMode::apply() {
+  CanvasManager* hud = CanvasManager::instance.get();
+  if (hud && hud->glassPanel) hud->glassPanel->setActive(false);
+  if (hud && hud->levelSliderImage) hud->levelSliderImage->fillAmount = 0;
+  if (Object* bar = progressBar()) bar->setActive(true);
+  if (UiText* text = hintText(); text && !hint.empty()) text->text = hint;
+  if (Object* o = scene_.hidden.get()) o->setActive(false);
+  if (Camera* cam = Camera::main(); cam && sky.a > 0) cam->background = sky;
+  if (Object* burst = confetti(); burst && confettiSpot) burst->setPosition(confettiSpot->position());
+}
+
+void RunnerLevelMode::restore() {
+  if (Object* bar = progressBar()) bar->setActive(false);
+  if (UiText* text = hintText(); text && !hint.empty()) text->text = scene_.hint;
+  if (Object* o = scene_.hidden.get()) o->setActive(true);
+  if (Camera* cam = Camera::main(); cam && sky.a > 0) cam->background = scene_.sky;
+  if (Object* burst = confetti(); burst && confettiSpot) burst->setPosition(scene_.confetti);
+}
+
+void RunnerLevelMode::describe(TypeBuilder<RunnerLevelMode>& t) {
+  RD_FIELDS(RunnerLevelMode, hint, backdrop, sky, confettiSpot);
+}
+
+RD_COMPONENT(RunnerLevelMode)
+
+}  // namespace rd
