@@ -57,6 +57,7 @@ bool Bot::tapButton(Runtime& rt, bool next) {
 void Bot::beforeFrame(Runtime& rt, int finishedLevels) {
   now_ = rt.time().time;
   if (finishedLevels > handledLevels_) {
+    pilot_.release(rt);
     if (finishSeenAt_ < 0) finishSeenAt_ = now_ + random_.range(kFinishMin, kFinishMax);
     if (now_ < finishSeenAt_) return;
     // Next after a win, retry after a loss: whichever the finish panel offers.
@@ -80,6 +81,7 @@ void Bot::beforeFrame(Runtime& rt, int finishedLevels) {
     startAfter_ = -1;
     return;
   }
+  if (skill_ >= 0 && pilot_.play(rt, [this] { return skill_ >= 1 || random_.value() < skill_; })) return;
   playBar(rt);
 }
 

@@ -5,8 +5,9 @@
 //   Bot bot(*skill, seed);
 //   for (;;) { bot.beforeFrame(rt, printer.completed + printer.failed); rt.frame(1 / 60.f); ... }
 //
-// The skill is the chance, 0..1, that a tap on the bar lands in the green band; a negative skill
-// never taps the bar (it still starts each level and presses next or retry). The bot reads the
+// The skill is the chance, 0..1, that a tap on the bar lands in the green band, or that the runner
+// clears an obstacle; a negative skill never taps the bar and never touches a runner level (it still
+// starts each level and presses next or retry). The bot reads the
 // game's state only to decide when to tap; everything it does reaches the game as pointer input.
 // Its own random numbers are seeded apart from the game's, so a run is the same for one seed.
 #pragma once
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "app/runner_pilot.h"
 #include "platform/core/random.h"
 
 namespace rd {
@@ -52,6 +54,7 @@ class Bot {
   double finishSeenAt_ = -1;
   double startAfter_ = -1;
   int movedOn_ = 0;
+  RunnerPilot pilot_;  // runner levels
 };
 
 }  // namespace rd::app

@@ -134,6 +134,7 @@ int runHeadless(const Options& o) {
   summary["levels_completed"] = session.printer().completed;
   summary["levels_failed"] = session.printer().failed;
   summary["level"] = rt.prefs().getInt("Level");
+  summary["results"] = session.printer().results.json();
   // Game time simulated per second of wall time in the frame loop.
   summary["speedup"] = std::round((rt.time().time - loopGameStart) / std::max(loopWall, 1e-6));
   if (offscreen && !offscreen->finish(summary, renderError)) {

@@ -32,6 +32,8 @@ void ConsolePrinter::progression(ProgressStatus s, std::string_view name) {
   ++events;
   if (s == ProgressStatus::Complete) ++completed;
   if (s == ProgressStatus::Fail) ++failed;
+  if (rt_ && s == ProgressStatus::Start) results.started(*rt_);
+  if (rt_ && s != ProgressStatus::Start) results.finished(*rt_, s == ProgressStatus::Complete);
   stamp();
   std::printf("analytics: %s \"%.*s\"\n", progressName(s), int(name.size()), name.data());
   if (alsoAnalytics) alsoAnalytics->progression(s, name);

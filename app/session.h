@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/level_results.h"
 #include "app/options.h"
 #include "platform/core/runtime.h"
 
@@ -26,6 +27,7 @@ class ConsolePrinter : public LogSink, public AnalyticsSink, public HapticsSink 
   HapticsSink* alsoHaptics = nullptr;
   size_t lines = 0, events = 0, impacts = 0;
   int completed = 0, failed = 0;
+  LevelResults results;  // one per finished level
 
  private:
   void stamp();

@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0xa1362b6ff42cf6bdULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x8f508c65f22130c2ULL;
 
 }  // namespace rd::testing

@@ -14,6 +14,7 @@
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
 #include "platform/core/runtime.h"
+#include "platform/ui/ui.h"
 
 namespace rd {
 namespace {
@@ -28,10 +29,12 @@ std::vector<int> indices(const std::vector<Ref<GlassPositioner>>& slots) {
 
 TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
   struct Case {
-    int level;
+    int level;        // index in the level list (runner levels sit between the duels)
+    int duel;         // the duel's number, as its level template names it
     int reach;        // the track runs -reach .. reach
     float bandWidth;  // the band's width in the bar's units, as once written by hand per level
-  } cases[] = {{0, 3, 0.4325f}, {1, 3, 0.3612f}, {2, 4, 0.3254f}, {3, 4, 0.2895f}, {4, 5, 0.2535f}};
+  } cases[] = {
+      {0, 1, 3, 0.4325f}, {1, 2, 3, 0.3612f}, {3, 3, 4, 0.3254f}, {4, 4, 4, 0.2895f}, {6, 5, 5, 0.2535f}};
   for (const Case& c : cases) {
     SCOPED_TRACE("level index " + std::to_string(c.level));
     MemoryPrefStore store;
@@ -40,8 +43,7 @@ TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
     Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
     ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
     rt.frame(kFrame);
-    GameAreaDisplay* arena =
-        rt.find("DuelLevel" + std::to_string(c.level + 1) + "/Arena")->get<GameAreaDisplay>();
+    GameAreaDisplay* arena = rt.find("DuelLevel" + std::to_string(c.duel) + "/Arena")->get<GameAreaDisplay>();
     ASSERT_TRUE(arena);
     std::vector<int> want;
     for (int i = -c.reach; i <= c.reach; ++i) want.push_back(i);
@@ -64,10 +66,11 @@ TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
   }
 }
 
-// The next level's track replaces the HUD's slots rather than adding to them.
+// The next duel's track replaces the HUD's slots rather than adding to them, with a runner level
+// (which shows no glass slots) in between.
 TEST(ShippedLevels, NextLevelRebuildsTheHudSlots) {
   MemoryPrefStore store;
-  store.setInt("Level", 1);  // seven slots, then nine
+  store.setInt("Level", 1);  // seven slots, a runner, then nine
   RecordingLog log;
   Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
   ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
@@ -76,8 +79,12 @@ TEST(ShippedLevels, NextLevelRebuildsTheHudSlots) {
   ASSERT_EQ(hud->glassPosListForUi.size(), 7u);
   hud->NextLevel();
   rt.frame(kFrame);
+  EXPECT_TRUE(hud->levelSliderImage->object().activeInHierarchy()) << "a runner level shows its progress bar";
+  hud->NextLevel();
+  rt.frame(kFrame);
   EXPECT_EQ(indices(hud->glassPosListForUi), (std::vector<int>{-4, -3, -2, -1, 0, 1, 2, 3, 4}));
   EXPECT_EQ(hud->glassSlotRow->childCount(), 9);
+  EXPECT_FALSE(hud->levelSliderImage->object().activeInHierarchy()) << "and hides it when it goes";
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+#include "app/runner_pilot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/runner/AnimationSystem.h"
+#include "game/runner/Joystick.h"
+#include "game/runner/RunnerMotion.h"
+#include "game/runner/RunnerObstacle.h"
+#include "game/runner/SplinePlayerController.h"
+#include "game/runner/Swerve.h"
+#include "game/runner/Swipe.h"
+#include "platform/animation/spline.h"
+#include "platform/core/runtime.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+
+namespace rd::app {
+namespace {
+
+// How far ahead the pilot looks, and how close a barrel or a bar is when it presses its key.
+constexpr float kLookAhead = 9, kJumpLead = 1.3f, kSlideLead = 1.5f;
+// Room the runner needs either side of its centre, and the most pixels the finger moves a frame.
+constexpr float kHalfWidth = 0.55f, kMaxPixels = 14;
+
+struct Extent {
+  float minX, maxX, minZ, maxZ;
+};
+
+// The obstacle's trigger box in world x and z.
+bool extentOf(const RunnerObstacle& o, Extent& e) {
+  const auto* box = o.object().get<BoxCollider>();
+  if (!box) return false;
+  e = {1e9f, -1e9f, 1e9f, -1e9f};
+  for (int i = 0; i < 8; ++i) {
+    Vec3 corner =
+        box->center + Vec3{(i & 1 ? 0.5f : -0.5f) * box->size.x, (i & 2 ? 0.5f : -0.5f) * box->size.y,
+                           (i & 4 ? 0.5f : -0.5f) * box->size.z};
+    Vec3 w = o.object().transformPoint(corner);
+    e = {std::min(e.minX, w.x), std::max(e.maxX, w.x), std::min(e.minZ, w.z), std::max(e.maxZ, w.z)};
+  }
+  return true;
+}
+
+std::vector<RunnerObstacle*> liveObstacles(Runtime& rt) {
+  std::vector<RunnerObstacle*> out;
+  for (Behaviour* b : rt.behaviours())
+    if (auto* o = dynamic_cast<RunnerObstacle*>(b); o && o->activeAndEnabled()) out.push_back(o);
+  return out;
+}
+
+}  // namespace
+
+RunnerPilot::Seen& RunnerPilot::seen(RunnerObstacle* o, const std::function<bool()>& aimFor) {
+  for (Seen& s : seen_)
+    if (s.obstacle.get() == o) return s;
+  seen_.push_back({o, aimFor(), false});
+  return seen_.back();
+}
+
+void RunnerPilot::release(Runtime& rt) {
+  if (!fingerDown_) return;
+  rt.input().pointerUp(finger_);
+  fingerDown_ = false;
+}
+
+// The x to steer for: the free place nearest the runner in the nearest row of walls ahead that
+// the pilot means to pass. Barrels and bars are jumped or slid, not steered round, except by a
+// joystick runner: its finger only steers, as on a phone.
+float RunnerPilot::targetX(Object& runner, float x, const std::function<bool()>& aimFor) {
+  Vec3 p = runner.position();
+  std::vector<Extent> walls;
+  float row = 1e9f;
+  for (RunnerObstacle* o : liveObstacles(*runner.runtime())) {
+    Extent e;
+    bool steerRound = o->passState.empty() || runner.get<Joystick>();
+    if (!steerRound || !extentOf(*o, e) || e.maxZ < p.z - 0.3f || e.minZ > p.z + kLookAhead) continue;
+    if (!seen(o, aimFor).aim) continue;
+    walls.push_back(e);
+    row = std::min(row, e.minZ);
+  }
+  std::vector<Extent> blocking;
+  for (const Extent& e : walls)
+    if (e.minZ < row + 0.8f) blocking.push_back({e.minX - kHalfWidth, e.maxX + kHalfWidth, e.minZ, e.maxZ});
+  // Where the steering can take the runner: its bound, or the spline controller's around the path.
+  float lo = -1e9f, hi = 1e9f;
+  if (runner.get<SidewaysSteering>()) lo = -SidewaysSteering::kBound, hi = SidewaysSteering::kBound;
+  if (auto* follower = runner.get<SplineFollower>(); follower && runner.get<SplinePlayerController>()) {
+    float path = x - follower->motionOffset.x;
+    lo = path - SplinePlayerController::kBound, hi = path + SplinePlayerController::kBound;
+  }
+  auto free = [&](float c) {
+    if (c < lo + 0.05f || c > hi - 0.05f) return false;
+    return std::none_of(blocking.begin(), blocking.end(),
+                        [c](const Extent& b) { return c > b.minX && c < b.maxX; });
+  };
+  if (free(x)) return x;
+  // The middle of a gap between two walls of the row is the safest aim; else round the nearest end.
+  float best = x, bestDistance = 1e9f;
+  for (const Extent& a : blocking)
+    for (const Extent& b : blocking)
+      if (float middle = (a.maxX + b.minX) / 2;
+          a.maxX < b.minX && free(middle) && std::fabs(middle - x) < bestDistance)
+        best = middle, bestDistance = std::fabs(middle - x);
+  if (bestDistance < 1e9f) return best;
+  for (const Extent& b : blocking)
+    for (float c : {b.minX - 0.05f, b.maxX + 0.05f})
+      if (free(c) && std::fabs(c - x) < bestDistance) best = c, bestDistance = std::fabs(c - x);
+  return best;
+}
+
+void RunnerPilot::steer(Runtime& rt, Object& runner, float x, float target) {
+  Input& in = rt.input();
+  Vec2 screen = rt.screenSize();
+  Vec2 centre{screen.x * 0.5f, screen.y * 0.4f};
+  if (!fingerDown_) {
+    finger_ = downAt_ = centre;
+    in.pointerDown(finger_);
+    fingerDown_ = true;
+    return;
+  }
+  if (runner.get<Joystick>()) {
+    // Run towards the target a few units ahead, as the camera sees it.
+    Vec3 want = Vec3{target - x, 0, 2}.normalized();
+    Camera* camera = Camera::main();
+    float yaw = camera ? camera->object().eulerAngles().y : 0;
+    Vec3 local = Quat::angleAxis(-yaw, Vec3::up()) * want;
+    finger_ = downAt_ + Vec2{local.x, local.z} * 150;
+  } else {
+    float sensitivity = 0.01f;
+    if (auto* s = runner.get<SidewaysSteering>()) sensitivity = s->sensitivity;
+    if (auto* s = runner.get<SplinePlayerController>()) sensitivity = s->sensivity;
+    float pixels = std::clamp((target - x) / sensitivity, -kMaxPixels, kMaxPixels);
+    if (runner.get<Swipe>()) {
+      finger_.x = downAt_.x + pixels;  // a lever: the distance from the touch-down is the rate
+    } else if (std::fabs(finger_.x + pixels - centre.x) > screen.x * 0.45f) {
+      // Out of screen to the side: lift and touch down again (the press is a zero drag).
+      in.pointerUp(finger_);
+      finger_ = downAt_ = centre;
+      in.pointerDown(finger_);
+      return;
+    } else {
+      finger_.x += pixels;
+    }
+  }
+  in.pointerMove(finger_);
+}
+
+bool RunnerPilot::play(Runtime& rt, const std::function<bool()>& aimFor) {
+  LevelManager* levels = LevelManager::instance.get();
+  Object* runner = levels ? levels->player.get() : nullptr;
+  RunnerMotion* motion = runner ? runner->get<RunnerMotion>() : nullptr;
+  if (!motion) {
+    seen_.clear();
+    return false;
+  }
+  if (motion->stumbled) {
+    release(rt);
+    return true;
+  }
+  Vec3 p = runner->position();
+  // A barrel or a bar in the runner's lane: its key, once, a moment before it.
+  auto* gate = runner->get<AnimationSystem>();
+  for (RunnerObstacle* o : runner->get<Joystick>() ? std::vector<RunnerObstacle*>{} : liveObstacles(rt)) {
+    Extent e;
+    if (o->passState.empty() || !extentOf(*o, e) || e.maxX < p.x - kHalfWidth || e.minX > p.x + kHalfWidth)
+      continue;
+    float ahead = e.minZ - p.z;
+    bool jump = o->passState == "Jump";
+    if (ahead < 0 || ahead > (jump ? kJumpLead : kSlideLead)) continue;
+    Seen& s = seen(o, aimFor);
+    if (!s.aim || s.pressed || (gate && !gate->canDoAction)) continue;
+    rt.input().keyDown(jump ? Key::Up : Key::Down);
+    s.pressed = true;
+  }
+  steer(rt, *runner, p.x, targetX(*runner, p.x, aimFor));
+  return true;
+}
+
+}  // namespace rd::app
