@@ -1,5 +1,6 @@
 #include "game/runner/RunnerMotion.h"
 
+#include "game/characters/FaceDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/runner/AnimatorDisplay.h"
 #include "platform/animation/animation.h"
@@ -17,7 +18,10 @@ void RunnerMotion::onFrame() {
   const bool running = GameManager::instance && GameManager::instance->isGameRunning;
   AnimatorDisplay* display = object().get<AnimatorDisplay>();
   if (running && !wasRunning_ && runBlend != 0 && display) display->ForwardMovement(runBlend);
-  if (!running && wasRunning_ && !stumbled && display) display->ForwardMovement(0);
+  if (!running && wasRunning_ && !stumbled) {
+    if (display) display->ForwardMovement(0);
+    if (FaceDisplay* face = object().get<FaceDisplay>()) face->Starter(face->Happy());
+  }
   wasRunning_ = running;
 
   if (SplineFollower* follower = object().get<SplineFollower>()) {
@@ -37,6 +41,7 @@ void RunnerMotion::Stumble() {
   if (stumbled) return;
   stumbled = true;
   if (AnimatorDisplay* display = object().get<AnimatorDisplay>()) display->StartBlock(0);
+  if (FaceDisplay* face = object().get<FaceDisplay>()) face->Starter(face->Confused());
   if (SplineFollower* follower = object().get<SplineFollower>()) {
     follower->follow = false;
     Ref<SplineFollower> f = follower;

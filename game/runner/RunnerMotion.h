@@ -5,7 +5,8 @@
 // from its level, a joystick runner's travel comes from its forward-movement blend (0 while the
 // finger is up). A runner on a spline lets its SplineFollower do the travel and only switches it on
 // and off with the game. When the game starts it plays the forward movement `runBlend` (0: the
-// steering does that itself); when the game ends, a runner that did not stumble stands still.
+// steering does that itself); when the game ends, a runner that did not stumble stands still and
+// smiles. A stumble shows the block pose and a confused face.
 #pragma once
 
 #include "platform/core/behaviour.h"
