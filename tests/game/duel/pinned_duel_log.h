@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x8f508c65f22130c2ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x39174abd8865d37fULL;
 
 }  // namespace rd::testing
