@@ -15,8 +15,10 @@ namespace rd {
 void FinishPlatform::onLateFrame() {
   CanvasManager* hud = CanvasManager::instance.get();
   Object* player = LevelManager::instance ? LevelManager::instance->player.get() : nullptr;
-  if (!hud || !hud->levelSliderImage || !player) return;
-  hud->levelSliderImage->fillAmount = clamp01(player->position().z / object().position().z);
+  // A platform at z = 0 has no course before it to measure; the bar is left alone.
+  float finishZ = object().position().z;
+  if (!hud || !hud->levelSliderImage || !player || finishZ == 0) return;
+  hud->levelSliderImage->fillAmount = clamp01(player->position().z / finishZ);
 }
 
 void FinishPlatform::onTriggerEnter(Collider& other) {

@@ -10,6 +10,12 @@ void FinishSystem::onEnable() {
   if (isSpawnOnEnable) start(Create(spawnAmount));
 }
 
+// Piece i takes the gradient at i / spawnAmount. A build asked for directly while spawnAmount is 0
+// would divide by zero and colour its pieces with no number at all; they take the start instead.
+float FinishSystem::gradientTime(int i) const {
+  return spawnAmount > 0 ? float(i) / float(spawnAmount) : 0.0f;
+}
+
 Routine FinishSystem::Create(int amount) {
   for (int i = 0; i < amount; ++i) {
     Object* piece = instantiate(prefab, &object());
@@ -18,7 +24,7 @@ Routine FinishSystem::Create(int amount) {
       piece->setLocalEulerAngles(rotation);
       if (!gradients.empty())
         if (MeshRenderer* mesh = piece->get<MeshRenderer>())
-          mesh->material().setColor("_Color", gradients[0].evaluate(float(i) / float(spawnAmount)));
+          mesh->material().setColor("_Color", gradients[0].evaluate(gradientTime(i)));
       if (UiText* label = piece->getInChildren<UiText>(true)) label->text = std::to_string(i + 1) + "X";
       finishPiecesList.push_back(piece);
     }

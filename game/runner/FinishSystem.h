@@ -28,6 +28,9 @@ class FinishSystem : public Behaviour {
   Routine Create(int amount);
 
   static void describe(TypeBuilder<FinishSystem>& t);
+
+ private:
+  float gradientTime(int i) const;
 };
 
 }  // namespace rd

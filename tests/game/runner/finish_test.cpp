@@ -88,6 +88,12 @@ TEST_F(FinishSystemTest, NoPiecesForZeroAmountTheTemplatesColourWithoutGradients
   steps(3);
   EXPECT_EQ(finish->finishPiecesList.size(), 4u) << "a second row over the first";
   EXPECT_NEAR(finish->finishPiecesList[2]->position().z, 40, 1e-4f);
+
+  // Built on request while spawnAmount is 0: coloured at the gradient's start, not with no number.
+  finish->spawnAmount = 0;
+  finish->gradients = {Gradient({{0, {0.2f, 0.4f, 0.6f, 1}}, {1, {1, 1, 1, 1}}})};
+  finish->start(finish->Create(1));
+  EXPECT_NEAR(colour(4).r, 0.2f, 1e-4f);
 }
 
 // A level with a HUD progress bar, a runner registered as the level's player and a platform at z 20.
