@@ -61,7 +61,7 @@ bool Program::build(const std::string& prefix, const char* vertex, const char* f
 }
 
 GLint Program::uniform(const char* name) {
-  auto it = uniforms_.find(name);
+  auto it = uniforms_.find(std::string_view(name));
   if (it != uniforms_.end()) return it->second;
   GLint loc = glGetUniformLocation(id_, name);
   uniforms_.emplace(name, loc);

@@ -1,8 +1,9 @@
 // program.h — a linked GLSL program and its uniform locations looked up once.
 #pragma once
 
+#include <map>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 
 #include "backend/gl/gl.h"
 
@@ -23,7 +24,7 @@ class Program {
 
  private:
   GLuint id_ = 0;
-  std::unordered_map<std::string, GLint> uniforms_;
+  std::map<std::string, GLint, std::less<>> uniforms_;  // found by name without building a key
 };
 
 }  // namespace rd

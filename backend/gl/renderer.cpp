@@ -41,6 +41,7 @@ struct SurfaceItem {
   size_t slot;                 // skinned: the draw's index, which names its morph slot
   const Surface* surface;
   float depth;
+  size_t order;  // as added: equal depths keep it
 };
 
 }  // namespace
@@ -52,6 +53,7 @@ struct GlRenderer::State {
   GLuint atlasTexture = 0, shadowTexture = 0, shadowFramebuffer = 0;
   GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
   std::vector<QuadVertex> worldQuads, screenQuads;
+  std::vector<SurfaceItem> opaque, blended;  // this frame's, kept to reuse their storage
   std::vector<float> boneScratch;
   RenderStats stats;
 
@@ -292,7 +294,10 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
 
   // Opaque surfaces from front to back (hidden pixels fail the depth test before shading), blended
   // ones from back to front; what lies outside the view is only drawn into the shadow map.
-  std::vector<SurfaceItem> opaque, blended;
+  std::vector<SurfaceItem>& opaque = s.opaque;
+  std::vector<SurfaceItem>& blended = s.blended;
+  opaque.clear();
+  blended.clear();
   Bounds casters;
   auto add = [&](const MeshData* mesh, const Mat4& world, const SkinnedDraw* skinned, size_t slot,
                  const Surface& surface, bool cast) {
@@ -305,16 +310,20 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
     if (cast) casters.addBox(b.min, b.max, Mat4{});
     if (outsideFrustum(b, viewProjection)) return;
     float depth = dot(b.centre() - cam.position, basis.forward);
-    (surface.blended() ? blended : opaque).push_back({mesh, &world, skinned, slot, &surface, depth});
+    std::vector<SurfaceItem>& list = surface.blended() ? blended : opaque;
+    list.push_back({mesh, &world, skinned, slot, &surface, depth, list.size()});
   };
   for (const MeshDraw& d : f.meshes) add(d.mesh, d.world, nullptr, 0, d.surface, d.castShadows);
   for (size_t i = 0; i < f.skinned.size(); ++i)
     add(f.skinned[i].mesh, f.skinned[i].world, &f.skinned[i], i, f.skinned[i].surface,
         f.skinned[i].castShadows);
-  std::stable_sort(opaque.begin(), opaque.end(),
-                   [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth < b.depth; });
-  std::stable_sort(blended.begin(), blended.end(),
-                   [](const SurfaceItem& a, const SurfaceItem& b) { return a.depth > b.depth; });
+  // A plain sort with the order as tie-break: a stable sort would allocate a buffer every frame.
+  std::sort(opaque.begin(), opaque.end(), [](const SurfaceItem& a, const SurfaceItem& b) {
+    return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+  });
+  std::sort(blended.begin(), blended.end(), [](const SurfaceItem& a, const SurfaceItem& b) {
+    return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+  });
 
   s.worldQuads.clear();
   s.screenQuads.clear();

@@ -36,6 +36,13 @@ void Painter::blend(int x, int y, Color c, float coverage) {
   float sa = clamp01(c.a * coverage);
   if (sa <= 0) return;
   uint8_t* px = img_.pixel(x, img_.height - 1 - y);
+  if (sa >= 1) {  // covers the pixel: the mix below comes to the colour itself, so skip it
+    px[0] = uint8_t(clamp01(c.r) * 255 + 0.5f);
+    px[1] = uint8_t(clamp01(c.g) * 255 + 0.5f);
+    px[2] = uint8_t(clamp01(c.b) * 255 + 0.5f);
+    px[3] = 255;
+    return;
+  }
   float da = px[3] / 255.0f;
   float oa = sa + da * (1 - sa);
   auto mix = [&](float s, uint8_t d) { return (s * sa + d / 255.0f * da * (1 - sa)) / oa; };

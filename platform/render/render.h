@@ -293,6 +293,9 @@ class RenderSystem : public Facility {
 
  private:
   RenderFrame frame_;
+  // The previous frame's skinned and line draws, whose lists this frame's reuse.
+  std::vector<SkinnedDraw> spareSkinned_;
+  std::vector<LineDraw> spareLines_;
   bool capture_ = false;
   double buildMs_ = 0;
 };

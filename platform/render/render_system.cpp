@@ -10,27 +10,41 @@ namespace rd {
 
 namespace {
 
+// The frame being filled, with the previous frame's draws whose storage it takes over: a frame
+// allocates nothing once the scene has been drawn before.
+struct FrameBuilder {
+  RenderFrame& f;
+  std::vector<SkinnedDraw>& spareSkinned;
+  std::vector<LineDraw>& spareLines;
+  size_t skinnedTaken = 0, linesTaken = 0;
+  template <class T>
+  static T take(std::vector<T>& spare, size_t& taken) {
+    return taken < spare.size() ? std::move(spare[taken++]) : T{};
+  }
+};
+
 void addMesh(RenderFrame& f, MeshRenderer& r) {
   if (!r.mesh || r.materials.empty()) return;
   f.meshes.push_back({r.mesh, r.object().localToWorld(), r.materials[0].surface(), r.castShadows});
 }
 
-void addSkinned(RenderFrame& f, SkinnedMeshRenderer& r) {
+void addSkinned(FrameBuilder& b, SkinnedMeshRenderer& r) {
   if (!r.mesh || r.materials.empty()) return;
-  SkinnedDraw d;
+  SkinnedDraw d = FrameBuilder::take(b.spareSkinned, b.skinnedTaken);
   d.mesh = r.mesh;
   d.world = r.object().localToWorld();
   d.surface = r.materials[0].surface();
   d.castShadows = r.castShadows;
   d.blendWeights = r.blendShapeWeights;
+  d.skin.clear();
   if (r.mesh->skinned()) {
     const auto& bones = r.resolvedBones();
-    d.skin.resize(r.mesh->boneNames.size(), d.world);
+    d.skin.assign(r.mesh->boneNames.size(), d.world);
     for (size_t i = 0; i < d.skin.size() && i < bones.size(); ++i)
-      if (Object* b = bones[i].get(); b && i < r.mesh->bindPoses.size())
-        d.skin[i] = b->localToWorld() * r.mesh->bindPoses[i];
+      if (Object* bone = bones[i].get(); bone && i < r.mesh->bindPoses.size())
+        d.skin[i] = bone->localToWorld() * r.mesh->bindPoses[i];
   }
-  f.skinned.push_back(std::move(d));
+  b.f.skinned.push_back(std::move(d));
 }
 
 void addSprite(RenderFrame& f, const SpriteRenderer& s) {
@@ -42,9 +56,9 @@ void addSprite(RenderFrame& f, const SpriteRenderer& s) {
                      rot * Vec3{0, size.y * scale.y, 0}, s.color, s.faceCamera});
 }
 
-void addLine(RenderFrame& f, const LineRenderer& l) {
+void addLine(FrameBuilder& b, const LineRenderer& l) {
   if (l.points.size() < 2) return;
-  LineDraw d;
+  LineDraw d = FrameBuilder::take(b.spareLines, b.linesTaken);
   d.points = l.points;
   if (!l.useWorldSpace) {
     Mat4 m = l.object().localToWorld();
@@ -53,29 +67,29 @@ void addLine(RenderFrame& f, const LineRenderer& l) {
   d.width = l.width;
   d.startColor = l.startColor;
   d.endColor = l.endColor;
-  f.lines.push_back(std::move(d));
+  b.f.lines.push_back(std::move(d));
 }
 
 // Visits the active part of the hierarchy in order: emitters move, and every enabled renderer adds
 // its draw.
-void visit(Object& o, float dt, RenderFrame& f) {
+void visit(Object& o, float dt, FrameBuilder& b) {
   if (!o.activeInHierarchy()) return;
   for (auto& c : o.components()) {
     if (!c->enabled()) continue;
     Component* comp = c.get();
-    if (auto* e = dynamic_cast<ParticleEmitter*>(comp)) {
+    if (auto* e = comp->as<ParticleEmitter>()) {
       if (dt > 0) e->simulate(dt);
-      e->appendQuads(f.quads, f.camera);
-    } else if (auto* m = dynamic_cast<MeshRenderer*>(comp))
-      addMesh(f, *m);
-    else if (auto* s = dynamic_cast<SkinnedMeshRenderer*>(comp))
-      addSkinned(f, *s);
-    else if (auto* sp = dynamic_cast<SpriteRenderer*>(comp))
-      addSprite(f, *sp);
-    else if (auto* l = dynamic_cast<LineRenderer*>(comp))
-      addLine(f, *l);
+      e->appendQuads(b.f.quads, b.f.camera);
+    } else if (auto* m = comp->as<MeshRenderer>())
+      addMesh(b.f, *m);
+    else if (auto* s = comp->as<SkinnedMeshRenderer>())
+      addSkinned(b, *s);
+    else if (auto* sp = comp->as<SpriteRenderer>())
+      addSprite(b.f, *sp);
+    else if (auto* l = comp->as<LineRenderer>())
+      addLine(b, *l);
   }
-  for (Object* child : o.children()) visit(*child, dt, f);
+  for (Object* child : o.children()) visit(*child, dt, b);
 }
 
 void setCamera(RenderFrame& f, const Camera* c) {
@@ -120,10 +134,13 @@ void RenderSystem::run(Phase phase, float dt) {
     return;
   }
   auto start = std::chrono::steady_clock::now();
+  std::swap(frame_.skinned, spareSkinned_);
+  std::swap(frame_.lines, spareLines_);
   frame_.clear();
   setCamera(frame_, Camera::main());
   setLight(frame_, DirectionalLight::main());
-  for (Object* root : runtime().roots()) visit(*root, dt, frame_);
+  FrameBuilder builder{frame_, spareSkinned_, spareLines_};
+  for (Object* root : runtime().roots()) visit(*root, dt, builder);
   // The user interface builds its quads in its own, earlier render phase.
   if (auto* ui = runtime().facility<UiSystem>()) frame_.screen = ui->screenQuads();
   buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
