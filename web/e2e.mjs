@@ -157,6 +157,28 @@ try {
     await waitForEvent(damaged, 'Start', 5_000);
     expect(damagedProblems.length === 0, damagedProblems.join('\n'));
   });
+  await check('a touch drag steers a runner: the first finger slides it sideways', async () => {
+    const run = await phone.newPage();
+    const runProblems = watch(run);
+    await run.goto(url + '?scene=scenes/runner.json');  // the runner test scene, already running
+    await firstFrame(run);
+    const x = () => run.evaluate(() => window.ringduel.inspect('Free/Swerve')?.position?.[0]);
+    const before = await x();
+    const touch = await phone.newCDPSession(run);
+    const at = px => [{ x: px, y: 400, id: 1 }];
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at(180) });
+    for (const px of [195, 210, 225, 240]) {
+      await run.waitForTimeout(60);
+      await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: at(px) });
+    }
+    await run.waitForTimeout(200);
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const after = await x();
+    // 60 CSS pixels at two device pixels each, 0.01 units a pixel: 1.2 units to the right.
+    expect(typeof before === 'number' && Math.abs(after - before - 1.2) < 0.05, `the runner went from ${before} to ${after}`);
+    expect(runProblems.length === 0, runProblems.join('\n'));
+    await run.close();
+  });
   await phone.close();
 
   // The bot's duel in a fresh browser profile, one device pixel per CSS pixel: it plays in real
