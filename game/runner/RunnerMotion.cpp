@@ -14,6 +14,12 @@ namespace {
 constexpr float kStumbleSeconds = 0.35f;
 }  // namespace
 
+// The follower may come first in the frame: it must not run a frame ahead of the game.
+void RunnerMotion::onCreate() {
+  if (SplineFollower* follower = object().get<SplineFollower>())
+    follower->follow = GameManager::instance && GameManager::instance->isGameRunning;
+}
+
 void RunnerMotion::onFrame() {
   const bool running = GameManager::instance && GameManager::instance->isGameRunning;
   AnimatorDisplay* display = object().get<AnimatorDisplay>();

@@ -22,6 +22,7 @@ class RunnerMotion : public Behaviour {
   float stumbleBack = 0.6f;  // how far an obstacle throws the runner back, world units
   bool stumbled = false;     // hit an obstacle: it travels no further this level
 
+  void onCreate() override;
   void onFrame() override;
   // The obstacle's hit: block pose, a knock back, and no more travel.
   void Stumble();
