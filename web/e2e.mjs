@@ -16,6 +16,9 @@ const site = path.resolve(process.argv[2] ?? path.join(root, 'build/web/site'));
 const artifacts = path.join(root, 'artifacts');
 const chromiumPath = '/usr/bin/chromium';
 const duelTimeoutMs = 180_000;
+// A tap on tap-to-play starts the game after the lobby's waiting dots and countdown: up to 5.7 s of
+// game time, several times that in real time where software rendering is slow.
+const lobbyMs = 60_000;
 
 if (!fs.existsSync(chromiumPath)) {
   console.log(`web e2e: SKIPPED: no ${chromiumPath} (scripts/install-deps --web installs it)`);
@@ -120,7 +123,7 @@ try {
     expect((await events(page)).length === 0, `the second finger did something: ${JSON.stringify(await events(page))}`);
 
     await page.touchscreen.tap(180, 530);  // the middle of TAP TO PLAY
-    await waitForEvent(page, 'Start', 5_000);
+    await waitForEvent(page, 'Start', lobbyMs);
     await page.keyboard.press('f');        // a development key
     await waitForEvent(page, 'Fail', 5_000);
     const starts = (await events(page)).filter(e => e.status === 'Start').length;
@@ -154,7 +157,7 @@ try {
     expect(await levelLabel(damaged) === 'Level 1', `the game shows "${await levelLabel(damaged)}"`);
     expect(warnings.some(w => /ringduel\.Level/.test(w)), `no warning about the damaged value: ${warnings.join(' | ')}`);
     await damaged.mouse.click(180, 530);
-    await waitForEvent(damaged, 'Start', 5_000);
+    await waitForEvent(damaged, 'Start', lobbyMs);
     expect(damagedProblems.length === 0, damagedProblems.join('\n'));
   });
   await check('a touch drag steers a runner: the first finger slides it sideways', async () => {

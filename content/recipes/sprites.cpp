@@ -219,10 +219,22 @@ Sprite flag(const char* a, const char* b, const char* c, int style) {
       p.polygon({{0, 0}, {192, 0}, {192, 128}}, cb);
       p.line({-10, -8}, {202, 136}, 22, cc);
       break;
-    default:  // a chevron over three bands
+    case 5:  // a chevron over three bands
       p.fill(ca);
       p.polygon({{0, 43}, {192, 43}, {192, 85}, {0, 85}}, cb);
       p.polygon({{0, 0}, {70, 64}, {0, 128}}, cc);
+      break;
+    case 6:  // three pales with a ring in the middle
+      p.fill(cb);
+      p.polygon({{0, 0}, {64, 0}, {64, 128}, {0, 128}}, ca);
+      p.polygon({{128, 0}, {192, 0}, {192, 128}, {128, 128}}, cc);
+      p.arc({96, 64}, 22, 8, 0, 360, ca);
+      break;
+    default:  // a canton with a star over stripes
+      p.fill(ca);
+      for (int y = 0; y < 128; y += 32) p.polygon({{0, float(y)}, {192, float(y)}, {192, y + 16.0f}, {0, y + 16.0f}}, cb);
+      p.polygon({{0, 64}, {84, 64}, {84, 128}, {0, 128}}, cc);
+      p.star({42, 96}, 20, 8, cb);
       break;
   }
   // Cut the corners round: keep the flag only where a rounded rectangle covers it.
@@ -267,6 +279,10 @@ const bool registered = [] {
   registerSpriteRecipe("flag_solmar", [] { return flag("#5fb4e8", "#ffd23f", "#fff2b3", 3); });
   registerSpriteRecipe("flag_veldt", [] { return flag("#c0392b", "#1d1d1d", "#f5f5f5", 4); });
   registerSpriteRecipe("flag_kestria", [] { return flag("#f08a24", "#fafafa", "#2e86c1", 5); });
+  registerSpriteRecipe("flag_tarrow", [] { return flag("#1f4e9c", "#f7f3e8", "#d8343a", 6); });
+  registerSpriteRecipe("flag_brisa", [] { return flag("#e6e6e6", "#d8343a", "#1f4e9c", 7); });
+  registerSpriteRecipe("flag_ostmark", [] { return flag("#2b2b2b", "#e0b43c", "#c0392b", 2); });
+  registerSpriteRecipe("flag_lumen", [] { return flag("#ffd23f", "#3a7d44", "#ffffff", 0); });
   return true;
 }();
 

@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x39174abd8865d37fULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0xec1811a49c75d8c0ULL;
 
 }  // namespace rd::testing

@@ -149,7 +149,7 @@ TEST(PlayerShooter, BarClosedKeysThrowAndTapsOnlyLog) {
 // take again, re-armed.
 TEST(PlayerShooter, OneFullCycleInTheFirstLevel) {
   rd::testing::ProgramRun run =
-      rd::testing::runRingduel("--headless --scene scenes/game.json --seconds 12 --log-times --input " +
+      rd::testing::runRingduel("--headless --scene scenes/game.json --seconds 16 --log-times --input " +
                                std::string(RD_FIXTURES_DIR) + "/input/player_cycle.txt");
   ASSERT_EQ(run.status, 0) << run.out;
   const std::string& out = run.out;
@@ -177,7 +177,7 @@ TEST(PlayerShooter, OneFullCycleInTheFirstLevel) {
   EXPECT_GT(tap, take);
   EXPECT_EQ(tapLine[1].text, "Shoot") << "the tap throws at once";
   EXPECT_EQ(tapLine[1].at, tap);
-  EXPECT_EQ(first("haptic", 0), -1) << "the tap was inside the band: no miss shake\n" << out;
+  EXPECT_EQ(first("haptic: light", 0), -1) << "the tap was inside the band: no miss shake\n" << out;
   const double pinned = first("Pinn", tap);
   EXPECT_GT(pinned, tap + 0.75) << "after the shooting pose";
   EXPECT_LT(pinned, tap + 1.5) << out;

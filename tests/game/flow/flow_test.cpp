@@ -417,6 +417,9 @@ TEST(FlowGameScene, ButtonsCarryTheFlowRoundTwoLevels) {
   EXPECT_TRUE(menu->activeInHierarchy() && inGame->activeInHierarchy());
 
   click("Canvas/MainMenu/TapToPlay");
+  // The lobby's waiting dots and countdown come first: at most 5.7 s.
+  for (int i = 0; i < 360 && !GameManager::instance->isGameRunning; ++i) frames(1);
+  ASSERT_TRUE(GameManager::instance->isGameRunning);
   frames(60);
   EXPECT_FALSE(menu->activeSelf());
   EXPECT_TRUE(inGame->activeSelf());
@@ -436,7 +439,7 @@ TEST(FlowGameScene, ButtonsCarryTheFlowRoundTwoLevels) {
   EXPECT_TRUE(find("Canvas/MainMenu/TapToPlay")->activeInHierarchy());
 
   click("Canvas/MainMenu/TapToPlay");
-  frames(1);
+  for (int i = 0; i < 360 && !GameManager::instance->isGameRunning; ++i) frames(1);
   rt.input().keyDown(Key::F);
   frames(1);
   EXPECT_EQ(headline->text, "Fail");

@@ -33,7 +33,7 @@ TEST(RunnerHeadless, AScriptedRunClearsTheCourseAndOneThatDoesNothingHitsTheFirs
     std::string script =
         c.script ? c.script : buildFile("runner_idle.txt", "1.0 click Canvas/MainMenu/TapToPlay\n");
     rd::testing::ProgramRun r =
-        runRingduel("--headless --seconds 10 --input " + script + " --prefs " +
+        runRingduel("--headless --seconds 14 --input " + script + " --prefs " +
                     atFirstRunner(c.script ? "runner_win_prefs" : "runner_idle_prefs"));
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(summaryOf(r).find(c.result), std::string::npos) << summaryOf(r);

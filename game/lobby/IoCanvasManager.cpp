@@ -1,0 +1,107 @@
+#include "game/lobby/IoCanvasManager.h"
+
+#include <string>
+
+#include "game/flow/GameManager.h"
+#include "game/flow/Singleton.h"
+#include "game/lobby/PlayerProfile.h"
+#include "platform/core/runtime.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+namespace rd {
+
+Ref<IoCanvasManager> IoCanvasManager::instance;
+
+namespace {
+
+void setActive(const Ref<Object>& o, bool on) {
+  if (o) o->setActive(on);
+}
+
+void setWaiting(bool on) {
+  if (GameManager::instance) GameManager::instance->waitIOPlayer = on;
+}
+
+void startGame() {
+  if (GameManager::instance) GameManager::instance->StartGame();
+}
+
+}  // namespace
+
+void IoCanvasManager::onCreate() {
+  claimInstance(instance, *this);
+  runtime().keepAcrossLoads(&object());
+  // A player who answered the start panel in an earlier launch is not asked again.
+  if (PlayerProfile::answered()) nickWrited = true;
+}
+
+void IoCanvasManager::onFirstFrame() {
+  // A duplicate on its way out must not flash its own start panel.
+  if (instance.get() != this) return;
+  if (!nickWrited) {
+    setActive(startRect, true);
+    nickWrited = true;
+  }
+}
+
+void IoCanvasManager::NextLevel() { startGame(); }
+
+void IoCanvasManager::RestartGame() { startGame(); }
+
+void IoCanvasManager::OpenFinishRect(bool, const std::string& playerName, const UiImage* playerImage) {
+  setActive(retryLevelButton, false);
+  setActive(nextLevelButton, true);
+  if (finishInfoText) finishInfoText->text = "Winner";
+  if (winnerName) winnerName->text = playerName;
+  if (winnerPlayerFlag && playerImage) winnerPlayerFlag->sprite = playerImage->sprite;
+  setActive(inGameRect, false);
+  if (finishRect) {
+    fadeTo(finishRect->get<UiCanvasGroup>(), 1, 2);
+    finishRect->setActive(true);
+  }
+}
+
+Routine IoCanvasManager::WaitingForOppenent() {
+  static constexpr const char* kDots[] = {"Waiting For Oppenent.", "Waiting For Oppenent..",
+                                          "Waiting For Oppenent..."};
+  setWaiting(true);
+  if (waitText) waitText->object().setActive(true);
+  // The bound is drawn afresh at every pass: one to four cycles, the first one always.
+  for (int cycles = 0; cycles < random().range(1, 5); ++cycles) {
+    co_await nextPhysicsStep();
+    for (const char* text : kDots) {
+      if (waitText) waitText->text = text;
+      co_await waitSeconds(0.3f);
+    }
+  }
+  // The countdown runs on this HUD, which survives scene loads, whoever started the wait.
+  co_await waitFor(start(TimeCounter()));
+  setWaiting(false);
+  co_await waitSeconds(0.5f);
+  if (waitText) waitText->object().setActive(false);
+}
+
+Routine IoCanvasManager::TimeCounter() {
+  for (int count = 3; count > 0; --count) {
+    if (waitText) waitText->text = std::to_string(count);
+    haptics().impact(HapticStrength::Heavy);
+    co_await waitSeconds(0.5f);
+  }
+  co_await waitSeconds(0.5f);
+  if (waitText) waitText->text = "GO !";
+  haptics().impact(HapticStrength::Heavy);
+}
+
+void IoCanvasManager::describe(TypeBuilder<IoCanvasManager>& t) {
+  RD_FIELDS(IoCanvasManager, flagsImageList, nickList, countryDropDown, mainMenuRect, startRect, inGameRect,
+            finishRect, tapToPlayButton, nextLevelButton, retryLevelButton, winnerPlayerFlag, playerSlider,
+            enemySlider, enemySlider02, sensivitySlider, levelText, coinText, nickInputFieldText, finishInfoText,
+            waitText, sensivitySliderText, winnerName, nickWrited)
+      .op("NextLevel", &IoCanvasManager::NextLevel)
+      .op("RestartGame", &IoCanvasManager::RestartGame);
+}
+
+RD_COMPONENT(IoCanvasManager)
+
+}  // namespace rd

@@ -1,0 +1,88 @@
+#include "game/lobby/LobbyLink.h"
+
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/lobby/FlagChoose.h"
+#include "game/lobby/IoCanvasManager.h"
+#include "platform/render/render.h"
+
+namespace rd {
+
+namespace {
+
+void runAll(const std::vector<UiBinding>& bindings) {
+  std::vector<UiBinding> copy = bindings;  // a binding may change this list
+  for (const UiBinding& b : copy) b.run();
+}
+
+// The side flag of a duel side's scene object (LevelManager::player or ::person).
+FlagChoose* sideFlag(const Ref<Object>& side) { return side ? side->getInChildren<FlagChoose>(true) : nullptr; }
+
+void copyFlag(FlagChoose* flag, UiImage* image, UiText* name) {
+  if (!flag) return;
+  if (image && flag->_sprite) image->sprite = flag->_sprite->sprite;
+  if (name && flag->nickText) name->text = flag->nickText->text;
+}
+
+bool waitingForOpponent() { return GameManager::instance && GameManager::instance->waitIOPlayer; }
+
+}  // namespace
+
+void LobbyLink::Play() {
+  if (waiting_) return;
+  IoCanvasManager* lobby = IoCanvasManager::instance.get();
+  if (!lobby) return Go();
+  // Runs on this behaviour; the lobby clears waitIOPlayer at "GO !", which onLateFrame sees.
+  waiting_ = bool(start(lobby->WaitingForOppenent()));
+  if (!waiting_) Go();
+}
+
+void LobbyLink::onLateFrame() {
+  if (waiting_ && !waitingForOpponent()) {
+    waiting_ = false;
+    Go();
+  }
+}
+
+void LobbyLink::Go() {
+  FillVersus();
+  runAll(onGo);
+}
+
+void LobbyLink::FillVersus() {
+  LevelManager* levels = LevelManager::instance.get();
+  if (!levels) return;
+  copyFlag(sideFlag(levels->player), playerFlagImage.get(), playerNameText.get());
+  copyFlag(sideFlag(levels->person), opponentFlagImage.get(), opponentNameText.get());
+  if (versus) versus->setActive(true);
+}
+
+void LobbyLink::ShowWinner(bool playerWon) {
+  IoCanvasManager* lobby = IoCanvasManager::instance.get();
+  UiImage* flag = (playerWon ? playerFlagImage : opponentFlagImage).get();
+  UiText* name = (playerWon ? playerNameText : opponentNameText).get();
+  if (lobby && name) lobby->OpenFinishRect(playerWon, name->text, flag);
+}
+
+void LobbyLink::CloseWinner() {
+  if (versus) versus->setActive(false);
+  IoCanvasManager* lobby = IoCanvasManager::instance.get();
+  if (!lobby || !lobby->finishRect) return;
+  Object& panel = *lobby->finishRect;
+  // The next opening fades in from transparent again.
+  killTweens(&panel);
+  if (auto* group = panel.get<UiCanvasGroup>()) group->alpha = 0;
+  panel.setActive(false);
+  if (lobby->inGameRect) lobby->inGameRect->setActive(true);
+}
+
+void LobbyLink::describe(TypeBuilder<LobbyLink>& t) {
+  RD_FIELDS(LobbyLink, onGo, versus, playerFlagImage, playerNameText, opponentFlagImage, opponentNameText)
+      .op("Play", &LobbyLink::Play)
+      .op("ShowWinner", &LobbyLink::ShowWinner)
+      .op("CloseWinner", &LobbyLink::CloseWinner);
+}
+
+RD_COMPONENT(LobbyLink)
+
+}  // namespace rd

@@ -1,0 +1,19 @@
+// ProfileFlag — makes the FlagChoose on its object or below show the player: on creation (before
+// the flag is chosen, which happens before the first frame) it sets that FlagChoose to the fixed
+// nickname and flag of the stored PlayerProfile. Put it on the player's side flag, not the
+// opponent's.
+#pragma once
+
+#include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
+
+namespace rd {
+
+class ProfileFlag : public Behaviour {
+ public:
+  void onCreate() override;
+
+  static void describe(TypeBuilder<ProfileFlag>& t);
+};
+
+}  // namespace rd

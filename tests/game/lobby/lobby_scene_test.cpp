@@ -1,0 +1,107 @@
+// The game scene as shipped: tap-to-play goes through the lobby's waiting sequence and starts the
+// game at "GO !", and the end of a level opens the lobby's winner panel beside the main finish
+// panel, naming whoever won; next closes it again.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/lobby/FlagChoose.h"
+#include "game/lobby/IoCanvasManager.h"
+#include "game/lobby/PlayerProfile.h"
+#include "platform/ui/ui.h"
+
+namespace rd {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct GameScene : ::testing::Test {
+  MemoryPrefStore store;
+  RecordingHaptics haptics;
+  RecordingAnalytics events;
+  std::unique_ptr<Runtime> rt;
+  UiText *waitText = nullptr, *winnerName = nullptr, *headline = nullptr;
+  Object* winnerPanel = nullptr;
+
+  void launch() {
+    rt = std::make_unique<Runtime>(Services{.prefs = &store, .analytics = &events, .haptics = &haptics, .contentRoot = RD_CONTENT_DIR});
+    ASSERT_EQ(rt->loadScene("scenes/game.json"), std::vector<std::string>{});
+    rt->frame(kFrame);
+    IoCanvasManager* lobby = IoCanvasManager::instance.get();
+    ASSERT_TRUE(lobby);
+    waitText = lobby->waitText.get();
+    winnerName = lobby->winnerName.get();
+    headline = lobby->finishInfoText.get();
+    winnerPanel = lobby->finishRect.get();
+  }
+  Object* find(const char* path) {
+    Object* o = rt->find(path);
+    EXPECT_TRUE(o) << path;
+    return o;
+  }
+  void click(const char* path) { find(path)->get<UiButton>()->click(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) rt->frame(kFrame);
+  }
+  // Plays until the countdown's "GO !" starts the game; false if it never does.
+  bool tapToPlayAndWaitForGo() {
+    click("Canvas/MainMenu/TapToPlay");
+    frames(1);
+    EXPECT_TRUE(waitText->object().activeInHierarchy()) << "the waiting text shows at once";
+    EXPECT_FALSE(GameManager::instance->isGameRunning) << "the game waits for the opponent";
+    for (int i = 0; i < 400 && !GameManager::instance->isGameRunning; ++i) frames(1);
+    EXPECT_EQ(waitText->text, "GO !") << "the game starts at GO !";
+    return GameManager::instance->isGameRunning;
+  }
+  // The nickname over a duel side of the current level.
+  static std::string sideNick(const Ref<Object>& side) {
+    FlagChoose* flag = side ? side->getInChildren<FlagChoose>() : nullptr;
+    return flag && flag->nickText ? flag->nickText->text : "(no side flag)";
+  }
+};
+
+TEST_F(GameScene, WinnerPanelNamesWhoeverWonAndNextClosesIt) {
+  store.setString(PlayerProfile::kNicknameKey, "Marlow");
+  launch();
+  ASSERT_TRUE(tapToPlayAndWaitForGo());
+  EXPECT_EQ(sideNick(LevelManager::instance->player), "Marlow");
+  rt->input().keyDown(Key::C);
+  frames(2);
+  EXPECT_TRUE(winnerPanel->activeInHierarchy());
+  EXPECT_EQ(headline->text, "Winner");
+  EXPECT_EQ(winnerName->text, "Marlow");
+  EXPECT_FALSE(IoCanvasManager::instance->nextLevelButton->activeInHierarchy())
+      << "only the main finish panel's buttons are on screen";
+  EXPECT_FALSE(IoCanvasManager::instance->retryLevelButton->activeInHierarchy());
+  frames(130);
+  click("Canvas/Finish/Next");
+  EXPECT_FALSE(winnerPanel->activeSelf());
+  EXPECT_EQ(winnerPanel->get<UiCanvasGroup>()->alpha, 0) << "the next opening fades in again";
+
+  frames(2);
+  ASSERT_TRUE(tapToPlayAndWaitForGo());
+  std::string opponent = sideNick(LevelManager::instance->person);
+  EXPECT_NE(opponent, "Marlow");
+  rt->input().keyDown(Key::F);
+  frames(2);
+  EXPECT_TRUE(winnerPanel->activeInHierarchy());
+  EXPECT_EQ(winnerName->text, opponent) << "the opponent won";
+}
+
+TEST_F(GameScene, ASecondPlayDuringTheWaitIsDropped) {
+  launch();
+  click("Canvas/MainMenu/TapToPlay");
+  frames(30);
+  click("Canvas/MainMenu/TapToPlay");  // hidden by now; pressed from code all the same
+  frames(400);
+  EXPECT_TRUE(GameManager::instance->isGameRunning);
+  EXPECT_EQ(haptics.impacts, std::vector<HapticStrength>(4, HapticStrength::Heavy)) << "one countdown";
+  EXPECT_EQ(events.events.size(), 1u) << "one start";
+}
+
+}  // namespace
+}  // namespace rd
