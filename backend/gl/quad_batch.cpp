@@ -80,20 +80,23 @@ void buildWorldQuads(const RenderFrame& frame, const ViewBasis& view, AtlasLayou
                      std::vector<QuadVertex>& out) {
   struct Item {
     float depth;
-    int index;  // >= 0: a quad, < 0: line -index - 1
+    int index;     // >= 0: a quad, < 0: line -index - 1
+    size_t order;  // as added: equal depths keep it
   };
-  std::vector<Item> items;
-  items.reserve(frame.quads.size() + frame.lines.size());
+  // Kept from frame to frame, and sorted without a stable sort's buffer: no allocation per frame.
+  static std::vector<Item> items;
+  items.clear();
   for (size_t i = 0; i < frame.quads.size(); ++i)
-    items.push_back({dot(frame.quads[i].position - view.position, view.forward), int(i)});
+    items.push_back({dot(frame.quads[i].position - view.position, view.forward), int(i), items.size()});
   for (size_t i = 0; i < frame.lines.size(); ++i) {
     const auto& pts = frame.lines[i].points;
     if (pts.empty()) continue;
     Vec3 mid = (pts.front() + pts.back()) * 0.5f;
-    items.push_back({dot(mid - view.position, view.forward), -int(i) - 1});
+    items.push_back({dot(mid - view.position, view.forward), -int(i) - 1, items.size()});
   }
-  std::stable_sort(items.begin(), items.end(),
-                   [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+    return a.depth != b.depth ? a.depth > b.depth : a.order < b.order;
+  });
   for (const Item& it : items) {
     if (it.index >= 0)
       addSprite(out, frame.quads[size_t(it.index)], view, atlas);

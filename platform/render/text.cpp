@@ -1,6 +1,7 @@
 #include "platform/render/text.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "platform/render/internal/baked_font.h"
@@ -59,18 +60,16 @@ float lineWidth(std::string_view line, float size) {
   return pen * scaleFor(size);
 }
 
-std::vector<std::string_view> splitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
+// Both append to `out`, which callers keep from call to call: text is laid out every drawn frame.
+void splitLines(std::string_view text, std::vector<std::string_view>& out) {
   size_t start = 0;
   for (size_t nl; (nl = text.find('\n', start)) != std::string_view::npos; start = nl + 1)
-    lines.push_back(text.substr(start, nl - start));
-  lines.push_back(text.substr(start));
-  return lines;
+    out.push_back(text.substr(start, nl - start));
+  out.push_back(text.substr(start));
 }
 
 // Greedy wrapping at spaces; a word longer than the width gets a line of its own.
-std::vector<std::string_view> wrapLine(std::string_view line, float size, float width) {
-  std::vector<std::string_view> out;
+void wrapLine(std::string_view line, float size, float width, std::vector<std::string_view>& out) {
   while (lineWidth(line, size) > width) {
     size_t cut = std::string_view::npos;
     for (size_t sp = line.find(' '); sp != std::string_view::npos; sp = line.find(' ', sp + 1)) {
@@ -83,7 +82,6 @@ std::vector<std::string_view> wrapLine(std::string_view line, float size, float 
     line = line.substr(cut + 1);
   }
   out.push_back(line);
-  return out;
 }
 
 float alignOffset(TextAlign a, float space) {
@@ -99,7 +97,9 @@ float lineHeight(float size, float lineSpacing) {
 
 Vec2 measureText(std::string_view text, float size, float lineSpacing) {
   const BakedFont& f = bakedFont();
-  auto lines = splitLines(text);
+  static std::vector<std::string_view> lines;
+  lines.clear();
+  splitLines(text, lines);
   float w = 0;
   for (std::string_view l : lines) w = std::max(w, lineWidth(l, size));
   float h = float(lines.size() - 1) * lineHeight(size, lineSpacing) + (f.ascent - f.descent) * scaleFor(size);
@@ -128,14 +128,15 @@ void drawText(std::vector<ScreenQuad>& out, std::string_view text, ScreenRect re
   const BakedFont& f = bakedFont();
   const Sprite* atlas = fontSprite();
   float s = scaleFor(st.size);
-  std::vector<std::string_view> lines;
-  for (std::string_view l : splitLines(text)) {
-    if (!st.wrap) {
+  static std::vector<std::string_view> given, lines;
+  given.clear();
+  lines.clear();
+  splitLines(text, given);
+  for (std::string_view l : given) {
+    if (st.wrap)
+      wrapLine(l, st.size, rect.width(), lines);
+    else
       lines.push_back(l);
-      continue;
-    }
-    auto wrapped = wrapLine(l, st.size, rect.width());
-    lines.insert(lines.end(), wrapped.begin(), wrapped.end());
   }
   float lh = lineHeight(st.size, st.lineSpacing);
   float blockHeight = float(lines.size() - 1) * lh + (f.ascent - f.descent) * s;
@@ -150,13 +151,14 @@ void drawText(std::vector<ScreenQuad>& out, std::string_view text, ScreenRect re
     Color color;
     float edge, softness;
   };
-  std::vector<Layer> layers;
+  Layer layers[3];
+  int layerCount = 0;
   if (st.shadowOffset != Vec2{0, 0})
-    layers.push_back({st.shadowOffset, st.shadowColor, outlineEdge, softness * 3});
-  if (st.outlineWidth > 0) layers.push_back({{0, 0}, st.outlineColor, outlineEdge, softness});
-  layers.push_back({{0, 0}, st.color, fillEdge, softness});
+    layers[layerCount++] = {st.shadowOffset, st.shadowColor, outlineEdge, softness * 3};
+  if (st.outlineWidth > 0) layers[layerCount++] = {{0, 0}, st.outlineColor, outlineEdge, softness};
+  layers[layerCount++] = {{0, 0}, st.color, fillEdge, softness};
 
-  for (const Layer& layer : layers)
+  for (const Layer& layer : std::span(layers, size_t(layerCount)))
     for (size_t li = 0; li < lines.size(); ++li) {
       float baseline = top - f.ascent * s - float(li) * lh;
       float pen = rect.min.x + alignOffset(st.horizontal, rect.width() - lineWidth(lines[li], st.size));
