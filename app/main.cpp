@@ -1,6 +1,7 @@
-// ringduel — plays the game in a window, headless, or checks the content files.
+// ringduel — plays the game in a window, headless, checks the content files or describes their types.
 #include <cstdio>
 
+#include "app/describe.h"
 #include "app/host.h"
 #include "app/options.h"
 #include "app/session.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
                 options->checkDir.c_str());
     return errors.empty() ? 0 : 1;
   }
+  if (options->describe) return describeTypes(options->describeType);
   if (options->headless) return runHeadless(*options);
   return runWindow(*options);
 }

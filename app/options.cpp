@@ -11,6 +11,7 @@ const char* usage() {
          "                [--input FILE] [--prefs FILE] [--log-times] [--screenshot OUT.png]\n"
          "                [--size WxH] [--stats] [--bot SKILL --levels N]\n"
          "       ringduel --check DIR                                  check content files\n"
+         "       ringduel --describe [TYPE]         component types: fields, kinds, defaults\n"
          "options for all: --content DIR (the content folder)\n";
 }
 
@@ -47,6 +48,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     else if (a == "--prefs") { const char* v = value("a preferences file"); if (!v) return {}; o.prefsFile = v; }
     else if (a == "--screenshot") { const char* v = value("a PNG file name"); if (!v) return {}; o.screenshot = v; }
     else if (a == "--content") { const char* v = value("a folder"); if (!v) return {}; o.contentRoot = v; }
+    else if (a == "--describe") { o.describe = true; if (i + 1 < argc && argv[i + 1][0] != '-') o.describeType = argv[++i]; }
     else if (a == "--bot") { const char* v = value("a skill from 0 to 1, 'perfect' or 'none'"); if (!v) return {}; o.bot = v; }
     // clang-format on
     else if (a == "--seconds") {

@@ -1,6 +1,7 @@
 #include "game/characters/AnimatorController.h"
 
 #include "game/characters/FaceDisplay.h"
+#include "game/duel/DuelSides.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/GlassDisplay.h"
 #include "game/duel/PersonDisplay.h"
@@ -48,10 +49,7 @@ void AnimatorController::NullParent() {
 void AnimatorController::onFrame() {
   if (input().keyPressed(Key::S)) SadMovement();
   if (!myRing) return;
-  if (!_player) {
-    LevelManager* levels = LevelManager::instance.get();
-    if (levels && levels->player) _player = levels->player->get<PlayerDisplay>();
-  }
+  if (!_player) _player = levelPlayer();
   // Once per frame, not scaled by the frame time.
   if (myRing->handed && _player && _player->shooting && !takeGlass)
     ikRotWeight = lerp(ikRotWeight, 1.0f, rotationLerp);
@@ -66,7 +64,7 @@ void AnimatorController::onIKPass(Animator& animator) {
   animator.setHandRotation(hand, ikTarget->rotation());
 
   if (lookAtTarget) {
-    const bool running = GameManager::instance && GameManager::instance->isGameRunning;
+    const bool running = GameManager::running();
     // During play the gaze eases to 0.3; after the level it fades out.
     lookAtWeight = lerp(lookAtWeight, running ? 0.3f : 0.0f, lookAtLerp);
     const float overall = running ? lookAtWeight * lookAtExponent : lookAtWeight;
@@ -98,7 +96,7 @@ Routine AnimatorController::IKPosController(Ref<Object> target, bool glass, bool
   co_await waitSeconds(animTransitionDelay);
 
   if (glass) {
-    while (_area && _area->_glass && _area->_glass->moving) co_await nextPhysicsStep();
+    while (_area && _area->glassBusy()) co_await nextPhysicsStep();
     GameAreaDisplay* area = _player ? _player->_area.get() : nullptr;
     if (ikPositioner && area && area->_glass) {
       ikPositioner->setParent(&area->_glass->object(), true);
@@ -165,8 +163,7 @@ void AnimatorController::GoFinalPosForThrow() {
 
 Routine AnimatorController::GoGlass() {
   if (takedGlass) co_return;
-  LevelManager* levels = LevelManager::instance.get();
-  _area = levels ? levels->_area : Ref<GameAreaDisplay>();
+  _area = levelArena();
   takedGlass = true;
   lookAtWeight = lookAtExponentForRing;
   const Vec3 step{0, 0, player ? 0.1f : -0.1f};
@@ -194,8 +191,8 @@ Routine AnimatorController::AgainGlass(bool iAmPlayer, std::vector<Ref<GlassPosi
   if (waitGlass) co_return;
   waitGlass = true;
   // A throw by the development keys never hands the rig its arena; the move must not be lost.
-  if (!_area && LevelManager::instance) _area = LevelManager::instance->_area;
-  while (_area && _area->_glass && _area->_glass->moving) {
+  if (!_area) _area = levelArena();
+  while (_area && _area->glassBusy()) {
     co_await nextPhysicsStep();
     log("WA\xC4\xB0T NEXT ");
   }

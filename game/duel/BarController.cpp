@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/duel/DuelSides.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/GlassDisplay.h"
 #include "game/duel/PlayerDisplay.h"
@@ -25,7 +26,7 @@ std::string speedText(float v) {
 void BarController::SetObject() {
   if (myStick) _animator = myStick->get<Animator>();
   LevelManager* lm = LevelManager::instance.get();
-  if (lm && lm->player) _player = lm->player->get<PlayerDisplay>();
+  if (PlayerDisplay* p = levelPlayer()) _player = p;
   if (_player) _area = _player->_area;
   if (_animator) startSpeed = _animator->speed;
   if (!lm) return;

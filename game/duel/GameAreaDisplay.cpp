@@ -1,6 +1,7 @@
 #include "game/duel/GameAreaDisplay.h"
 
 #include "game/duel/BarController.h"
+#include "game/duel/DuelSides.h"
 #include "game/duel/GlassDisplay.h"
 #include "game/duel/GlassPositioner.h"
 #include "game/duel/GlassTrack.h"
@@ -8,7 +9,6 @@
 #include "game/duel/PersonDisplay.h"
 #include "game/duel/PlayerDisplay.h"
 #include "game/duel/RingDisplay.h"
-#include "game/flow/CanvasManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "platform/animation/tween.h"
@@ -26,15 +26,13 @@ Object* barMount() {
   return rig ? rig->child(0) : nullptr;
 }
 
-bool gameRunning() { return GameManager::instance && GameManager::instance->isGameRunning; }
-
 }  // namespace
 
 void GameAreaDisplay::onCreate() {
   // The level's track owns the slots (a list set by content is kept); the HUD shows the same track.
   if (positionsList.empty())
     if (GlassTrack* track = object().getInChildren<GlassTrack>(true)) positionsList = track->slots();
-  if (CanvasManager::instance) CanvasManager::instance->ShowGlassTrack(positionsList);
+  showTrackOnHud(positionsList);
 }
 
 void GameAreaDisplay::onFirstFrame() { Behaviour::start(SetObject()); }
@@ -42,10 +40,8 @@ void GameAreaDisplay::onFirstFrame() { Behaviour::start(SetObject()); }
 Routine GameAreaDisplay::SetObject() {
   if (LevelManager::instance) LevelManager::instance->_area = this;
   co_await waitSeconds(0.2f);
-  if (LevelManager* lm = LevelManager::instance.get()) {
-    if (lm->player) _player = lm->player->get<PlayerDisplay>();
-    if (lm->person) _person = lm->person->get<PersonDisplay>();
-  }
+  if (PlayerDisplay* p = levelPlayer()) _player = p;
+  if (PersonDisplay* p = levelPerson()) _person = p;
   if (bar) {
     Object& b = bar->object();
     if (Object* mount = barMount()) {
@@ -55,7 +51,7 @@ Routine GameAreaDisplay::SetObject() {
     }
     barStartScale = b.localScale();
   }
-  while (!gameRunning()) co_await waitSeconds(0.2f);
+  while (!GameManager::running()) co_await waitSeconds(0.2f);
   Behaviour::start(CallBar());
 }
 
@@ -99,6 +95,16 @@ Routine GameAreaDisplay::CallBar() {
 
 void GameAreaDisplay::GlassMovement(bool iAmPlayer, Ref<AnimatorController> _controller) {
   if (_glass) _glass->Movement(iAmPlayer, positionsList, _controller);
+}
+
+bool GameAreaDisplay::glassBusy() const { return _glass && _glass->moving; }
+
+Routine GameAreaDisplay::moveGlassAfterHit(bool iAmPlayer, Ref<AnimatorController> rig, float settle,
+                                           float delay) {
+  co_await waitSeconds(settle);
+  while (glassBusy()) co_await nextPhysicsStep();
+  co_await waitSeconds(delay);
+  GlassMovement(iAmPlayer, rig);
 }
 
 void GameAreaDisplay::describe(TypeBuilder<GameAreaDisplay>& t) {

@@ -44,6 +44,12 @@ class GameAreaDisplay : public Behaviour {
   Routine CallBar();
   void GlassMovement(bool iAmPlayer, Ref<AnimatorController> _controller);
 
+  // A move of the glass is running (or the track has ended): every side waits for it to clear.
+  bool glassBusy() const;
+  // What both sides do after a hit: wait `settle` s, then until the glass is free, then `delay` s,
+  // and hand the move to the glass (GlassMovement). Awaited by the thrower's own routine.
+  Routine moveGlassAfterHit(bool iAmPlayer, Ref<AnimatorController> rig, float settle, float delay);
+
   static void describe(TypeBuilder<GameAreaDisplay>& t);
 };
 

@@ -4,6 +4,7 @@
 
 #include "game/characters/AnimatorController.h"
 #include "game/duel/BarController.h"
+#include "game/duel/DuelSides.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/GlassPositioner.h"
 #include "game/duel/PersonDisplay.h"
@@ -31,8 +32,8 @@ void GlassDisplay::onFirstFrame() {
   LevelManager* lm = LevelManager::instance.get();
   if (!lm) return;
   lm->objectList.push_back(&object());
-  if (lm->player) _player = lm->player->get<PlayerDisplay>();
-  if (lm->person) _person = lm->person->get<PersonDisplay>();
+  if (PlayerDisplay* p = levelPlayer()) _player = p;
+  if (PersonDisplay* p = levelPerson()) _person = p;
   // A new level's score starts where its glass stands, not where the last level's marker stopped.
   if (GlassPositioner* ui = hudSlot()) {
     Object& marker = *CanvasManager::instance->collectImage;
@@ -45,8 +46,7 @@ void GlassDisplay::onFrame() {
 }
 
 AnimatorController* GlassDisplay::rigOf(bool iAmPlayer) const {
-  if (iAmPlayer) return _player ? _player->_animatorController.get() : nullptr;
-  return _person ? _person->_animatorController.get() : nullptr;
+  return sideOf(iAmPlayer, _player.get(), _person.get()).rig;
 }
 
 // ---- the track ----
@@ -67,11 +67,8 @@ Routine GlassDisplay::Move(bool iAmPlayer, std::vector<Ref<GlassPositioner>> lis
   GlassPositioner* target = slotWithIndex(list, myPositionIndex);
   if (!target) {
     posList = std::move(list);
-    Color leader;
-    if (myPositionIndex <= 0)
-      leader = _person ? _person->myColor : Color{};
-    else
-      leader = _player ? _player->myColor : Color{};
+    // The leading side's colour: the opponent's at 0 or below.
+    Color leader = sideOf(myPositionIndex > 0, _player.get(), _person.get()).color;
     start(GoZero(iAmPlayer, leader));
     co_return;  // moving stays set: the duel is decided
   }
@@ -171,7 +168,7 @@ Routine GlassDisplay::Throw() {
   if (!waterVfx || !waterVfx->parent()) co_return;  // the water is gone already
   LevelManager* lm = LevelManager::instance.get();
   if (!lm) co_return;
-  if (lm->player) _player = lm->player->get<PlayerDisplay>();
+  if (PlayerDisplay* p = levelPlayer()) _player = p;
   _area = object().parent() ? object().parent()->getInParents<GameAreaDisplay>() : nullptr;
   if (_area) posList = _area->positionsList;
   if (lm->testGlassPos) object().setParent(lm->testGlassPos.get());

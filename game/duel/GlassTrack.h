@@ -1,6 +1,6 @@
 // GlassTrack — the row of slots the glass runs along, on the track's root object: its slots are the
 // children that carry a GlassPositioner, in child order. A track template lists each slot once (its
-// index and place); the arena and the HUD take their slot lists from it.
+// index and place); the arena and the HUD (showTrackOnHud) take their slot lists from it.
 #pragma once
 
 #include <vector>
@@ -19,5 +19,10 @@ class GlassTrack : public Behaviour {
 
   static void describe(TypeBuilder<GlassTrack>& t);
 };
+
+// Replaces the HUD's glass slots (CanvasManager::glassPosListForUi) with one per slot of the track,
+// in its order and laid out by index, each tinted like the track slot's marker; a HUD without a slot
+// template keeps the slots its content lists.
+void showTrackOnHud(const std::vector<Ref<GlassPositioner>>& track);
 
 }  // namespace rd

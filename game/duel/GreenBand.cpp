@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/duel/DuelSides.h"
 #include "game/duel/PlayerDisplay.h"
-#include "game/flow/LevelManager.h"
 
 namespace rd {
 
 void GreenBand::onFirstFrame() {
-  LevelManager* lm = LevelManager::instance.get();
-  PlayerDisplay* player = lm && lm->player ? lm->player->get<PlayerDisplay>() : nullptr;
+  PlayerDisplay* player = levelPlayer();
   if (!player) return;
   float half = std::clamp(90 - player->minGreenAngle, 0.0f, 90.0f) * kDeg2Rad;
   Vec3 s = object().localScale();

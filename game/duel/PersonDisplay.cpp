@@ -2,6 +2,7 @@
 
 #include "game/characters/AnimatorController.h"
 #include "game/characters/FaceDisplay.h"
+#include "game/duel/DuelSides.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/GlassDisplay.h"
 #include "game/duel/PlayerDisplay.h"
@@ -11,12 +12,6 @@
 #include "platform/core/runtime.h"
 
 namespace rd {
-namespace {
-
-bool gameRunning() { return GameManager::instance && GameManager::instance->isGameRunning; }
-
-}  // namespace
-
 void PersonDisplay::onCreate() {
   _animatorController = object().get<AnimatorController>();
   _myFace = object().get<FaceDisplay>();
@@ -36,11 +31,10 @@ Routine PersonDisplay::AIMovement() {
   }
   if (wait) co_return;
   wait = true;
-  while (!gameRunning()) co_await waitSeconds(0.2f);
+  while (!GameManager::running()) co_await waitSeconds(0.2f);
   co_await waitSeconds(1);
   if (_animatorController) _animatorController->_area = _area;
-  if (LevelManager::instance && LevelManager::instance->player)
-    _player = LevelManager::instance->player->get<PlayerDisplay>();
+  if (PlayerDisplay* p = levelPlayer()) _player = p;
   TakeRing();
   while (!myRing || !myRing->handed) co_await waitSeconds(0.2f);
   co_await waitSeconds(0.5f);
@@ -73,10 +67,7 @@ Routine PersonDisplay::ShootStarter() {
     co_return;
   }
   myRing->Shoot(true);
-  co_await waitSeconds(0.25f);
-  while (_area && _area->_glass && _area->_glass->moving) co_await nextPhysicsStep();
-  co_await waitSeconds(glassMovementWaitDelay);
-  if (_area) _area->GlassMovement(false, _animatorController);
+  if (_area) co_await _area->moveGlassAfterHit(false, _animatorController, 0.25f, glassMovementWaitDelay);
   co_await waitSeconds(1.25f);
   if (_animatorController) _animatorController->takeRing = false;
 }

@@ -5,6 +5,7 @@
 #include "game/characters/AnimatorController.h"
 #include "game/characters/FaceDisplay.h"
 #include "game/duel/BarController.h"
+#include "game/duel/DuelSides.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/GlassDisplay.h"
 #include "game/duel/PersonDisplay.h"
@@ -37,11 +38,11 @@ void PlayerDisplay::onFirstFrame() {
 
 void PlayerDisplay::onFrame() {
   if (!myRing) return;
-  const bool running = GameManager::instance && GameManager::instance->isGameRunning;
-  if (!_area && !running) return;
+  if (!_area && !GameManager::running()) return;
   LevelManager* levels = LevelManager::instance.get();
   const bool barClose = levels && levels->barClose;
-  if (levels && levels->person && !person) person = levels->person->get<PersonDisplay>();
+  if (!person)
+    if (PersonDisplay* p = levelPerson()) person = p;
 
   if (input().pointerPressed() && shooting) {
     if (_animatorController && _animatorController->sad) return;
@@ -77,11 +78,7 @@ Routine PlayerDisplay::ShootStarter(bool button, float ang) {
 
   if (inGreenBand(angle)) {
     myRing->Shoot(true);
-    co_await waitSeconds(0.15f);
-    while (_area && _area->_glass && _area->_glass->moving) co_await nextPhysicsStep();
-    co_await waitSeconds(glassMovementWaitDelay);
-    if (!_area || !_animatorController) co_return;
-    _area->GlassMovement(true, _animatorController);
+    co_await _area->moveGlassAfterHit(true, _animatorController, 0.15f, glassMovementWaitDelay);
     co_await waitSeconds(1);
     if (_animatorController) _animatorController->takeRing = false;
     co_await waitSeconds(1);

@@ -1,5 +1,6 @@
 #include "game/duel/RingDisplay.h"
 
+#include "game/duel/DuelSides.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/MarkFadeOut.h"
 #include "game/duel/PersonDisplay.h"
@@ -22,10 +23,9 @@ Routine RingDisplay::SetObject() {
   co_await waitSeconds(0.2f);
   startPos = object().position();
   startRot = object().eulerAngles();
-  LevelManager* lm = LevelManager::instance.get();
-  if (!lm) co_return;
-  if (lm->player) _player = lm->player->get<PlayerDisplay>();
-  if (lm->person) _person = lm->person->get<PersonDisplay>();
+  if (!LevelManager::instance) co_return;
+  if (PlayerDisplay* p = levelPlayer()) _player = p;
+  if (PersonDisplay* p = levelPerson()) _person = p;
   if (playerRing && _player) {
     _player->myRing = this;
     _player->_area = _area;

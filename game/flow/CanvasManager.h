@@ -36,9 +36,9 @@ class CanvasManager : public Behaviour {
   Ref<Object> collectImage;       // the glass-progress marker, slid by the glass
   std::vector<Ref<GlassPositioner>> glassPosListForUi;  // one UI slot per glass track index
   Ref<Object> glassPanel;  // shown exactly when the glass itself is not shown moving
-  // The UI slots are built from each level's track (ShowGlassTrack): clones of glassSlotTemplate
-  // under glassSlotRow (which sits under the marker), the outer two glassSlotsWidth apart. Without a
-  // template the slots listed by content stay as they are.
+  // The UI slots are built from each level's track (showTrackOnHud, game/duel/GlassTrack.h): clones of
+  // glassSlotTemplate under glassSlotRow (which sits under the marker), the outer two glassSlotsWidth apart.
+  // Without a template the slots listed by content stay as they are.
   Template glassSlotTemplate;
   Ref<Object> glassSlotRow;
   float glassSlotsWidth = 660;
@@ -51,9 +51,6 @@ class CanvasManager : public Behaviour {
   void NextLevel();
   void RestartGame();
   void OpenFinishRect(bool isSuccess);
-  // Replaces the UI slots with one per slot of the track, in its order, each tinted like the track
-  // slot's marker.
-  void ShowGlassTrack(const std::vector<Ref<GlassPositioner>>& track);
 
   static void describe(TypeBuilder<CanvasManager>& t);
 };

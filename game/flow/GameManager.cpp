@@ -1,6 +1,5 @@
 #include "game/flow/GameManager.h"
 
-#include "game/duel/PlayerDisplay.h"
 #include "game/flow/CameraDisplay.h"
 #include "game/flow/CanvasManager.h"
 #include "game/flow/Singleton.h"

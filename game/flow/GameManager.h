@@ -17,6 +17,8 @@ class CameraDisplay;
 class GameManager : public Behaviour {
  public:
   static Ref<GameManager> instance;
+  // Whether a level is being played: the live manager's isGameRunning (false without one).
+  static bool running() { return instance && instance->isGameRunning; }
 
   Ref<Object> conffetti;       // the burst shown on completion; LevelManager::ResetLevel hides it
   bool isGameRunning = false;  // from StartGame until FinishTheGame

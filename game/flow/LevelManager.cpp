@@ -4,8 +4,6 @@
 #include <limits>
 #include <string>
 
-#include "game/duel/GameAreaDisplay.h"
-#include "game/duel/PlayerDisplay.h"
 #include "game/flow/CanvasManager.h"
 #include "game/flow/ConfettiManager.h"
 #include "game/flow/GameManager.h"
@@ -65,7 +63,7 @@ void LevelManager::Spawn() {
   spawned->setPosition({0, 0, 0});
   spawned->setActive(true);
   objectList.push_back(spawned);
-  if (GameManager::instance) GameManager::instance->player = spawned->get<PlayerDisplay>();
+  if (GameManager::instance) GameManager::instance->player = componentRef<PlayerDisplay>(*spawned);
 }
 
 void LevelManager::IncreaseLevel() {

@@ -1,8 +1,12 @@
 #include "platform/core/behaviour.h"
 
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {
+
+// Animation states name the behaviours they tell (Ref<Behaviour>); content never names this type.
+RD_REF_TYPE(Behaviour)
 
 RoutineRef Behaviour::start(Routine routine) {
   Runtime* rt = object().runtime();

@@ -100,6 +100,51 @@ bool Component::isA(int query, bool (*test)(Component&)) {
 
 std::string typeNameOf(const Component& c) { return c.typeInfo().name; }
 
+namespace {
+struct RefType {
+  bool (*isA)(Component&) = nullptr;
+  const char* name = "";
+};
+std::vector<RefType>& refTypes() {
+  static std::vector<RefType> types;  // indexed by typeQuery id
+  return types;
+}
+}  // namespace
+
+void registerRefType(int query, bool (*isA)(Component&), const char* name) {
+  auto& types = refTypes();
+  if (size_t(query) >= types.size()) types.resize(size_t(query) + 1);
+  types[size_t(query)] = {isA, name};
+}
+
+std::string refTypeName(int query) {
+  auto& types = refTypes();
+  return size_t(query) < types.size() ? types[size_t(query)].name : "";
+}
+
+Json defaultsOf(const TypeInfo& type) {
+  struct NoPaths : WriteContext {
+    Json refTo(const Object*) override { return nullptr; }
+  } ctx;
+  Json out = Json::object();
+  if (!type.create) return out;
+  std::unique_ptr<Component> made = type.create();
+  for (const FieldInfo& f : type.fields) out[f.name] = f.write(*made, ctx);
+  return out;
+}
+
+Component* findComponentOfType(const Object& o, int query, std::string_view typeName) {
+  auto& types = refTypes();
+  bool (*test)(Component&) = size_t(query) < types.size() ? types[size_t(query)].isA : nullptr;
+  assert(test && "a Ref<T> field of a type registered neither by RD_COMPONENT nor by RD_REF_TYPE");
+  if (!test) return nullptr;
+  for (auto& c : o.components()) {
+    if (!typeName.empty() && c->typeInfo().name != typeName) continue;
+    if (test(*c)) return c.get();  // content loading only: no need for the lookup cache
+  }
+  return nullptr;
+}
+
 Component* findComponentByTypeName(const Object& o, std::string_view type) {
   for (auto& c : o.components())
     if (type.empty() || c->typeInfo().name == type) return c.get();

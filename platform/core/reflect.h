@@ -74,7 +74,61 @@ struct FieldInfo {
   std::string name;
   std::function<void(const Json&, Component&, ReadContext&)> read;
   std::function<Json(const Component&, WriteContext&)> write;
+  std::string (*kind)() = nullptr;  // what content writes here, for people: "number", "list of text"
 };
+
+// The content name of the registered type with this typeQuery id ("" when not registered by name).
+std::string refTypeName(int query);
+
+// What a field of C++ type M holds, in words for content authors (`ringduel --describe`).
+template <class M>
+std::string fieldKind();
+namespace reflect_detail {
+template <class M>
+struct KindOf {
+  static std::string get() {
+    if constexpr (std::is_same_v<M, bool>)
+      return "boolean";
+    else if constexpr (std::is_enum_v<M>)
+      return "enumeration (a number)";
+    else if constexpr (std::is_integral_v<M>)
+      return "integer";
+    else if constexpr (std::is_floating_point_v<M>)
+      return "number";
+    else if constexpr (std::is_same_v<M, std::string>)
+      return "text";
+    else if constexpr (std::is_same_v<M, Vec2>)
+      return "[x, y]";
+    else if constexpr (std::is_same_v<M, Vec3>)
+      return "[x, y, z]";
+    else if constexpr (std::is_same_v<M, Quat>)
+      return "Euler degrees [x, y, z]";
+    else if constexpr (std::is_same_v<M, Color>)
+      return "colour";
+    else if constexpr (std::is_same_v<M, Template>)
+      return "template file";
+    else
+      return "value";  // a facility's own kind (a mesh, a sprite, an animation graph...)
+  }
+};
+template <class T>
+struct KindOf<Ref<T>> {
+  static std::string get() {
+    if constexpr (std::is_same_v<T, Object>)
+      return "reference to an object";
+    else
+      return "reference to " + refTypeName(typeQuery<T>());
+  }
+};
+template <class T>
+struct KindOf<std::vector<T>> {
+  static std::string get() { return "list of " + KindOf<T>::get(); }
+};
+}  // namespace reflect_detail
+template <class M>
+std::string fieldKind() {
+  return reflect_detail::KindOf<M>::get();
+}
 
 struct OpInfo {
   std::string name;
@@ -94,6 +148,10 @@ struct TypeInfo {
   const FieldInfo* findField(std::string_view n) const;
   const OpInfo* findOp(std::string_view n) const;
 };
+
+// The field values of a freshly made component of this type (its defaults), references as null;
+// empty for a type that cannot be made (abstract).
+Json defaultsOf(const TypeInfo& type);
 
 // Registry of component types, by name and by C++ type.
 const TypeInfo* findType(std::string_view name);
@@ -116,7 +174,8 @@ class TypeBuilder {
                                      [member](const Component& c, WriteContext& ctx) {
                                        return Codec<M>::write(
                                            static_cast<const C&>(static_cast<const T&>(c)).*member, ctx);
-                                     }});
+                                     },
+                                     &fieldKind<M>});
     return *this;
   }
 
@@ -150,8 +209,21 @@ class TypeBuilder {
   TypeInfo& info_;
 };
 
+// "Is this component a T", registered where T is complete (RD_COMPONENT; RD_REF_TYPE for a base
+// type that content never names, such as Behaviour), so that reading a Ref<T> field needs T only
+// declared: a .cpp holding a Ref<X> field does not include X's header for it.
+void registerRefType(int query, bool (*isA)(Component&), const char* name);
+template <class T>
+bool registerRefType(const char* name) {
+  registerRefType(
+      typeQuery<T>(), [](Component& c) { return dynamic_cast<T*>(&c) != nullptr; }, name);
+  return true;
+}
+#define RD_REF_TYPE(T) [[maybe_unused]] static const bool rd_ref_type_##T = ::rd::registerRefType<T>(#T);
+
 template <class T>
 bool registerComponentType(const char* name) {
+  registerRefType<T>(name);
   registerType(typeid(T), [name] {
     TypeInfo info;
     info.name = name;
@@ -290,6 +362,15 @@ struct Codec<std::vector<T>> {
 std::string typeNameOf(const Component& c);
 // Finds the component of the named registered type on an object (or any when type is empty).
 Component* findComponentByTypeName(const Object& o, std::string_view type);
+// The object's first component that is of the C++ type with this typeQuery id (registered through
+// registerRefType), and, when typeName is not empty, of the type registered under that name.
+Component* findComponentOfType(const Object& o, int query, std::string_view typeName);
+// The object's first T as a Ref, or an empty one; T may be only declared (see registerRefType).
+template <class T>
+Ref<T> componentRef(const Object& o) {
+  Component* c = findComponentOfType(o, typeQuery<T>(), "");
+  return c ? Ref<T>::fromHandle(c->handle()) : Ref<T>();
+}
 
 template <class T>
 struct Codec<Ref<T>> {
@@ -304,25 +385,23 @@ struct Codec<Ref<T>> {
         v = o;
         return "";
       } else {
-        T* found = nullptr;
-        if (!type.empty())
-          found = dynamic_cast<T*>(findComponentByTypeName(*o, type));
-        else
-          found = o->get<T>();
+        Component* found = findComponentOfType(*o, typeQuery<T>(), type);
         if (!found) return "object '" + o->path() + "' has no component of the expected type";
-        v = found;
+        v = Ref<T>::fromHandle(found->handle());  // found is a T: the same object, no cast needed
         return "";
       }
     });
   }
   static Json write(const Ref<T>& v, WriteContext& ctx) {
-    T* t = v.get();
-    if (!t) return nullptr;
     if constexpr (std::is_same_v<T, Object>) {
-      return ctx.refTo(t);
+      Object* o = v.get();
+      return o ? ctx.refTo(o) : Json(nullptr);
     } else {
-      Json r = ctx.refTo(&t->object());
-      if (r.is_object()) r["type"] = typeNameOf(*t);
+      // Through the Component base, so that T may be only declared here.
+      auto* c = static_cast<const Component*>(Tracked::resolve(v.handle()));
+      if (!c) return nullptr;
+      Json r = ctx.refTo(&c->object());
+      if (r.is_object()) r["type"] = typeNameOf(*c);
       return r;
     }
   }

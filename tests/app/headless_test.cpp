@@ -60,3 +60,26 @@ TEST(Headless, TheStoredLevelSaturatesInsteadOfWrapping) {
 }
 
 }  // namespace
+
+namespace {
+
+// Content authors read a type's fields with their kinds and defaults; a misspelt type is an error.
+TEST(Describe, ListsFieldsKindsAndDefaultsAndRefusesUnknownTypes) {
+  rd::testing::ProgramRun one = runRingduel("--describe RingDisplay");
+  ASSERT_EQ(one.status, 0) << one.out;
+  EXPECT_TRUE(std::regex_search(one.out, std::regex("\n  _area +reference to GameAreaDisplay +null\n")))
+      << one.out;
+  EXPECT_TRUE(std::regex_search(one.out, std::regex("\n  playerRing +boolean +false\n"))) << one.out;
+  EXPECT_EQ(one.out.find("CanvasManager"), std::string::npos) << "only the type asked for";
+
+  rd::testing::ProgramRun all = runRingduel("--describe");
+  ASSERT_EQ(all.status, 0);
+  for (const char* type : {"\nCanvasManager\n", "\nGlassTrack\n", "\nMeshRenderer\n"})
+    EXPECT_NE(all.out.find(type), std::string::npos) << type;
+
+  rd::testing::ProgramRun bad = runRingduel("--describe RingDisplai");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("no component type 'RingDisplai'"), std::string::npos) << bad.out;
+}
+
+}  // namespace

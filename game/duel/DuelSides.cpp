@@ -1,0 +1,32 @@
+#include "game/duel/DuelSides.h"
+
+#include "game/characters/AnimatorController.h"
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/PersonDisplay.h"
+#include "game/duel/PlayerDisplay.h"
+#include "game/flow/LevelManager.h"
+
+namespace rd {
+
+PlayerDisplay* levelPlayer() {
+  LevelManager* levels = LevelManager::instance.get();
+  return levels && levels->player ? levels->player->get<PlayerDisplay>() : nullptr;
+}
+
+PersonDisplay* levelPerson() {
+  LevelManager* levels = LevelManager::instance.get();
+  return levels && levels->person ? levels->person->get<PersonDisplay>() : nullptr;
+}
+
+GameAreaDisplay* levelArena() {
+  LevelManager* levels = LevelManager::instance.get();
+  return levels ? levels->_area.get() : nullptr;
+}
+
+DuelSide sideOf(bool isPlayer, PlayerDisplay* player, PersonDisplay* person) {
+  if (isPlayer && player) return {player, player->_animatorController.get(), player->myColor};
+  if (!isPlayer && person) return {person, person->_animatorController.get(), person->myColor};
+  return {};
+}
+
+}  // namespace rd
