@@ -6,12 +6,16 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "app/bot.h"
 #include "app/host.h"
 #include "app/input_script.h"
 #include "app/offscreen_render.h"
 #include "app/session.h"
+#ifdef RD_AUDIO_OPENAL
+#include "backend/audio/openal_output.h"
+#endif
 #include "platform/core/content.h"
 #include "platform/ui/ui.h"
 
@@ -64,6 +68,11 @@ int runHeadless(const Options& o) {
   if (!o.prefsFile.empty()) prefs = openPlayerPrefs(o.prefsFile);
   Session session(o, prefs.get());
   Runtime& rt = session.runtime();
+#ifdef RD_AUDIO_OPENAL
+  // --sound: through the sound card as well, at the pace of real time so that it sounds as played.
+  std::unique_ptr<OpenAlOutput> sound = o.sound ? OpenAlOutput::open() : nullptr;
+  session.printer().alsoAudio = sound.get();
+#endif
 
   std::vector<InputEvent> events;
   if (!o.inputFile.empty()) {
@@ -112,6 +121,7 @@ int runHeadless(const Options& o) {
     if (offscreen) offscreen->beforeFrame(last);
     rt.frame(kFrame);
     if (offscreen) offscreen->afterFrame(last);
+    if (o.sound) std::this_thread::sleep_until(wallStart + std::chrono::microseconds(int64_t(now * 1e6)));
     if (botDone) frames = f + 1;
     // The speedup leaves out the first frame: it spawns the first level and draws its pictures once.
     if (f == 0) {
@@ -131,6 +141,7 @@ int runHeadless(const Options& o) {
   summary["log_lines"] = session.printer().lines;
   summary["analytics_events"] = session.printer().events;
   summary["haptics"] = session.printer().impacts;
+  summary["sounds"] = session.printer().sounds;
   summary["levels_completed"] = session.printer().completed;
   summary["levels_failed"] = session.printer().failed;
   summary["level"] = rt.prefs().getInt("Level");

@@ -9,7 +9,7 @@ const char* usage() {
   return "usage: ringduel [--scene FILE] [--size WxH]                 play in a window\n"
          "       ringduel --headless [--scene FILE] [--seconds S | --frames N] [--seed N]\n"
          "                [--input FILE] [--prefs FILE] [--log-times] [--screenshot OUT.png]\n"
-         "                [--size WxH] [--stats] [--bot SKILL --levels N]\n"
+         "                [--size WxH] [--stats] [--bot SKILL --levels N] [--sound]\n"
          "       ringduel --check DIR                                  check content files\n"
          "       ringduel --describe [TYPE]         component types: fields, kinds, defaults\n"
          "options for all: --content DIR (the content folder)\n";
@@ -42,6 +42,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     if (a == "--headless") o.headless = true;
     else if (a == "--log-times") o.logTimes = true;
     else if (a == "--stats") o.stats = true;
+    else if (a == "--sound") o.sound = true;
     else if (a == "--check") { const char* v = value("a folder"); if (!v) return {}; o.checkDir = v; }
     else if (a == "--scene") { const char* v = value("a scene file"); if (!v) return {}; o.scene = v; }
     else if (a == "--input") { const char* v = value("an input file"); if (!v) return {}; o.inputFile = v; }

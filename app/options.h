@@ -23,6 +23,7 @@ struct Options {
   std::string screenshot;         // --screenshot OUT.png
   int width = 540, height = 960;  // --size WxH
   bool stats = false;             // --stats: frame-time figures
+  bool sound = false;             // --sound: headless too plays through the sound card, in real time
   std::string bot;                // --bot SKILL (0..1, "perfect", "none")
   int levels = 0;                 // --levels N: stop after N finished levels
   std::string contentRoot;        // --content DIR (default: the installed content folder)

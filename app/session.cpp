@@ -46,6 +46,22 @@ void ConsolePrinter::impact(HapticStrength s) {
   if (alsoHaptics) alsoHaptics->impact(s);
 }
 
+void ConsolePrinter::play(std::string_view sound, float gain, float pitch) {
+  ++sounds;
+  stamp();
+  std::printf("sound: %.*s\n", int(sound.size()), sound.data());
+  if (alsoAudio) alsoAudio->play(sound, gain, pitch);
+}
+
+void ConsolePrinter::music(std::string_view sound, float gain) {
+  if (sound != music_) {
+    music_ = sound;
+    stamp();
+    std::printf("music: %.*s\n", sound.empty() ? 3 : int(sound.size()), sound.empty() ? "off" : sound.data());
+  }
+  if (alsoAudio) alsoAudio->music(sound, gain);
+}
+
 std::string contentRoot(const Options& o) {
   if (!o.contentRoot.empty()) return o.contentRoot;
   if (const char* env = std::getenv("RINGDUEL_CONTENT"); env && *env) return env;
@@ -69,6 +85,7 @@ Session::Session(const Options& options, PrefStore* prefs) : options_(options), 
   s.contentRoot = contentRoot(options);
   runtime_ = std::make_unique<Runtime>(s);
   printer_.setRuntime(runtime_.get());
+  runtime_->facility<Audio>()->setOutput(&printer_);
   runtime_->setScreenSize({float(options.width), float(options.height)});
 }
 

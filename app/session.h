@@ -9,29 +9,35 @@
 
 #include "app/level_results.h"
 #include "app/options.h"
+#include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 
 namespace rd::app {
 
-// Prints every console line (optionally stamped with game time), analytics event and haptic.
-class ConsolePrinter : public LogSink, public AnalyticsSink, public HapticsSink {
+// Prints every console line (optionally stamped with game time), analytics event, haptic and sound
+// ("sound: clink"; "music: bar_tune" when the music changes, "music: off" when it stops).
+class ConsolePrinter : public LogSink, public AnalyticsSink, public HapticsSink, public AudioOutput {
  public:
   explicit ConsolePrinter(bool logTimes);
   void line(std::string_view text) override;
   void progression(ProgressStatus s, std::string_view name) override;
   void impact(HapticStrength s) override;
+  void play(std::string_view sound, float gain, float pitch) override;
+  void music(std::string_view sound, float gain) override;
   void setRuntime(Runtime* rt) { rt_ = rt; }
   // A host's own sinks that get every line, event and impact too (the web page's lists, vibration).
   LogSink* alsoLog = nullptr;
   AnalyticsSink* alsoAnalytics = nullptr;
   HapticsSink* alsoHaptics = nullptr;
-  size_t lines = 0, events = 0, impacts = 0;
+  AudioOutput* alsoAudio = nullptr;
+  size_t lines = 0, events = 0, impacts = 0, sounds = 0;
   int completed = 0, failed = 0;
   LevelResults results;  // one per finished level
 
  private:
   void stamp();
   bool logTimes_, colour_;
+  std::string music_;
   Runtime* rt_ = nullptr;
 };
 

@@ -22,6 +22,7 @@
 #include "app/host.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "backend/audio/openal_output.h"
 #include "backend/gl/renderer.h"
 #include "backend/web/page.h"
 #include "backend/web/web_input.h"
@@ -57,6 +58,7 @@ class WebHost {
   PageLog log_;
   PageAnalytics analytics_;
   VibrationHaptics haptics_;
+  std::unique_ptr<OpenAlOutput> sound_;  // the browser starts it on the first touch
   std::unique_ptr<Session> session_;
   std::unique_ptr<PageInput> input_;
   std::unique_ptr<GlRenderer> renderer_;
@@ -101,6 +103,8 @@ bool WebHost::start(const Options& options) {
   session_->printer().alsoLog = &log_;
   session_->printer().alsoAnalytics = &analytics_;
   session_->printer().alsoHaptics = &haptics_;
+  sound_ = OpenAlOutput::open();
+  session_->printer().alsoAudio = sound_.get();
   input_ = std::make_unique<PageInput>(session_->runtime().input(), kCanvas);
   scene_ = session_->runtime().facility<RenderSystem>();
   scene_->setCapture(true);

@@ -12,6 +12,7 @@
 #include "app/host.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "backend/audio/openal_output.h"
 #include "backend/gl/renderer.h"
 #include "platform/render/render.h"
 
@@ -80,7 +81,9 @@ int runWindow(const Options& o) {
     return 1;
   }
   auto prefs = openPlayerPrefs(o.prefsFile.empty() ? defaultPrefsPath() : o.prefsFile);
+  std::unique_ptr<OpenAlOutput> sound = OpenAlOutput::open();
   Session session(o, prefs.get());
+  session.printer().alsoAudio = sound.get();
   Runtime& rt = session.runtime();
   if (!session.start()) return 1;
   RenderSystem* system = rt.facility<RenderSystem>();

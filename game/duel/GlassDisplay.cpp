@@ -13,6 +13,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "platform/animation/tween.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 
 namespace rd {
@@ -74,6 +75,7 @@ Routine GlassDisplay::Move(bool iAmPlayer, std::vector<Ref<GlassPositioner>> lis
   }
   Vec3 slotPosition = target->object().position();
   moveHudMarker();
+  playSound("slide", 1, iAmPlayer ? 1.0f : 0.94f);
   if (LevelManager::instance && LevelManager::instance->glassMode) {
     TweenRef hop = jumpTo(&object(), slotPosition, 0.1f, 1, 1);
     hop->setEase(Ease::Linear);
@@ -104,6 +106,7 @@ Routine GlassDisplay::GoZero(bool iAmPlayer, Color color) {
   // Without a zero slot the glass is taken where it stands.
   GlassPositioner* zero = slotWithIndex(posList, 0);
   if (zero) moveTo(&object(), zero->object().position(), zero->duration);
+  playSound("slide", 1, 0.85f);
   co_await waitSeconds(0.25f);
   log("Pos List" + std::to_string(posList.size()));
   zero = slotWithIndex(posList, 0);
@@ -139,6 +142,7 @@ Routine GlassDisplay::pourOut(bool iAmPlayer) {
     waterVfx->setActive(true);
     waterVfx->setParent(nullptr);
   }
+  playSound("splash");
   LevelCheck(iAmPlayer);
   start(DropMe(iAmPlayer));
   co_await waitSeconds(0.25f);

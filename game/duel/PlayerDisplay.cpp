@@ -12,6 +12,7 @@
 #include "game/duel/RingDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 
 namespace rd {
@@ -68,6 +69,7 @@ Routine PlayerDisplay::ShootStarter(bool button, float ang) {
   shooting = false;
   log("Shoot");
   const float angle = button ? ang : (_area && _area->bar ? _area->bar->TurnAngle() : std::nanf(""));
+  playSound("tap");
   if (!_animatorController) co_return;
   co_await _animatorController->GoShootPos(false, false, 0.5f, 0);
   if (!_animatorController || !myRing || !_area) co_return;

@@ -7,6 +7,7 @@
 #include "game/duel/PlayerDisplay.h"
 #include "game/flow/LevelManager.h"
 #include "platform/animation/tween.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 
 namespace rd {
@@ -41,6 +42,8 @@ void RingDisplay::Shoot(bool success) {
   if (_rigidBody) _rigidBody->setKinematic(false);
   pin = false;
   successShot = success;
+  thudDue_ = !success;
+  playSound("whoosh", sideVolume(), playerRing ? 1.0f : 0.9f);
   if (_area) {
     if (playerRing && _area->mark) start(_area->mark->Effect(success));
     if (Object* target = (playerRing ? _area->playerPerfectPos : _area->enemyPerfectPos).get())
@@ -64,7 +67,10 @@ void RingDisplay::onTriggerStay(Collider& other) {
   if (successShot) {
     Pinned(&other.object());
     log("Pinn");
+    playSound("clink", sideVolume());
   } else {
+    if (thudDue_) playSound("thud", sideVolume());
+    thudDue_ = false;
     Slow();
   }
 }
@@ -92,6 +98,7 @@ Routine RingDisplay::ResetMe(bool final) {
     _rigidBody->setAngularVelocity({});
   }
   pin = handed = successShot = false;
+  thudDue_ = false;
   if (final) co_return;
   if (playerRing) {
     if (_area) start(_area->CallBar());

@@ -46,6 +46,9 @@ class RingDisplay : public Behaviour {
 
  private:
   void throwAt(Vec3 target);
+  // The opponent's ring sounds from the far end of the counter, a little softer.
+  float sideVolume() const { return playerRing ? 1.0f : 0.7f; }
+  bool thudDue_ = false;  // a missed throw not yet braked at the peg: its first brake thuds
 };
 
 }  // namespace rd

@@ -3,6 +3,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/Singleton.h"
+#include "platform/audio/audio.h"
 #include "platform/ui/ui.h"
 
 namespace rd {
@@ -49,6 +50,7 @@ void CanvasManager::RestartGame() {
 
 void CanvasManager::OpenFinishRect(bool isSuccess) {
   if (finishInfoText) finishInfoText->text = isSuccess ? "Congratulations" : "Fail";
+  playSound(isSuccess ? "fanfare" : "sting");
   setActive(retryLevelButton, !isSuccess);
   setActive(nextLevelButton, isSuccess);
   setActive(inGameRect, false);

@@ -16,6 +16,16 @@ class HapticsSink {
   virtual void impact(HapticStrength s) = 0;
 };
 
+// Passes impacts on while on: the runtime's haptics, which the player can switch off.
+class HapticsSwitch : public HapticsSink {
+ public:
+  void impact(HapticStrength s) override {
+    if (on && out) out->impact(s);
+  }
+  HapticsSink* out = nullptr;
+  bool on = true;
+};
+
 class RecordingHaptics : public HapticsSink {
  public:
   void impact(HapticStrength s) override { impacts.push_back(s); }

@@ -29,6 +29,7 @@ Runtime::Runtime(Services s) : services_(std::move(s)), random_(s.seed) {
   if (!services_.analytics)
     services_.analytics = (ownAnalytics_ = std::make_unique<RecordingAnalytics>()).get();
   if (!services_.haptics) services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
+  haptics_.out = services_.haptics;
   random_.setSeed(services_.seed);
   previous_ = g_current;
   g_current = this;

@@ -126,7 +126,8 @@ class Runtime {
   LogSink& logSink() { return *services_.log; }
   PrefStore& prefs() { return *services_.prefs; }
   AnalyticsSink& analytics() { return *services_.analytics; }
-  HapticsSink& haptics() { return *services_.haptics; }
+  HapticsSink& haptics() { return haptics_; }  // the services' sink behind the player's switch
+  HapticsSwitch& hapticsSwitch() { return haptics_; }
   Random& random() { return random_; }
 
   // Called every phase: the answer is kept per type, as the facilities never change.
@@ -166,6 +167,7 @@ class Runtime {
   std::unique_ptr<MemoryPrefStore> ownPrefs_;
   std::unique_ptr<RecordingAnalytics> ownAnalytics_;
   std::unique_ptr<RecordingHaptics> ownHaptics_;
+  HapticsSwitch haptics_;
   Random random_;
   Time time_;
   Input input_;

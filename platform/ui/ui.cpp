@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/render/render.h"  // sprites by recipe name in content
 
@@ -190,6 +191,7 @@ void UiCanvasGroup::describe(TypeBuilder<UiCanvasGroup>& t) { RD_FIELDS(UiCanvas
 void UiButton::click() {
   // A copy: a binding may change this button's bindings (or clone the button) while they run.
   std::vector<UiBinding> bindings = onClick;
+  playSound("click");
   for (const UiBinding& b : bindings) b.run();
 }
 bool UiButton::pressed() const {

@@ -73,7 +73,7 @@ TEST_F(BarTest, TurnAngleFreezesTheStickAndReadsLocalXMinus360) {
 }
 
 TEST_F(BarTest, MissShakesTheBarWithALightHaptic) {
-  auto& haptics = dynamic_cast<RecordingHaptics&>(rt.haptics());
+  auto& haptics = dynamic_cast<RecordingHaptics&>(*rt.hapticsSwitch().out);
   bar->barShakeStrength = 0.05f;
   Vec3 at = bar->object().localPosition();
   bar->ShakeMe();

@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0xec1811a49c75d8c0ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x516a91acdd6e8c22ULL;
 
 }  // namespace rd::testing

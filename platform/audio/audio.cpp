@@ -1,0 +1,92 @@
+#include "platform/audio/audio.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace rd {
+
+namespace {
+struct Entry {
+  SoundRecipe recipe;
+  std::unique_ptr<Sound> built;
+};
+std::map<std::string, Entry, std::less<>>& registry() {
+  static std::map<std::string, Entry, std::less<>> r;
+  return r;
+}
+std::vector<std::unique_ptr<Sound>>& retired() {
+  static std::vector<std::unique_ptr<Sound>> r;
+  return r;
+}
+float unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
+}  // namespace
+
+void registerSoundRecipe(std::string name, SoundRecipe recipe) {
+  Entry& e = registry()[std::move(name)];
+  if (e.built) retired().push_back(std::move(e.built));
+  e = Entry{std::move(recipe), nullptr};
+}
+
+const Sound* findSound(std::string_view name) {
+  auto& r = registry();
+  auto it = r.find(name);
+  if (it == r.end()) return nullptr;
+  if (!it->second.built) it->second.built = std::make_unique<Sound>(it->second.recipe());
+  return it->second.built.get();
+}
+
+std::vector<std::string> soundRecipeNames() {
+  std::vector<std::string> names;
+  for (auto& [k, v] : registry()) names.push_back(k);
+  return names;
+}
+
+void Audio::setOutput(AudioOutput* out) {
+  out_ = out;
+  if (out_ && !music_.empty() && musicGain() > 0) out_->music(music_, musicGain());
+}
+
+void Audio::play(std::string_view sound, float volume, float pitch) {
+  if (!out_ || !effectsOn_ || muted_) return;
+  float gain = unit(volume) * master_ * effectsVolume_;
+  if (gain > 0) out_->play(sound, gain, pitch > 0 ? pitch : 1);
+}
+
+void Audio::playMusic(std::string_view sound) {
+  if (sound == music_) return;
+  music_ = sound;
+  sendMusic();
+}
+
+void Audio::setMusicOn(bool on) {
+  if (on == musicOn_) return;
+  musicOn_ = on;
+  sendMusic();
+}
+
+void Audio::setMuted(bool muted) {
+  if (muted == muted_) return;
+  muted_ = muted;
+  sendMusic();
+}
+
+void Audio::setVolumes(float master, float music, float effects) {
+  master_ = unit(master);
+  musicVolume_ = unit(music);
+  effectsVolume_ = unit(effects);
+  sendMusic();
+}
+
+float Audio::musicGain() const { return musicOn_ && !muted_ ? master_ * musicVolume_ : 0; }
+
+// The output hears of the music only when what it should play changes: silence is an empty name.
+void Audio::sendMusic() {
+  if (!out_) return;
+  float gain = musicGain();
+  out_->music(gain > 0 ? std::string_view(music_) : std::string_view(), gain);
+}
+
+RD_FACILITY(Audio, 95)
+
+}  // namespace rd
