@@ -5,6 +5,7 @@
 #include "app/host.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "game/duel/BandCheck.h"
 #include "platform/core/content.h"
 #include "platform/core/runtime.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     rd::Runtime rt({.contentRoot = contentRoot(*options)});
     auto errors = rt.content().checkDirectory(options->checkDir);
     for (auto& e : errors) std::fprintf(stderr, "error: %s\n", e.c_str());
+    for (auto& w : rd::bandWarnings(rt, options->checkDir)) std::fprintf(stderr, "warning: %s\n", w.c_str());
     std::printf("%zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s",
                 options->checkDir.c_str());
     return errors.empty() ? 0 : 1;

@@ -173,13 +173,19 @@ Sprite gaugeArc() {
   return s;
 }
 
-// The timing bar's stick, pivot at its foot.
+// The timing bar's stick, pivot at its foot: a light, thick needle with a dark outline and a bright
+// tip, so that it reads over the dark plate, the cream arc and the green band alike.
 Sprite needle() {
-  Sprite s = canvas(24, 128);
-  s.pivot = {0.5f, 12.0f / 128};
+  Sprite s = canvas(40, 140);
+  s.pivot = {0.5f, 14.0f / 140};
   Painter p(s.image);
-  p.polygon({{6, 12}, {18, 12}, {14, 122}, {10, 122}}, kWhite);
-  p.circle({12, 12}, 10, kWhite);
+  const Color tip = hex("#ff5a3c");
+  p.polygon({{7, 12}, {33, 12}, {26, 130}, {14, 130}}, kInk);
+  p.circle({20, 14}, 13, kInk);
+  p.circle({20, 118}, 12, kInk);
+  p.polygon({{11, 14}, {29, 14}, {23, 126}, {17, 126}}, hex("#fff8e8"));
+  p.circle({20, 14}, 9, hex("#fff8e8"));
+  p.circle({20, 118}, 8, tip);
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include "game/duel/BarController.h"
 #include "game/duel/DuelSides.h"
 #include "game/duel/GameAreaDisplay.h"
+#include "game/duel/GaugeBand.h"
 #include "game/duel/GlassDisplay.h"
 #include "game/duel/PersonDisplay.h"
 #include "game/duel/RingDisplay.h"
@@ -69,7 +70,10 @@ Routine PlayerDisplay::ShootStarter(bool button, float ang) {
   shooting = false;
   log("Shoot");
   const float angle = button ? ang : (_area && _area->bar ? _area->bar->TurnAngle() : std::nanf(""));
-  playSound("tap");
+  if (!button && _area && _area->bar) {
+    playSound("tap");
+    if (GaugeBand* gauge = _area->bar->object().get<GaugeBand>()) gauge->Tapped(angle, inGreenBand(angle));
+  }
   if (!_animatorController) co_return;
   co_await _animatorController->GoShootPos(false, false, 0.5f, 0);
   if (!_animatorController || !myRing || !_area) co_return;

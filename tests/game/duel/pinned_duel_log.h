@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x516a91acdd6e8c22ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x6c8d234b7b399fb6ULL;
 
 }  // namespace rd::testing
