@@ -5,6 +5,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/Singleton.h"
 #include "game/lobby/PlayerProfile.h"
+#include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -86,11 +87,13 @@ Routine IoCanvasManager::TimeCounter() {
   for (int count = 3; count > 0; --count) {
     if (waitText) waitText->text = std::to_string(count);
     haptics().impact(HapticStrength::Heavy);
+    playSound("beep");
     co_await waitSeconds(0.5f);
   }
   co_await waitSeconds(0.5f);
   if (waitText) waitText->text = "GO !";
   haptics().impact(HapticStrength::Heavy);
+  playSound("go");
 }
 
 void IoCanvasManager::describe(TypeBuilder<IoCanvasManager>& t) {

@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x6c8d234b7b399fb6ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0xa15b188f561e07ddULL;
 
 }  // namespace rd::testing
