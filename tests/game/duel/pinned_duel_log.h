@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0xa15b188f561e07ddULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x60e1cc06e77ab741ULL;
 
 }  // namespace rd::testing
