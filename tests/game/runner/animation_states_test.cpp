@@ -51,21 +51,21 @@ TEST_F(AnimatorDisplayTest, ForwardMovementFiresRunSetsTheSpeedAndOneFlag) {
 }
 
 TEST_F(AnimatorDisplayTest, EachActionFiresItsTriggerSetsItsFloatAndOnlyItsFlag) {
-  using Start = void (AnimatorDisplay::*)(float);
+  using Start = void (*)(AnimatorDisplay&, float);
   struct Case {
     Start start;
     const char* name;
     const char* flags;
-  } cases[] = {{&AnimatorDisplay::StartJump, "Jump", "---J-----"},
-               {&AnimatorDisplay::StartAttack, "Attack", "----A----"},
-               {&AnimatorDisplay::StartSlide, "Slide", "-----S---"},
-               {&AnimatorDisplay::StartDodge, "Dodge", "------D--"},
-               {&AnimatorDisplay::StartBlock, "Block", "-------B-"},
-               {&AnimatorDisplay::StartFly, "Fly", "--------F"}};
+  } cases[] = {{[](AnimatorDisplay& d, float i) { d.StartJump(i); }, "Jump", "---J-----"},
+               {[](AnimatorDisplay& d, float i) { d.StartAttack(i); }, "Attack", "----A----"},
+               {[](AnimatorDisplay& d, float i) { d.StartSlide(i); }, "Slide", "-----S---"},
+               {[](AnimatorDisplay& d, float i) { d.StartDodge(i); }, "Dodge", "------D--"},
+               {[](AnimatorDisplay& d, float i) { d.StartBlock(i); }, "Block", "-------B-"},
+               {[](AnimatorDisplay& d, float i) { d.StartFly(i); }, "Fly", "--------F"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     display->ForwardMovement(2);
-    (display->*c.start)(0.75f);
+    c.start(*display, 0.75f);
     EXPECT_EQ(flags(*display), c.flags);
     EXPECT_TRUE(animator->parameters().isTriggerSet(c.name));
     EXPECT_FLOAT_EQ(animator->getFloat(std::string(c.name) + "Float"), 0.75f);
