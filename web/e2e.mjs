@@ -75,6 +75,10 @@ const events = page => page.evaluate(() => window.ringduel.events());
 // The level label the player sees ("Level 1"), read from the live user interface.
 const levelLabel = page => page.evaluate(() => window.ringduel.inspect('Canvas/InGame/LevelText')?.components
                                                  .find(c => c.type === 'UiText')?.text);
+// The title scene hands over to the game scene after its delay: wait for the game's menu (generous:
+// with software WebGL and a second page open, the title's 1.6 s can take many seconds).
+const gameScene = page => page.waitForFunction(() => window.ringduel.inspect('Canvas/MainMenu/TapToPlay') !== null,
+                                               null, { timeout: 30_000, polling: 100 });
 const waitForEvent = (page, status, timeout) =>
   page.waitForFunction(s => window.ringduel.events().some(e => e.status === s), status, { timeout, polling: 100 });
 
@@ -83,6 +87,7 @@ const { server, url } = await serve(site);
 for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => { server.kill(); process.exit(1); });
 const browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
 let firstFrameMs = null;
+let titleFirst = false;
 const firstFrame = page => page.waitForFunction(() => window.ringduel.firstFrameMs !== null || window.ringduel.failed,
                                                 null, { timeout: 30_000 });
 try {
@@ -96,10 +101,17 @@ try {
   await check('the page loads and draws its first frame without console errors', async () => {
     await page.goto(url);
     await firstFrame(page);
+    titleFirst = await page.evaluate(() => window.ringduel.inspect('Canvas/Logo')?.name === 'Logo');
     const failed = await page.evaluate(() => window.ringduel.failed);
     expect(!failed, `the page says: ${failed}`);
     firstFrameMs = await page.evaluate(() => window.ringduel.firstFrameMs);
     expect(problems.length === 0, problems.join('\n'));
+  });
+
+  await check('the title scene shows first, then the game scene opens by itself', async () => {
+    expect(titleFirst, 'the first frame shows no title logo');
+    await gameScene(page);
+    expect(await page.evaluate(() => !window.ringduel.inspect('Canvas/Logo')), 'the title is still there');
   });
 
   await check('WebGL2 renders the scene at the device pixel ratio', async () => {
@@ -154,6 +166,7 @@ try {
     await damaged.addInitScript(() => localStorage.setItem('ringduel.Level', 'seven'));
     await damaged.goto(url);
     await firstFrame(damaged);
+    await gameScene(damaged);
     expect(await levelLabel(damaged) === 'Level 1', `the game shows "${await levelLabel(damaged)}"`);
     expect(warnings.some(w => /ringduel\.Level/.test(w)), `no warning about the damaged value: ${warnings.join(' | ')}`);
     await damaged.mouse.click(180, 530);
@@ -193,8 +206,11 @@ try {
   await check('the bot plays a whole duel and completes the level', async () => {
     await duel.goto(url + '?bot=perfect');
     await firstFrame(duel);
+    await gameScene(duel);
     expect(await levelLabel(duel) === 'Level 1', `a fresh profile starts at "${await levelLabel(duel)}"`);
     await waitForEvent(duel, 'Complete', duelTimeoutMs);
+    const steps = await duel.evaluate(() => localStorage.getItem('ringduel.TutorialStep'));
+    expect(steps === '3', `the duel's three tutorial steps are not all stored as done: ${steps}`);
     // The picture: the finish panel mostly faded in, before the bot moves on to the next level.
     await duel.waitForFunction(() => {
       const finish = window.ringduel.inspect('Canvas/Finish');
@@ -210,6 +226,7 @@ try {
     await duel.waitForFunction(() => localStorage.getItem('ringduel.Level') === '1', null, { timeout: 10_000 });
     await duel.reload();
     await firstFrame(duel);
+    await gameScene(duel);
     expect(await levelLabel(duel) === 'Level 2', `after a reload the game shows "${await levelLabel(duel)}"`);
     expect(duelProblems.length === 0, duelProblems.join('\n'));
   });

@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x60e1cc06e77ab741ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x1ad09fb8ee1cccd1ULL;
 
 }  // namespace rd::testing

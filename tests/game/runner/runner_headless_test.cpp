@@ -14,7 +14,8 @@ namespace {
 using rd::testing::buildFile;
 using rd::testing::runRingduel;
 
-// Preferences that start at the first runner level (index 2 of the level list).
+// Preferences that start at the first runner level (index 2 of the level list). The scripted runs
+// start in the game scene itself (no title scene), so their times are the level's own.
 std::string atFirstRunner(const std::string& name) { return buildFile(name + ".json", "{\"Level\": 2}"); }
 
 std::string summaryOf(const rd::testing::ProgramRun& r) { return r.out.substr(r.out.rfind("{\"frames\"")); }
@@ -33,7 +34,7 @@ TEST(RunnerHeadless, AScriptedRunClearsTheCourseAndOneThatDoesNothingHitsTheFirs
     std::string script =
         c.script ? c.script : buildFile("runner_idle.txt", "1.0 click Canvas/MainMenu/TapToPlay\n");
     rd::testing::ProgramRun r =
-        runRingduel("--headless --seconds 14 --input " + script + " --prefs " +
+        runRingduel("--headless --scene scenes/game.json --seconds 14 --input " + script + " --prefs " +
                     atFirstRunner(c.script ? "runner_win_prefs" : "runner_idle_prefs"));
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(summaryOf(r).find(c.result), std::string::npos) << summaryOf(r);

@@ -131,5 +131,18 @@ TEST(NextSceneLoader, LoadsItsSceneAfterTheDelayKeepingSurvivors) {
   EXPECT_TRUE(survivor);
 }
 
+// The build as shipped: the title scene stands first and hands over to the game scene.
+TEST(NextSceneLoader, TheTitleSceneOpensTheGameScene) {
+  Runtime rt({.contentRoot = RD_CONTENT_DIR});
+  ASSERT_TRUE(rt.loadBuildList().empty());
+  ASSERT_TRUE(rt.loadBuildScene(0).empty());
+  EXPECT_NE(rt.find("Canvas/Logo"), nullptr);
+  EXPECT_EQ(rt.find("Canvas/MainMenu/TapToPlay"), nullptr);
+  for (int i = 0; i < 180 && rt.activeSceneIndex() == 0; ++i) rt.frame(kFrame);
+  EXPECT_EQ(rt.buildScenes()[size_t(rt.activeSceneIndex())], "scenes/game.json");
+  EXPECT_EQ(rt.find("Canvas/Logo"), nullptr);
+  EXPECT_NE(rt.find("Canvas/MainMenu/TapToPlay"), nullptr);
+}
+
 }  // namespace
 }  // namespace rd

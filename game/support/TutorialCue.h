@@ -1,0 +1,25 @@
+// TutorialCue — one tutorial step as the game plays it: shown (TutorialManager::OpenTutorialAction)
+// when its moment comes and the stored progress is at this step, completed by the player's matching
+// action (stored, panel hidden), or hidden without completing when the moment passes, so it shows
+// again next time. The behaviours that know the moments (DuelTutorial, DragTutorial) hold one each.
+#pragma once
+
+namespace rd {
+
+class TutorialCue {
+ public:
+  explicit TutorialCue(int step = 0) : step(step) {}
+  int step;
+
+  bool shown() const { return shown_; }
+  // Opens the panel when this step is the current one and it is not showing yet.
+  void show();
+  // The player did what the step asks: the step is stored as done and its panel hidden.
+  void complete();
+  void hide();
+
+ private:
+  bool shown_ = false;
+};
+
+}  // namespace rd
