@@ -194,7 +194,8 @@ Routine AnimatorController::AgainGlass(bool iAmPlayer, std::vector<Ref<GlassPosi
   if (!_area) _area = levelArena();
   while (_area && _area->glassBusy()) {
     co_await nextPhysicsStep();
-    log("WA\xC4\xB0T NEXT ");
+    // Exactly these bytes: the third character is U+FFFD (EF BF BD); log readers match the line.
+    log("WA\xEF\xBF\xBDT NEXT ");
   }
   co_await waitSeconds(0.25f);
   if (_area && _area->_glass) _area->_glass->Movement(iAmPlayer, list, this);

@@ -49,7 +49,8 @@ Routine BarController::AgainPlay() {
   if (_animator) _animator->speed = speed;
   working = true;
   calledRoutine = false;
-  log("AN\xC4\xB0MATOR SPEED" + speedText(speed));
+  // Exactly these bytes: the third character is U+FFFD (EF BF BD); log readers match the line.
+  log("AN\xEF\xBF\xBDMATOR SPEED" + speedText(speed));
 }
 
 void BarController::ShakeMe() {

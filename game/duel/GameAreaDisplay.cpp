@@ -45,6 +45,9 @@ Routine GameAreaDisplay::SetObject() {
   if (bar) {
     Object& b = bar->object();
     if (Object* mount = barMount()) {
+      // The bar leaves the level here, long before its own set-up at the first arming: a level that
+      // ends in between must still take it along.
+      if (LevelManager* lm = LevelManager::instance.get()) lm->objectList.push_back(&b);
       b.setParent(mount);
       b.setLocalPosition({});
       b.setLocalEulerAngles({});

@@ -140,6 +140,8 @@ Routine GlassDisplay::pourOut(bool iAmPlayer) {
   co_await waitSeconds(0.15f);
   if (waterVfx) {
     waterVfx->setActive(true);
+    // Left behind in the world, out of the level's hierarchy: the level still owns it.
+    if (LevelManager* lm = LevelManager::instance.get()) lm->objectList.push_back(waterVfx);
     waterVfx->setParent(nullptr);
   }
   playSound("splash");

@@ -4,7 +4,8 @@
 // the templates repeat when the index runs past the list.
 //
 // Behaviours whose objects leave the level's hierarchy (the bar on the camera rig, thrown rings, the
-// glass) add their object to objectList themselves so that the next SetLevel still destroys it.
+// glass, the water splash, the characters' markers) add them to objectList themselves, at the moment
+// they leave, so that the next SetLevel still destroys them whenever the level ends.
 #pragma once
 
 #include <vector>

@@ -8,6 +8,13 @@
 //
 // The host feeds it with pointerDown / pointerMove / pointerUp / keyDown between frames; presses
 // and releases that happen within one frame are all seen (a tap is pressed and released at once).
+//
+// A press that lands on a user-interface element that catches taps (a button, slider or drop-down,
+// or an image that blocks what lies below) belongs to the interface, not to the game: the UI claims
+// it at the start of the frame, before any collider is tapped or behaviour runs, and from that frame
+// until the finger lifts pointerPressed, pointerHeld and pointerReleased read false for game code.
+// So one tap never both clicks a button and reaches the game. pointerPosition keeps following the
+// finger. The UI itself reads the finger, claimed or not, through the raw* accessors.
 #pragma once
 
 #include <cstdint>
@@ -68,10 +75,18 @@ Key keyFromName(const char* name);
 
 class Input {
  public:
-  bool pointerPressed() const { return pressed_; }
-  bool pointerHeld() const { return held_; }
-  bool pointerReleased() const { return released_; }
+  bool pointerPressed() const { return pressed_ && !claimed_; }
+  bool pointerHeld() const { return held_ && !claimed_; }
+  bool pointerReleased() const { return released_ && !claimed_; }
   Vec2 pointerPosition() const { return position_; }
+
+  // User-interface side.
+  bool rawPointerPressed() const { return pressed_; }
+  bool rawPointerHeld() const { return held_; }
+  bool rawPointerReleased() const { return released_; }
+  // The press of this frame is the interface's until the finger lifts.
+  void claimPointer() { claimed_ = true; }
+  bool pointerClaimed() const { return claimed_; }
   bool keyPressed(Key k) const { return keys_[int(k)]; }
 
   // Host side.
@@ -92,12 +107,13 @@ class Input {
   void keyDown(Key k) { keys_[int(k)] = true; }
   // Clears the this-frame events once the frame has seen them.
   void endFrame() {
+    if (!held_) claimed_ = false;
     pressed_ = released_ = false;
     for (bool& k : keys_) k = false;
   }
 
  private:
-  bool pressed_ = false, held_ = false, released_ = false;
+  bool pressed_ = false, held_ = false, released_ = false, claimed_ = false;
   Vec2 position_;
   bool keys_[int(Key::Count)] = {};
 };

@@ -3,7 +3,7 @@
 // markup (colour on a terminal) but never changes the text it records.
 //
 //   log("Shoot");
-//   log("AN\xC4\xB0MATOR SPEED" + formatGeneral(speed));
+//   log("Pinned Ring");
 #pragma once
 
 #include <string>

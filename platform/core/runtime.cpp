@@ -84,7 +84,7 @@ void Runtime::adopt(std::vector<std::unique_ptr<Object>> all, const std::vector<
       ++g_hierarchyVersion;
       r->invalidateWorld();
     } else {
-      roots_.push_back(r);
+      rootAdded(r);
     }
   }
   // Every object of the batch is complete and in place before the first callback runs.
@@ -159,10 +159,34 @@ void Runtime::enabledChanged(Component& c) {
   if (c.object_->created_) refreshComponent(c);
 }
 
-void Runtime::rootAdded(Object* o) { roots_.push_back(o); }
+void Runtime::rootAdded(Object* o) {
+  o->rootIndex_ = roots_.size();
+  roots_.push_back(o);
+}
 void Runtime::rootRemoved(Object* o) {
-  auto it = std::find(roots_.begin(), roots_.end(), o);
-  if (it != roots_.end()) roots_.erase(it);
+  size_t i = o->rootIndex_;
+  if (i >= roots_.size() || roots_[i] != o) return;
+  o->rootIndex_ = SIZE_MAX;
+  roots_.erase(roots_.begin() + std::ptrdiff_t(i));
+  for (; i < roots_.size(); ++i)
+    if (roots_[i]) roots_[i]->rootIndex_ = i;
+}
+
+// Freeing many roots at once (a scene load, a level reset) leaves holes that one pass closes, so a
+// teardown of N roots stays linear; callbacks that run meanwhile see the holes as null entries.
+void Runtime::freeRoot(Object* o) {
+  size_t i = o->rootIndex_;
+  if (i >= roots_.size() || roots_[i] != o) return;
+  o->rootIndex_ = SIZE_MAX;
+  roots_[i] = nullptr;
+  rootHoles_ = true;
+}
+
+void Runtime::closeRootHoles() {
+  if (!rootHoles_) return;
+  rootHoles_ = false;
+  std::erase(roots_, nullptr);
+  for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->rootIndex_ = i;
 }
 
 void Runtime::destroy(Object* o, float delaySeconds) {
@@ -171,14 +195,16 @@ void Runtime::destroy(Object* o, float delaySeconds) {
     delayedDestroy_.push_back({time_.time + delaySeconds, o->handle()});
     return;
   }
+  // Every marked object is queued, not just the top one: one that moves out of the subtree before
+  // the end of the frame (re-parented to the root, say) is still destroyed wherever it went.
   std::vector<Object*> stack{o};
   while (!stack.empty()) {
     Object* x = stack.back();
     stack.pop_back();
     x->destroyPending_ = true;
+    destroyQueue_.push_back(x);
     for (Object* c : x->children_) stack.push_back(c);
   }
-  destroyQueue_.push_back(o);
 }
 
 void Runtime::destroy(Component* c) {
@@ -197,7 +223,7 @@ Object* Runtime::find(std::string_view path) const {
   size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
   for (Object* r : roots_)
-    if (r->name == first) return slash == std::string_view::npos ? r : r->findPath(path.substr(slash + 1));
+    if (r && r->name == first) return slash == std::string_view::npos ? r : r->findPath(path.substr(slash + 1));
   return nullptr;
 }
 
@@ -227,7 +253,7 @@ void Runtime::freeObject(Object* o) {
   if (o->parent_)
     o->parent_->removeChild(o);
   else
-    rootRemoved(o);
+    freeRoot(o);
   size_t idx = o->ownerIndex_;
   assert(idx < objects_.size() && objects_[idx].get() == o);
   if (idx + 1 != objects_.size()) {
@@ -252,8 +278,10 @@ void Runtime::runDestruction() {
     std::vector<Handle> batch;
     for (Object* o : destroyQueue_) batch.push_back(o->handle());
     destroyQueue_.clear();
+    // A child queued beside its parent is usually freed with it and resolves to nothing here.
     for (Handle h : batch)
       if (auto* o = static_cast<Object*>(Tracked::resolve(h))) freeObject(o);
+    closeRootHoles();
     std::vector<Component*> comps;
     comps.swap(componentDestroyQueue_);
     for (Component* c : comps) {

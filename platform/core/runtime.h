@@ -88,6 +88,8 @@ class Runtime {
   void destroy(Component* c);
   // The object (a root) moves unchanged into the next loaded scene.
   void keepAcrossLoads(Object* o);
+  // The root objects in the order they became roots. While deferred destruction frees objects, the
+  // callbacks it runs may see null entries where freed roots were.
   const std::vector<Object*>& roots() const { return roots_; }
   // "Root/Child/Leaf" from the roots; the first match; nullptr when missing.
   Object* find(std::string_view path) const;
@@ -157,6 +159,8 @@ class Runtime {
   void physicsStep();
   void runDestruction();
   void freeObject(Object* o);
+  void freeRoot(Object* o);
+  void closeRootHoles();
   void loadPendingScene();
   template <class Fn>
   void forEachBehaviour(Fn fn);
@@ -194,6 +198,7 @@ class Runtime {
   uint64_t physicsSteps_ = 0;
   Vec2 screenSize_{540, 960};
   bool behavioursDirty_ = false;
+  bool rootHoles_ = false;
   Runtime* previous_ = nullptr;
 };
 

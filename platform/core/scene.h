@@ -235,6 +235,7 @@ class Object : public Tracked {
   bool created_ = false;  // component creation callbacks have run
   Runtime* runtime_ = nullptr;
   size_t ownerIndex_ = SIZE_MAX;  // slot in the runtime's object list
+  size_t rootIndex_ = SIZE_MAX;   // slot in the runtime's root list while a root
 };
 
 }  // namespace rd

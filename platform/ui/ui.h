@@ -31,8 +31,8 @@
 // bindings in order: a named operation of a component of the target (platform/core/reflect.h) with an
 // optional argument, or setting the target active or inactive. The topmost tappable element under the
 // pointer takes the press — buttons, sliders, drop-downs and images that catch taps (images over a
-// button, such as a hand pointer, can be told not to). UI never consumes input: game code still sees
-// every press through input(). A slider follows a finger that pressed it; a drop-down steps to its
+// button, such as a hand pointer, can be told not to). That element claims the press: game code does
+// not see it, nor its hold and release, through input() (platform/core/input.h). A slider follows a finger that pressed it; a drop-down steps to its
 // next option on a click.
 //
 //   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -255,7 +255,10 @@ class UiSystem : public Facility {
   void removeCanvas(Canvas& c);
 
  private:
-  void handlePointer(const Input& in);
+  // Routes the finger to the controls and claims a press that lands on the interface (input.h).
+  void handlePointer(Input& in);
+  // The topmost screen element that catches taps under `pixel`; nullptr when the tap reaches the game.
+  const UiNode* catcherAt(Vec2 pixel) const;
   // The button, slider or drop-down that a press at `pixel` lands on; nullptr when none or blocked.
   Component* controlAt(Vec2 pixel) const;
   void draw();

@@ -248,8 +248,8 @@ void UiSystem::run(Phase phase, float) {
   auto* render = runtime().facility<RenderSystem>();
   bool drawing = render && render->capturing();
   if (phase == Phase::FrameStart) {
-    const Input& in = runtime().input();
-    if (drawing || in.pointerPressed() || in.pointerHeld() || in.pointerReleased()) layout();
+    Input& in = runtime().input();
+    if (drawing || in.rawPointerPressed() || in.rawPointerHeld() || in.rawPointerReleased()) layout();
     handlePointer(in);
   } else if (phase == Phase::Render && drawing) {
     layout();
@@ -274,24 +274,29 @@ void UiSystem::layout() {
   for (Canvas* c : order) UiLayout::canvas(*c, c->object().runtime()->screenSize(), &nodes_);
 }
 
+const UiNode* UiSystem::catcherAt(Vec2 pixel) const {
+  for (auto n = nodes_.rbegin(); n != nodes_.rend(); ++n)
+    if (!n->inWorld && catchesTaps(*n->object) && contains(*n, pixel)) return &*n;
+  return nullptr;
+}
+
 Component* UiSystem::controlAt(Vec2 pixel) const {
-  for (auto n = nodes_.rbegin(); n != nodes_.rend(); ++n) {
-    if (n->inWorld || !catchesTaps(*n->object) || !contains(*n, pixel)) continue;
-    // The topmost thing under the finger decides: a control, a part of one, or a blocker.
-    for (Object* o = n->object; o; o = o->parent()) {
-      if (UiButton* b = enabledOn<UiButton>(*o)) return b;
-      if (UiSlider* s = enabledOn<UiSlider>(*o)) return s;
-      if (UiDropdown* d = enabledOn<UiDropdown>(*o)) return d;
-      if (isCanvasRoot(*o)) break;
-    }
-    return nullptr;
+  const UiNode* n = catcherAt(pixel);
+  if (!n) return nullptr;
+  // The topmost thing under the finger decides: a control, a part of one, or a blocker.
+  for (Object* o = n->object; o; o = o->parent()) {
+    if (UiButton* b = enabledOn<UiButton>(*o)) return b;
+    if (UiSlider* s = enabledOn<UiSlider>(*o)) return s;
+    if (UiDropdown* d = enabledOn<UiDropdown>(*o)) return d;
+    if (isCanvasRoot(*o)) break;
   }
   return nullptr;
 }
 
-void UiSystem::handlePointer(const Input& in) {
+void UiSystem::handlePointer(Input& in) {
   Vec2 p = in.pointerPosition();
-  if (in.pointerPressed()) {
+  if (in.rawPointerPressed()) {
+    if (catcherAt(p)) in.claimPointer();
     Component* c = controlAt(p);
     dragging_ = dynamic_cast<UiSlider*>(c);
     pressed_ = dragging_ ? nullptr : c;
@@ -304,7 +309,7 @@ void UiSystem::handlePointer(const Input& in) {
       s->value = s->minValue + (s->maxValue - s->minValue) * t;
     }
   }
-  if (in.pointerReleased()) {
+  if (in.rawPointerReleased()) {
     Component* c = pressed_.get();
     pressed_ = nullptr;
     dragging_ = nullptr;
@@ -346,7 +351,8 @@ void UiSystem::draw() {
   }
 }
 
-RD_FACILITY(UiSystem, 35)
+// Before physics (10): the interface claims a press before a collider can be tapped through it.
+RD_FACILITY(UiSystem, 5)
 
 // ---- queries ----
 

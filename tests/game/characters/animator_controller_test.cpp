@@ -155,15 +155,15 @@ TEST_F(RigTest, SadMovementStopsOnlyTheRoutinesTheRigRunsItself) {
   c.rig->start(c.rig->AgainGlass(true, {}));                                  // the rig's own
   RoutineRef outer = other->start(c.rig->GoShootPos(false, false, 0.5f, 0));  // another's
   run(0.1f, kStep);
-  ASSERT_GT(linesStartingWith("WA\xC4\xB0T NEXT ").size(), 0u);
+  ASSERT_GT(linesStartingWith("WA\xEF\xBF\xBDT NEXT ").size(), 0u);
 
   c.rig->SadMovement();
-  const size_t waits = linesStartingWith("WA\xC4\xB0T NEXT ").size();
+  const size_t waits = linesStartingWith("WA\xEF\xBF\xBDT NEXT ").size();
   EXPECT_TRUE(c.rig->sad);
   EXPECT_TRUE(c.root->get<FaceDisplay>()->stopEyes) << "the confused face plays";
   ASSERT_TRUE(outer && !outer->finished());
   run(0.3f, kStep);
-  EXPECT_EQ(linesStartingWith("WA\xC4\xB0T NEXT ").size(), waits) << "the rig's own retry was stopped";
+  EXPECT_EQ(linesStartingWith("WA\xEF\xBF\xBDT NEXT ").size(), waits) << "the rig's own retry was stopped";
   EXPECT_TRUE(!outer || outer->finished()) << "the shooter's sequence went on as if its move had finished";
   run(1, kStep);
   EXPECT_EQ(c.positioner->parent(), c.rig->handFacePos.get()) << "the hand went to the face";

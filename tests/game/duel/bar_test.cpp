@@ -22,9 +22,9 @@ TEST_F(BarTest, SwingSpeedFollowsTheGlassSlotAndIsLogged) {
     float startSpeed, speedRate, expected;
     const char* text;
   } cases[] = {
-      {2, 1, 0.25f, 1.5f, "AN\xC4\xB0MATOR SPEED1.5"},   {0, 1.2f, 0.25f, 1.2f, "AN\xC4\xB0MATOR SPEED1.2"},
-      {3, 1, 0.1f, 1.3f, "AN\xC4\xB0MATOR SPEED1.3"},  // seven significant digits at most
-      {-1, 2, 0.5f, 0.75f, "AN\xC4\xB0MATOR SPEED0.75"}, {-3, 1, 0.25f, 0.75f, "AN\xC4\xB0MATOR SPEED0.75"},
+      {2, 1, 0.25f, 1.5f, "AN\xEF\xBF\xBDMATOR SPEED1.5"},   {0, 1.2f, 0.25f, 1.2f, "AN\xEF\xBF\xBDMATOR SPEED1.2"},
+      {3, 1, 0.1f, 1.3f, "AN\xEF\xBF\xBDMATOR SPEED1.3"},  // seven significant digits at most
+      {-1, 2, 0.5f, 0.75f, "AN\xEF\xBF\xBDMATOR SPEED0.75"}, {-3, 1, 0.25f, 0.75f, "AN\xEF\xBF\xBDMATOR SPEED0.75"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
@@ -57,7 +57,7 @@ TEST_F(BarTest, RestartRequestedTwiceWithinASecondRunsOnce) {
   run(0.5f);
   player->start(bar->AgainPlay());
   run(1.5f);
-  EXPECT_EQ(count("AN\xC4\xB0MATOR SPEED1.25"), 1);
+  EXPECT_EQ(count("AN\xEF\xBF\xBDMATOR SPEED1.25"), 1);
   EXPECT_FALSE(bar->calledRoutine);
 }
 

@@ -84,7 +84,7 @@ TEST_F(GlassTest, MoveWhileMovingIsAppliedAQuarterSecondAfterTheGlassIsFree) {
   EXPECT_TRUE(personSide.rig->waitGlass);
   run(kMoveSeconds - 0.5f + 0.2f);
   EXPECT_EQ(glass->myPositionIndex, 1);
-  EXPECT_GT(count("WA\xC4\xB0T NEXT "), 10) << "logged at every physics step while the glass moves";
+  EXPECT_GT(count("WA\xEF\xBF\xBDT NEXT "), 10) << "logged at every physics step while the glass moves";
   run(0.1f);
   EXPECT_EQ(glass->myPositionIndex, 0) << "applied 0.25 s after the running move ended";
   EXPECT_FALSE(personSide.rig->waitGlass);

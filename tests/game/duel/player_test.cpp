@@ -183,7 +183,7 @@ TEST(PlayerShooter, OneFullCycleInTheFirstLevel) {
   EXPECT_LT(pinned, tap + 1.5) << out;
   const double retake = first("IK TARGETPlayerRing", tap);
   EXPECT_GT(retake, pinned) << "the hand reaches for the released ring\n" << out;
-  EXPECT_GT(first("AN\xC4\xB0MATOR SPEED", retake), retake) << "the bar is re-armed\n" << out;
+  EXPECT_GT(first("AN\xEF\xBF\xBDMATOR SPEED", retake), retake) << "the bar is re-armed\n" << out;
 }
 
 }  // namespace

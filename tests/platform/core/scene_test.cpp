@@ -99,6 +99,41 @@ TEST(Scene, RefsReadEmptyAfterDestructionAtFrameEnd) {
   EXPECT_EQ(Ref<Object>(n).get(), n);
 }
 
+TEST(Scene, WhatWasMarkedForDestructionGoesWhereverItMoved) {
+  Runtime rt;
+  Object* level = rt.createObject("level");
+  Ref<Object> leaves = rt.createObject("leaves", level), stays = rt.createObject("stays");
+  Ref<Object> joins = rt.createObject("joins");
+  rt.destroy(level);
+  leaves->setParent(nullptr);  // out to the root after the mark, in the same frame
+  rt.destroy(leaves.get());    // already marked: must not be forgotten
+  joins->setParent(level);     // into the marked tree: goes with it
+  rt.frame(1 / 60.f);
+  EXPECT_FALSE(leaves);
+  EXPECT_FALSE(joins);
+  ASSERT_TRUE(stays);
+  ASSERT_EQ(rt.roots().size(), 1u);
+  EXPECT_EQ(rt.roots()[0], stays.get());
+  EXPECT_EQ(rt.objectCount(), 1u);
+}
+
+TEST(Scene, FreeingRootsKeepsTheOthersInOrder) {
+  Runtime rt;
+  std::vector<Object*> made;
+  for (int i = 0; i < 6; ++i) made.push_back(rt.createObject("r" + std::to_string(i)));
+  rt.destroy(made[0]);
+  rt.destroy(made[3]);
+  rt.destroy(made[5]);
+  made[1]->setParent(made[2]);
+  rt.frame(1 / 60.f);
+  std::vector<std::string> names;
+  for (Object* r : rt.roots()) names.push_back(r->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"r2", "r4"}));
+  made[1]->setParent(nullptr);
+  EXPECT_EQ(rt.find("r1"), made[1]);
+  EXPECT_EQ(rt.roots().back(), made[1]);
+}
+
 TEST(Scene, DelayedDestructionUsesScaledGameTime) {
   Runtime rt;
   Ref<Object> o = rt.createObject("o");

@@ -8,6 +8,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 namespace rd {
 
@@ -164,6 +165,15 @@ TEST(PhysicsTap, NearestColliderAlongTheCameraRayIsTapped) {
   rt.input().pointerDown(rt.screenSize() * 0.5f);
   rt.frame(kStep);
   EXPECT_EQ(far->log, (std::vector<std::string>{"tapped"}));
+
+  // A press on a screen-wide image is the interface's, not the collider's behind it.
+  Object* canvas = rt.createObject("Canvas");
+  canvas->add<Canvas>();
+  rt.createObject("Cover", canvas)->add<UiImage>();
+  rt.input().pointerUp();
+  rt.input().pointerDown(rt.screenSize() * 0.5f);
+  rt.frame(kStep);
+  EXPECT_EQ(far->log.size(), 1u);
 }
 
 // The collider's body is looked up once and kept: every change of parents or components must

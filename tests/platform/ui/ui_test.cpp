@@ -18,10 +18,14 @@ namespace rd {
 // Records the operations that clicks call, and whether game code still saw the press.
 struct UiProbe : Behaviour {
   std::vector<std::string> calls;
-  bool sawPress = false;
+  bool sawPress = false, sawHeld = false, sawRelease = false;
   void Start() { calls.push_back("Start"); }
   void Pick(int n) { calls.push_back("Pick" + std::to_string(n)); }
-  void onFrame() override { sawPress = sawPress || input().pointerPressed(); }
+  void onFrame() override {
+    sawPress = sawPress || input().pointerPressed();
+    sawHeld = sawHeld || input().pointerHeld();
+    sawRelease = sawRelease || input().pointerReleased();
+  }
   static void describe(TypeBuilder<UiProbe>& t) { t.op("Start", &UiProbe::Start).op("Pick", &UiProbe::Pick); }
 };
 RD_COMPONENT(UiProbe)
@@ -175,7 +179,7 @@ TEST_F(UiTest, ClickRunsBindingsOnlyForPressAndReleaseOnTheButton) {
 
   tap(on);
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"Start"})) << "a tap within one frame clicks";
-  EXPECT_TRUE(probe->sawPress) << "the UI does not consume the press";
+  EXPECT_FALSE(probe->sawPress) << "the button's press is not the game's";
 
   rt.input().pointerDown(on);
   frames();
@@ -194,6 +198,36 @@ TEST_F(UiTest, ClickRunsBindingsOnlyForPressAndReleaseOnTheButton) {
   rt.input().pointerUp(on);
   frames();
   EXPECT_EQ(probe->calls.size(), 2u) << "dragging off or onto the button does not click";
+}
+
+TEST_F(UiTest, APressOnTheInterfaceNeverReachesTheGame) {
+  auto* probe = canvas->add<UiProbe>();
+  UiButton* b = button(canvas, probe);
+  Vec2 on = *screenCenterOf(b->object()), off{10, 10};
+  box("Panel", canvas)->add<UiImage>()->color = {0, 0, 0, 0.5f};  // a blocker drawn over the button
+  Vec2 blocked = on;
+  struct Case {
+    const char* what;
+    Vec2 at;
+    bool held, gameSees;
+  } cases[] = {
+      {"a tap on a blocking image", blocked, false, false},
+      {"a press held on a blocking image, then lifted", blocked, true, false},
+      {"a tap where no element catches it", off, false, true},
+      {"a press held off the interface", off, true, true},
+  };
+  for (const Case& c : cases) {
+    probe->sawPress = probe->sawHeld = probe->sawRelease = false;
+    rt.input().pointerDown(c.at);
+    if (c.held) frames(3);
+    rt.input().pointerUp(c.at);
+    frames(2);
+    EXPECT_EQ(probe->sawPress, c.gameSees) << c.what;
+    EXPECT_EQ(probe->sawHeld, c.gameSees && c.held) << c.what;
+    EXPECT_EQ(probe->sawRelease, c.gameSees) << c.what;
+    EXPECT_EQ(rt.input().pointerPosition(), c.at) << c.what << ": the position still follows the finger";
+  }
+  EXPECT_TRUE(probe->calls.empty()) << "the blocker kept the button from being clicked";
 }
 
 TEST_F(UiTest, OnlyTheTopmostOpenControlTakesATap) {
