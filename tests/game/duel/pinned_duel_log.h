@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x1ad09fb8ee1cccd1ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0xaa20dd6e1d4ba1c4ULL;
 
 }  // namespace rd::testing

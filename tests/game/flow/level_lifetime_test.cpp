@@ -31,9 +31,9 @@ TEST(LevelLifetime, NextOrRetryLeavesWhatAFreshLaunchOfThatLevelHas) {
       // The bar has moved to the camera rig but not yet been armed.
       {"next_before_the_bar_arms", "1.0 click Canvas/MainMenu/TapToPlay\n1.1 key C\n1.5 click Canvas/Finish/Next\n"},
       {"retry_after_key_f", "1.0 click Canvas/MainMenu/TapToPlay\n5.0 key F\n5.5 click Canvas/Finish/Retry\n"},
-      {"two_cycles",
+      {"next_then_retry",
        "1.0 click Canvas/MainMenu/TapToPlay\n5.0 key C\n5.5 click Canvas/Finish/Next\n"
-       "6.5 click Canvas/MainMenu/TapToPlay\n10.0 key C\n10.5 click Canvas/Finish/Next\n"},
+       "6.5 click Canvas/MainMenu/TapToPlay\n10.0 key F\n10.5 click Canvas/Finish/Retry\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -42,13 +42,13 @@ TEST(LevelLifetime, NextOrRetryLeavesWhatAFreshLaunchOfThatLevelHas) {
     std::remove(prefs.c_str());
     std::string input = buildFile(base + ".txt", c.script);
     rd::testing::ProgramRun played =
-        runRingduel("--headless --seconds 16 --input " + input + " --prefs " + prefs);
+        runRingduel("--headless --scene scenes/game.json --seconds 16 --input " + input + " --prefs " + prefs);
     ASSERT_EQ(played.status, 0) << played.out;
     EXPECT_EQ(played.out.find("Mouse 0"), std::string::npos) << "only buttons were tapped\n" << played.out;
 
     long level = summaryValue(played.out, "level");
     std::string freshPrefs = buildFile(base + "_fresh.json", "{\"Level\": " + std::to_string(level) + "}");
-    rd::testing::ProgramRun fresh = runRingduel("--headless --seconds 16 --prefs " + freshPrefs);
+    rd::testing::ProgramRun fresh = runRingduel("--headless --scene scenes/game.json --seconds 16 --prefs " + freshPrefs);
     ASSERT_EQ(fresh.status, 0) << fresh.out;
     EXPECT_EQ(summaryValue(played.out, "objects"), summaryValue(fresh.out, "objects"))
         << "level " << level << "\n" << played.out;
