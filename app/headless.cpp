@@ -68,6 +68,7 @@ int runHeadless(const Options& o) {
   if (!o.prefsFile.empty()) prefs = openPlayerPrefs(o.prefsFile);
   Session session(o, prefs.get());
   Runtime& rt = session.runtime();
+  session.printer().tellStory = true;
 #ifdef RD_AUDIO_OPENAL
   // --sound: through the sound card as well, at the pace of real time so that it sounds as played.
   std::unique_ptr<OpenAlOutput> sound = o.sound ? OpenAlOutput::open() : nullptr;

@@ -1,7 +1,10 @@
 #include "app/level_results.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "game/duel/PersonDisplay.h"
+#include "game/duel/PlayerDisplay.h"
 #include "game/flow/LevelManager.h"
 #include "game/runner/RunnerSetupManager.h"
 #include "platform/core/runtime.h"
@@ -22,10 +25,31 @@ void LevelResults::finished(Runtime& rt, bool won) {
       const std::string& path = levels->levelPrefabList[size_t(((levels->level % n) + n) % n)].path();
       r.templateName = path.substr(path.find_last_of('/') + 1);
     }
-    if (levels->currentLevel && levels->currentLevel->getInChildren<RunnerSetupManager>(true))
-      r.kind = "runner";
+    if (Object* level = levels->currentLevel.get()) {
+      if (level->getInChildren<RunnerSetupManager>(true)) r.kind = "runner";
+      if (PlayerDisplay* player = level->getInChildren<PlayerDisplay>(true)) {
+        r.playerHits = player->hits;
+        r.playerThrows = player->throws;
+      }
+      if (PersonDisplay* opponent = level->getInChildren<PersonDisplay>(true)) {
+        r.opponentHits = opponent->hits;
+        r.opponentThrows = opponent->throws;
+      }
+    }
   }
   results_.push_back(r);
+}
+
+std::string LevelResults::storyLine() const {
+  if (results_.empty()) return {};
+  const Result& r = results_.back();
+  char text[160];
+  int n = std::snprintf(text, sizeof text, "level %d (%s): %s in %.1f s", r.level + 1, r.kind.c_str(),
+                        r.won ? "won" : "lost", r.seconds);
+  if (r.kind == "duel" && n > 0 && size_t(n) < sizeof text)
+    std::snprintf(text + n, sizeof text - size_t(n), " — you %d/%d hits, opponent %d/%d", r.playerHits,
+                  r.playerThrows, r.opponentHits, r.opponentThrows);
+  return text;
 }
 
 nlohmann::ordered_json LevelResults::json() const {

@@ -36,6 +36,10 @@ void ConsolePrinter::progression(ProgressStatus s, std::string_view name) {
   if (rt_ && s != ProgressStatus::Start) results.finished(*rt_, s == ProgressStatus::Complete);
   stamp();
   std::printf("analytics: %s \"%.*s\"\n", progressName(s), int(name.size()), name.data());
+  if (tellStory && rt_ && s != ProgressStatus::Start) {
+    stamp();
+    std::printf("%s\n", results.storyLine().c_str());
+  }
   if (alsoAnalytics) alsoAnalytics->progression(s, name);
 }
 

@@ -60,12 +60,14 @@ Routine PersonDisplay::ShootStarter() {
     Vec3 e = rig->ikPositioner->localEulerAngles();
     rig->ikPositioner->setLocalEulerAngles({e.x - 30, e.y, e.z});
   }
+  ++throws;
   if (!opponentThrowHits(roll, succcessRate)) {
     myRing->Shoot(false);
     if (_myFace) _myFace->Starter(_myFace->Angry());
     start(HandWaitPos(false));
     co_return;
   }
+  ++hits;
   myRing->Shoot(true);
   if (_area) co_await _area->moveGlassAfterHit(false, _animatorController, 0.25f, glassMovementWaitDelay);
   co_await waitSeconds(1.25f);

@@ -82,7 +82,9 @@ Routine PlayerDisplay::ShootStarter(bool button, float ang) {
     positioner->setLocalEulerAngles({e.x - kReleaseTiltDegrees, e.y, e.z});
   }
 
+  ++throws;
   if (inGreenBand(angle)) {
+    ++hits;
     myRing->Shoot(true);
     co_await _area->moveGlassAfterHit(true, _animatorController, 0.15f, glassMovementWaitDelay);
     co_await waitSeconds(1);

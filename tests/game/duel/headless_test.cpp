@@ -1,6 +1,7 @@
 // The duel end to end through the headless host and its bot: a perfect player wins the first level
 // and the store moves on, a player who never taps loses it, and five levels replay identically for
-// one seed, their log pinned by one hash (pinned_duel_log.h).
+// one seed, their log pinned by one hash (pinned_duel_log.h). Each finished level is told in one
+// story line with both sides' hits and throws.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,6 +29,18 @@ std::string freshPrefs(const std::string& name) {
   return path;
 }
 
+// The story line of the first level: won or lost, then you hits/throws, opponent hits/throws.
+struct Story {
+  std::string outcome;
+  int youHits = -1, youThrows = -1, opponentHits = -1, opponentThrows = -1;
+};
+Story firstLevelStory(const std::string& out) {
+  std::smatch m;
+  std::regex line(R"(level 1 \(duel\): (won|lost) in [0-9]+\.[0-9] s — you (\d+)/(\d+) hits, opponent (\d+)/(\d+)\n)");
+  if (!std::regex_search(out, m, line)) return {};
+  return {m[1], std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
+}
+
 TEST(DuelHeadless, PerfectBotWinsTheFirstLevelAndTheStoreMovesOn) {
   std::string prefs = freshPrefs("duel_perfect_prefs");
   Played r = ringduel("--bot perfect --levels 1 --prefs " + prefs);
@@ -35,6 +48,11 @@ TEST(DuelHeadless, PerfectBotWinsTheFirstLevelAndTheStoreMovesOn) {
   EXPECT_NE(r.summary().find("\"levels_completed\":1,\"levels_failed\":0,\"level\":1,"), std::string::npos)
       << r.summary();
   EXPECT_NE(r.out.find("analytics: Complete \"Complate The Game\""), std::string::npos);
+  Story story = firstLevelStory(r.out);
+  EXPECT_EQ(story.outcome, "won") << r.out;
+  EXPECT_GT(story.youThrows, 0);
+  EXPECT_EQ(story.youHits, story.youThrows) << "a perfect player never misses";
+  EXPECT_LE(story.opponentHits, story.opponentThrows);
   std::stringstream stored;
   stored << std::ifstream(prefs).rdbuf();
   EXPECT_NE(stored.str().find("\"Level\": 1"), std::string::npos) << stored.str();
@@ -47,6 +65,11 @@ TEST(DuelHeadless, BotThatNeverTapsLoses) {
   EXPECT_NE(r.summary().find("\"levels_completed\":0,\"levels_failed\":1,\"level\":0,"), std::string::npos)
       << r.summary();
   EXPECT_EQ(r.out.find("Mouse 0"), std::string::npos) << "never tapped the bar";
+  Story story = firstLevelStory(r.out);
+  EXPECT_EQ(story.outcome, "lost") << r.out;
+  EXPECT_EQ(story.youThrows, 0);
+  EXPECT_GT(story.opponentHits, 0) << "the opponent took the glass";
+  EXPECT_LE(story.opponentHits, story.opponentThrows);
 }
 
 // The run behind the pinned hash, with its wall-clock figures blanked.

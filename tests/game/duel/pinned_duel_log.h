@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0xaa20dd6e1d4ba1c4ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0xa5d6b015de36add2ULL;
 
 }  // namespace rd::testing
