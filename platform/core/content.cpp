@@ -170,7 +170,7 @@ class Builder : public ReadContext {
     errors_.push_back(m + ": " + message);
   }
   void resolveLater(const Json& ref, std::function<std::string(Object*, const std::string&)> apply) override {
-    refs_.push_back({currentScope_, ref, std::move(apply), file_, path_, field_});
+    refs_.push_back({currentScope_, ref, std::move(apply), file_, path_, field_, reading_, readingField_});
   }
   Template loadTemplate(const std::string& path) override { return content_.loadTemplate(path, &errors_); }
 
@@ -184,6 +184,8 @@ class Builder : public ReadContext {
     Json ref;
     std::function<std::string(Object*, const std::string&)> apply;
     std::string file, path, field;
+    const Component* component;  // the field whose storage apply writes into
+    const FieldInfo* componentField;
   };
 
   void at(const std::string& file, const std::string& path, const std::string& field) {
@@ -304,7 +306,14 @@ class Builder : public ReadContext {
         error("unknown field");
         continue;
       }
+      // A second write (a template instance's "set") may reallocate the field's storage: the
+      // references queued by the first write would point into freed memory, and are overwritten anyway.
+      std::erase_if(refs_, [&](const PendingRef& r) { return r.component == &c && r.componentField == f; });
+      reading_ = &c;
+      readingField_ = f;
       f->read(v, c, *this);
+      reading_ = nullptr;
+      readingField_ = nullptr;
     }
     at(file, path, "");
   }
@@ -316,6 +325,8 @@ class Builder : public ReadContext {
   std::vector<std::string> errors_;
   std::string file_, path_, field_;
   Scope* currentScope_ = nullptr;
+  const Component* reading_ = nullptr;
+  const FieldInfo* readingField_ = nullptr;
 
  public:
   void setScope(Scope* s) { currentScope_ = s; }
@@ -385,15 +396,24 @@ class Writer : public WriteContext {
   bool clone_;
 };
 
+// Deeper content is refused while parsing: building, dumping and freeing it recurse.
+constexpr int kMaxJsonDepth = 128;
+struct TooDeep {};
+
 bool parseJson(const std::string& text, const std::string& file, Json& out,
                std::vector<std::string>& errors) {
   try {
-    out = Json::parse(text);
+    out = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+      if (depth > kMaxJsonDepth) throw TooDeep{};
+      return true;
+    });
     return true;
-  } catch (const Json::parse_error& e) {
+  } catch (const TooDeep&) {
+    errors.push_back(file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  } catch (const Json::exception& e) {  // also numbers out of range, like 1e400
     errors.push_back(file + ": malformed JSON: " + e.what());
-    return false;
   }
+  return false;
 }
 
 bool readObjects(const Json& doc, const std::string& file, std::vector<std::string>& errors) {
@@ -436,6 +456,13 @@ Template Content::loadTemplate(const std::string& path, std::vector<std::string>
     errs.insert(errs.end(), it->second.errors.begin(), it->second.errors.end());
     return it->second.tmpl;
   }
+  // A long chain of templates each including the next would recurse without bound.
+  constexpr int kMaxIncludeDepth = 32;
+  if (includeDepth_ >= kMaxIncludeDepth) {
+    errs.push_back(path + ": templates nested deeper than " + std::to_string(kMaxIncludeDepth) + " includes");
+    return {};
+  }
+  ++includeDepth_;
   Cached& c = templates_[path];
   c.checking = true;
   std::string text;
@@ -462,6 +489,7 @@ Template Content::loadTemplate(const std::string& path, std::vector<std::string>
   // Look the entry up again: nested loads may have grown the map.
   Cached& done = templates_[path];
   done.checking = false;
+  --includeDepth_;
   errs.insert(errs.end(), done.errors.begin(), done.errors.end());
   return done.tmpl;
 }

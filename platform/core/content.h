@@ -71,6 +71,7 @@ class Content {
   };
   std::string root_;
   std::map<std::string, Cached> templates_;
+  int includeDepth_ = 0;  // templates being loaded, one inside the other
   friend class Builder;
 };
 

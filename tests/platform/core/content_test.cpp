@@ -116,9 +116,17 @@ TEST(Content, CloneRemapsInternalReferencesAndKeepsExternalOnes) {
   EXPECT_EQ(dumped["children"][0]["components"][0]["list"][0]["ref"], "Outside");
 }
 
+std::string nested(const std::string& open, const std::string& inner, const std::string& close, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < n; ++i) s += close;
+  return s;
+}
+
 TEST(Content, BadContentIsRefusedWithFileObjectPathAndField) {
   struct Case {
-    const char* scene;
+    std::string scene;
     std::vector<std::string> expected;  // pieces of the one message
   } cases[] = {
       {R"({"objects": [{"name": "A",)", {"scenes/bad.json", "malformed JSON"}},
@@ -142,6 +150,15 @@ TEST(Content, BadContentIsRefusedWithFileObjectPathAndField) {
        {"templates/loop.json", "includes itself"}},
       {R"({"objects": [{"name": "A", "template": "templates/broken.json"}]})",
        {"templates/broken.json: Root/Child: TestHolder.speed", "expected a number"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "TestHolder", "speed": 1e400}]}]})",
+       {"scenes/bad.json", "1e400"}},
+      {R"({"objects": [)" + nested(R"({"name": "A", "children": [)", "", "]}", 15000) + "]}",
+       {"scenes/bad.json", "nested deeper than"}},
+      {R"({"objects": [{"name": "A", "components": [{"type": "TestHolder", "count": )" +
+           nested("[", "", "]", 60000) + "}]}]}",
+       {"scenes/bad.json", "nested deeper than"}},
+      {R"({"objects": [{"name": "A", "template": "templates/chain0.json"}]})",
+       {"templates/chain32.json", "templates nested deeper than 32 includes"}},
   };
   for (auto& c : cases) {
     ContentDir dir;
@@ -152,18 +169,43 @@ TEST(Content, BadContentIsRefusedWithFileObjectPathAndField) {
     dir.write(
         "templates/broken.json",
         R"({"objects": [{"name": "Root", "children": [{"name": "Child", "components": [{"type": "TestHolder", "speed": true}]}]}]})");
+    for (int i = 0; i < 40; ++i)
+      dir.write("templates/chain" + std::to_string(i) + ".json",
+                R"({"objects": [{"name": "C", "template": "templates/chain)" + std::to_string(i + 1) +
+                    R"(.json"}]})");
     Runtime rt({.contentRoot = dir.root});
     auto errors = rt.loadScene("scenes/bad.json");
-    ASSERT_FALSE(errors.empty()) << c.scene;
+    ASSERT_FALSE(errors.empty()) << c.scene.substr(0, 200);
     bool found = false;
     for (auto& e : errors) {
       bool all = true;
       for (auto& piece : c.expected) all = all && e.find(piece) != std::string::npos;
       found = found || all;
     }
-    EXPECT_TRUE(found) << "for " << c.scene << "\nfirst error: " << errors[0];
+    EXPECT_TRUE(found) << "for " << c.scene.substr(0, 200) << "\nfirst error: " << errors[0].substr(0, 300);
     EXPECT_EQ(rt.objectCount(), 0u) << "a refused load adds nothing";
   }
+}
+
+// An instance's "set" of a longer list reallocates the list that the template's references were
+// queued into: only the new references may be resolved.
+TEST(Content, SetReplacingAListOfReferencesResolvesTheNewOnes) {
+  ContentDir dir;
+  dir.write("templates/t.json", R"({"objects": [{"name": "T", "children": [
+    {"name": "H", "components": [{"type": "TestHolder", "list": [{"ref": "A"}]}]},
+    {"name": "A"}, {"name": "B"}, {"name": "C"}]}]})");
+  dir.write("scenes/s.json", R"({"objects": [{"name": "I", "template": "templates/t.json",
+    "set": {"H": {"TestHolder": {"list": [{"ref": "C"}, {"ref": "B"}, {"ref": "A"}, null]}}}}]})");
+  Runtime rt({.contentRoot = dir.root});
+  auto errors = rt.loadScene("scenes/s.json");
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  Object* i = rt.find("I");
+  auto& list = i->findPath("H")->get<TestHolder>()->list;
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].get(), i->findPath("C"));
+  EXPECT_EQ(list[1].get(), i->findPath("B"));
+  EXPECT_EQ(list[2].get(), i->findPath("A"));
+  EXPECT_EQ(list[3].get(), nullptr);
 }
 
 TEST(Content, CheckDirectoryReportsEveryBadFile) {
