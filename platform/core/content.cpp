@@ -589,9 +589,11 @@ std::vector<std::string> Content::checkDirectory(const std::string& dir) {
   };
   std::string full = !dir.empty() && dir[0] == '/' ? dir : root_ + "/" + dir;
   std::string relBase = dir == "." || dir.empty() || (dir[0] == '/') ? "" : dir;
+  std::vector<std::string> errors;
+  struct stat top;
+  if (stat(full.c_str(), &top) != 0 || !S_ISDIR(top.st_mode)) return {full + ": no such folder"};
   walk(full, "");
   std::sort(files.begin(), files.end());
-  std::vector<std::string> errors;
   for (const std::string& rel : files) {
     std::string path = dir[0] == '/' ? full + "/" + rel : (relBase.empty() ? rel : relBase + "/" + rel);
     std::string text;
@@ -601,8 +603,17 @@ std::vector<std::string> Content::checkDirectory(const std::string& dir) {
       continue;
     }
     if (!parseJson(text, path, doc, errors)) continue;
-    if (!doc.is_object() || !doc.contains("objects")) continue;  // not an object file (a list, a table)
     bool isScene = path.find("scenes/") != std::string::npos;
+    if (isScene && rel.size() >= 10 && rel.compare(rel.size() - 10, 10, "build.json") == 0) {
+      if (path == "scenes/build.json") {
+        std::vector<std::string> scenes;
+        auto e = readBuildList(scenes);
+        errors.insert(errors.end(), e.begin(), e.end());
+      }
+      continue;
+    }
+    // Outside scenes/, files without objects are data of other kinds (lists, tables).
+    if (!isScene && (!doc.is_object() || !doc.contains("objects"))) continue;
     if (!isScene) {
       loadTemplate(path, &errors);
       continue;

@@ -214,11 +214,20 @@ TEST(Content, CheckDirectoryReportsEveryBadFile) {
   dir.write("templates/two.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
   dir.write("scenes/s.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
   dir.write("scenes/build.json", R"({"scenes": ["scenes/s.json"]})");
+  // A scene the game could not start from is an error, not a file to skip.
+  dir.write("scenes/list.json", "[]");
+  dir.write("scenes/misspelt.json", R"({"objets": []})");
+  dir.write("scenes/null.json", "null");
   Runtime rt({.contentRoot = dir.root});
   auto errors = rt.content().checkDirectory(".");
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_NE(errors[0].find("scenes/s.json"), std::string::npos);
-  EXPECT_NE(errors[1].find("exactly one root"), std::string::npos);
+  const char* expected[] = {"scenes/list.json: expected {\"objects\"", "scenes/misspelt.json: expected {\"objects\"",
+                            "scenes/null.json: expected {\"objects\"", "scenes/s.json", "exactly one root"};
+  ASSERT_EQ(errors.size(), std::size(expected));
+  for (size_t i = 0; i < errors.size(); ++i) EXPECT_NE(errors[i].find(expected[i]), std::string::npos) << errors[i];
+
+  auto missing = rt.content().checkDirectory("no/such/folder");
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_NE(missing[0].find(dir.root + "/no/such/folder: no such folder"), std::string::npos) << missing[0];
 }
 
 }  // namespace
