@@ -1,5 +1,10 @@
 #include "game/flow/CanvasManager.h"
 
+#include <string>
+
+#include "game/duel/BarController.h"
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/PlayerDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/Singleton.h"
@@ -50,6 +55,18 @@ void CanvasManager::RestartGame() {
 
 void CanvasManager::OpenFinishRect(bool isSuccess) {
   if (finishInfoText) finishInfoText->text = isSuccess ? "Congratulations" : "Fail";
+  LevelManager* levels = LevelManager::instance.get();
+  Object* level = levels ? levels->currentLevel.get() : nullptr;
+  if (finishStatsText) {
+    std::string stats = levels ? "Level " + std::to_string(levels->level + 1) : std::string();
+    if (PlayerDisplay* player = level ? level->getInChildren<PlayerDisplay>(true) : nullptr)
+      stats += "  \u00b7  " + std::to_string(player->hits) + "/" + std::to_string(player->throws) + " hits";
+    finishStatsText->text = stats;
+  }
+  if (finishCheerText) finishCheerText->text = isSuccess ? "Sharp aim! On to the next one." : "So close! One more try.";
+  // Under the fail card the timing bar would still invite a tap that no longer counts.
+  if (GameAreaDisplay* area = !isSuccess && level ? level->getInChildren<GameAreaDisplay>(true) : nullptr)
+    if (area->bar) area->bar->object().setActive(false);
   playSound(isSuccess ? "fanfare" : "sting");
   setActive(retryLevelButton, !isSuccess);
   setActive(nextLevelButton, isSuccess);
@@ -63,6 +80,7 @@ void CanvasManager::OpenFinishRect(bool isSuccess) {
 void CanvasManager::describe(TypeBuilder<CanvasManager>& t) {
   RD_FIELDS(CanvasManager, tapToPlayButton, nextLevelButton, retryLevelButton, tutorialRect, mainMenuRect,
             inGameRect, finishRect, levelSliderImage, levelText, coinText, finishInfoText, collectImage,
+            finishStatsText, finishCheerText,
             glassPosListForUi, glassPanel, glassSlotTemplate, glassSlotRow, glassSlotsWidth)
       .op("TapToPlayButtonClick", &CanvasManager::TapToPlayButtonClick)
       .op("NextLevel", &CanvasManager::NextLevel)

@@ -33,6 +33,8 @@ class CanvasManager : public Behaviour {
   Ref<UiText> levelText;          // "Level N", written by LevelManager::Spawn
   Ref<UiText> coinText;           // written by nothing
   Ref<UiText> finishInfoText;     // "Congratulations" or "Fail"
+  Ref<UiText> finishStatsText;    // the finish card's level number and, in a duel, your hits/throws
+  Ref<UiText> finishCheerText;    // the finish card's line of encouragement
   Ref<Object> collectImage;       // the glass-progress marker, slid by the glass
   std::vector<Ref<GlassPositioner>> glassPosListForUi;  // one UI slot per glass track index
   Ref<Object> glassPanel;  // shown exactly when the glass itself is not shown moving

@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0xa5d6b015de36add2ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0xb022d4dcabb2fb38ULL;
 
 }  // namespace rd::testing

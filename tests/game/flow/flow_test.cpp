@@ -7,6 +7,9 @@
 #include <memory>
 #include <optional>
 
+#include "game/duel/BarController.h"
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/PlayerDisplay.h"
 #include "game/flow/CameraDisplay.h"
 #include "game/flow/CanvasManager.h"
 #include "game/flow/ConfettiManager.h"
@@ -105,6 +108,8 @@ struct FlowScene {
     hud->glassPanel = panel("GlassPanel", inGame, true);
     hud->levelText = panel("LevelText", inGame, true)->add<UiText>();
     hud->finishInfoText = panel("FinishInfo", finish, true)->add<UiText>();
+    hud->finishStatsText = panel("Stats", finish, true)->add<UiText>();
+    hud->finishCheerText = panel("Cheer", finish, true)->add<UiText>();
 
     root->setActive(true);
   }
@@ -247,6 +252,30 @@ TEST(FlowTransitions, KeysEndARunningLevelOnce) {
     EXPECT_EQ(s.inGame->activeSelf(), !ended);
     EXPECT_EQ(s.burst->activeSelf(), won) << "the confetti burst shows for a win only";
     EXPECT_FALSE(s.game->isGameRunning);
+  }
+}
+
+// The finish card tells the level and, in a duel, your hits out of your throws; under the fail card
+// the timing bar is gone, under the win card it is left to the bar's own closing.
+TEST(FlowTransitions, FinishCardTellsTheLevelAndHitsAndFailHidesTheBar) {
+  for (bool win : {true, false}) {
+    MemoryPrefStore store;
+    FlowScene s(store, 1);
+    s.frames(1);
+    s.hud->TapToPlayButtonClick();
+    s.frames(1);
+    Object* level = s.levels->currentLevel.get();
+    ASSERT_NE(level, nullptr);
+    PlayerDisplay* player = s.rt.createObject("Player", level)->add<PlayerDisplay>();
+    player->throws = 3;
+    player->hits = 2;
+    GameAreaDisplay* area = s.rt.createObject("Arena", level)->add<GameAreaDisplay>();
+    area->bar = s.rt.createObject("Bar", level)->add<BarController>();
+    s.press(win ? Key::C : Key::F);
+    s.frames(1);
+    EXPECT_EQ(s.hud->finishStatsText->text, "Level 1  \u00b7  2/3 hits");
+    EXPECT_FALSE(s.hud->finishCheerText->text.empty());
+    EXPECT_EQ(area->bar->object().activeSelf(), win);
   }
 }
 
