@@ -10,6 +10,8 @@
 #include "game/flow/CanvasManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/lobby/IoCanvasManager.h"
+#include "game/lobby/StartPanel.h"
 #include "platform/animation/animation.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr float kReactMin = 0.25f, kReactMax = 0.6f;
 constexpr float kMenuMin = 0.6f, kMenuMax = 1.2f;
 constexpr float kFinishMin = 1.5f, kFinishMax = 2.5f;
+constexpr const char* kNickname = "RingBot";
 
 }  // namespace
 
@@ -41,6 +44,31 @@ Bot::Bot(float skill, uint64_t seed) : skill_(skill), random_(seed * 2654435761u
 void Bot::tap(Runtime& rt, float x, float y) {
   rt.input().pointerDown({x, y});
   rt.input().pointerUp({x, y});
+}
+
+bool Bot::tapObject(Runtime& rt, const Object* o) {
+  std::optional<Vec2> at = o && o->activeInHierarchy() ? screenCenterOf(*o) : std::nullopt;
+  if (at) tap(rt, at->x, at->y);
+  return bool(at);
+}
+
+bool Bot::answerStartPanel(Runtime& rt) {
+  IoCanvasManager* lobby = IoCanvasManager::instance.get();
+  Object* panel = lobby ? lobby->startRect.get() : nullptr;
+  StartPanel* start = panel && panel->activeInHierarchy() ? panel->get<StartPanel>() : nullptr;
+  if (!start || !start->nickField) return false;
+  if (startAfter_ < 0) startAfter_ = now_ + random_.range(kMenuMin, kMenuMax);
+  if (now_ < startAfter_) return true;
+  startAfter_ = -1;
+  UiSystem* ui = rt.facility<UiSystem>();
+  UiInputField* field = start->nickField.get();
+  if (!field->text.empty())
+    tapObject(rt, start->playButton.get());
+  else if (ui && ui->focusedField() == field)
+    rt.input().textTyped(kNickname);
+  else
+    tapObject(rt, &field->object());
+  return true;
 }
 
 bool Bot::tapButton(Runtime& rt, bool next) {
@@ -69,6 +97,7 @@ void Bot::beforeFrame(Runtime& rt, int finishedLevels) {
     }
     return;
   }
+  if (answerStartPanel(rt)) return;
   GameManager* game = GameManager::instance.get();
   if (!game) return;
   if (!game->isGameRunning) {

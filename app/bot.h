@@ -1,6 +1,7 @@
-// bot.h — a stand-in player for the headless host: taps tap-to-play, times its taps on the timing
-// bar like a person would (a reaction delay, then a tap in or out of the green band), presses next
-// after a win and retry after a loss.
+// bot.h — a stand-in player for the headless host: answers the lobby's start panel when it is up
+// (taps the nickname field, types its own nickname "RingBot", taps play), taps tap-to-play, times
+// its taps on the timing bar like a person would (a reaction delay, then a tap in or out of the
+// green band), presses next after a win and retry after a loss.
 //
 //   Bot bot(*skill, seed);
 //   for (;;) { bot.beforeFrame(rt, printer.completed + printer.failed); rt.frame(1 / 60.f); ... }
@@ -41,6 +42,9 @@ class Bot {
  private:
   void playBar(Runtime& rt);
   void tap(Runtime& rt, float x, float y);
+  bool tapObject(Runtime& rt, const Object* o);
+  // True while the lobby's start panel is up: one step of answering it per call.
+  bool answerStartPanel(Runtime& rt);
   bool tapButton(Runtime& rt, bool next);
 
   float skill_;

@@ -45,6 +45,9 @@ bool apply(const InputEvent& e, Runtime& rt) {
     case InputEvent::KeyPress:
       in.keyDown(e.key);
       break;
+    case InputEvent::Type:
+      in.textTyped(e.path);
+      break;
     case InputEvent::Click: {
       Object* target = rt.find(e.path);
       std::optional<Vec2> centre = target ? screenCenterOf(*target) : std::nullopt;

@@ -47,6 +47,11 @@ std::vector<InputEvent> parseInputScript(const std::string& text, const std::str
       e.kind = InputEvent::Click;
       ok = bool(ls >> e.path);
       if (!ok) bad("click needs the path of a UI object");
+    } else if (verb == "type") {
+      e.kind = InputEvent::Type;
+      std::getline(ls >> std::ws, e.path);
+      ok = !e.path.empty();
+      if (!ok) bad("type needs the text to type");
     } else {
       bad("unknown event '" + verb + "'");
       continue;

@@ -4,6 +4,7 @@
 //   2.0  down X Y     2.1 move X Y     2.2 up
 //   3.0  key C        a key pressed this frame (C, 1, Space, Up...)
 //   1.0  click PATH   a tap at the centre of the UI object at PATH ("Canvas/MainMenu/TapToPlay")
+//   1.5  type TEXT    TEXT (the rest of the line) typed into the text field that has the keyboard
 //
 // Times are seconds since the start; blank lines and lines starting with '#' are skipped. An event
 // applies on the first frame whose start time has reached it.
@@ -17,11 +18,11 @@
 namespace rd::app {
 
 struct InputEvent {
-  enum Kind { Tap, Down, Move, Up, KeyPress, Click } kind;
+  enum Kind { Tap, Down, Move, Up, KeyPress, Click, Type } kind;
   double at = 0;
   Vec2 position;
   Key key = Key::None;
-  std::string path;
+  std::string path;  // click: the UI object; type: the text
 };
 
 // Parses a script; every bad line is reported as "FILE:LINE: problem" in errors.

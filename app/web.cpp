@@ -29,6 +29,7 @@
 #include "backend/web/web_services.h"
 #include "platform/core/content.h"
 #include "platform/render/render.h"
+#include "platform/ui/ui.h"
 
 namespace rd::app {
 
@@ -48,11 +49,14 @@ class WebHost {
   // The live object at path ("Canvas/InGame/LevelText") with its components as JSON; "null" when
   // there is none.
   std::string inspect(const char* path);
+  // Text typed on the phone's keyboard (UTF-8, '\b' erases, '\n' ends the entry).
+  void type(const char* utf8) { session_->runtime().input().textTyped(utf8); }
 
  private:
   void fitCanvas();
   void draw();
   void followFrameRate(int target);
+  void followTextField();
 
   WebPrefs prefs_;
   PageLog log_;
@@ -68,6 +72,7 @@ class WebHost {
   double lastSeconds_ = 0;
   int frameInterval_ = 1;  // display refreshes per game frame
   bool shown_ = false;
+  bool typing_ = false;  // a text field had the keyboard after the last frame
 };
 
 bool WebHost::start(const Options& options) {
@@ -106,6 +111,11 @@ bool WebHost::start(const Options& options) {
   sound_ = OpenAlOutput::open();
   session_->printer().alsoAudio = sound_.get();
   input_ = std::make_unique<PageInput>(session_->runtime().input(), kCanvas);
+  // A tap on a text field raises the keyboard in the tap's own handler, where every browser allows it.
+  input_->onRelease = [this](Vec2 pixel) {
+    UiSystem* ui = session_->runtime().facility<UiSystem>();
+    if (UiInputField* field = ui ? ui->fieldAt(pixel) : nullptr) web::showKeyboard(field->text);
+  };
   scene_ = session_->runtime().facility<RenderSystem>();
   scene_->setCapture(true);
   fitCanvas();
@@ -139,6 +149,7 @@ void WebHost::frame() {
   Runtime& rt = session_->runtime();
   if (bot_) bot_->beforeFrame(rt, session_->printer().completed + session_->printer().failed);
   rt.frame(float(dt));
+  followTextField();
   draw();
   if (!shown_) {
     shown_ = true;
@@ -155,6 +166,14 @@ void WebHost::followFrameRate(int target) {
   if (interval == frameInterval_) return;
   frameInterval_ = interval;
   emscripten_set_main_loop_timing(EM_TIMING_RAF, interval);
+}
+
+// The keyboard goes away with the field's focus (Enter, a tap elsewhere, the panel closing).
+void WebHost::followTextField() {
+  UiSystem* ui = session_->runtime().facility<UiSystem>();
+  bool typing = ui && ui->focusedField();
+  if (typing_ && !typing) web::hideKeyboard();
+  typing_ = typing;
 }
 
 uint32_t WebHost::readPixel(int x, int y) {
@@ -192,6 +211,11 @@ int runWindow(const Options& options) {
 // JavaScript once the browser has shown it.
 extern "C" EMSCRIPTEN_KEEPALIVE uint32_t rd_web_read_pixel(int x, int y) {
   return rd::app::g_host ? rd::app::g_host->readPixel(x, y) : 0;
+}
+
+// The page's text input (web/index.html) hands each edit over as typed text.
+extern "C" EMSCRIPTEN_KEEPALIVE void rd_web_type(const char* utf8) {
+  if (rd::app::g_host && utf8) rd::app::g_host->type(utf8);
 }
 
 // The page's inspector hook (window.ringduel.inspect). The text lives until the next call.

@@ -59,6 +59,7 @@ void feed(Input& in, const WindowInput& w) {
   if (w.pointerReleased) in.pointerUp(w.pointer);
   for (int k : w.keysPressed)
     if (Key key = keyOf(k); key != Key::None) in.keyDown(key);
+  in.textTyped(w.typed);
 }
 
 double msBetween(Clock::time_point a, Clock::time_point b) {

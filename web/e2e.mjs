@@ -123,6 +123,41 @@ try {
     expect(colours.size >= 4, `only ${colours.size} distinct colours across the screen: ${[...colours].join(' ')}`);
   });
 
+  // The lobby's start panel (1080 x 1920 reference pixels shown in 360 x 640 CSS pixels): the
+  // nickname field, the flag and PLAY, and the main menu's name-and-flag button.
+  const nickField = { x: 180, y: 257 }, flagChoice = { x: 180, y: 337 }, play = { x: 180, y: 437 };
+  const profileButton = { x: 180, y: 590 };
+  const nickShown = page => page.evaluate(() => window.ringduel.inspect('Lobby/Start/Card/Nick')?.components
+                                                  .find(c => c.type === 'UiInputField')?.text);
+  // The inspector leaves "active" out for an active object.
+  const startPanelUp = page => page.evaluate(() => {
+    const panel = window.ringduel.inspect('Lobby/Start');
+    return panel !== null && panel.active !== false;
+  });
+
+  await check('a new player types a nickname on the start panel; a reload keeps it', async () => {
+    expect(await startPanelUp(page), 'a fresh profile is not asked for a nickname');
+    await page.touchscreen.tap(nickField.x, nickField.y);
+    await page.waitForFunction(() => document.activeElement?.id === 'text-entry', null, { timeout: 10_000 });
+    await page.keyboard.type('Marlow');
+    await page.waitForFunction(() => window.ringduel.inspect('Lobby/Start/Card/Nick')?.components
+                                       .find(c => c.type === 'UiInputField')?.text === 'Marlow',
+                               null, { timeout: 20_000, polling: 100 });
+    await page.touchscreen.tap(flagChoice.x, flagChoice.y);  // closes the keyboard, steps the flag
+    await page.touchscreen.tap(play.x, play.y);
+    await page.waitForFunction(() => localStorage.getItem('ringduel.Nickname') === 'Marlow', null, { timeout: 20_000 });
+    await page.reload();
+    await firstFrame(page);
+    await gameScene(page);
+    expect(!(await startPanelUp(page)), 'the start panel came back after a reload');
+    await page.touchscreen.tap(profileButton.x, profileButton.y);  // the main menu reopens it
+    await page.waitForFunction(() => window.ringduel.inspect('Lobby/Start')?.active !== false, null, { timeout: 20_000 });
+    expect(await nickShown(page) === 'Marlow', `the reopened panel shows "${await nickShown(page)}"`);
+    await page.touchscreen.tap(play.x, play.y);
+    await page.waitForFunction(() => window.ringduel.inspect('Lobby/Start')?.active === false, null, { timeout: 20_000 });
+    expect(problems.length === 0, problems.join('\n'));
+  });
+
   await check('the first finger counts; a touch tap on tap-to-play starts the game; the F key fails the level', async () => {
     // A second finger on the button while the first rests elsewhere is not a tap.
     const touch = await phone.newCDPSession(page);

@@ -43,6 +43,7 @@ std::unique_ptr<GameWindow> GameWindow::create(const WindowOptions& o, std::stri
   glfwSetWindowUserPointer(w->window_, w.get());
   glfwSetKeyCallback(w->window_, onKey);
   glfwSetMouseButtonCallback(w->window_, onMouseButton);
+  glfwSetCharCallback(w->window_, onChar);
   glfwSwapInterval(o.vsync ? 1 : 0);
   return w;
 }
@@ -54,9 +55,32 @@ GameWindow::~GameWindow() {
 
 void GameWindow::onKey(GLFWwindow* win, int key, int, int action, int) {
   auto* self = static_cast<GameWindow*>(glfwGetWindowUserPointer(win));
+  // Held Backspace repeats, as it does in any text field.
+  if (key == GLFW_KEY_BACKSPACE && action != GLFW_RELEASE) self->pending_.typed += '\b';
   if (action != GLFW_PRESS) return;
   if (key == GLFW_KEY_ESCAPE) glfwSetWindowShouldClose(win, GLFW_TRUE);
+  if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) self->pending_.typed += '\n';
   self->pending_.keysPressed.push_back(key);
+}
+
+void GameWindow::onChar(GLFWwindow* win, unsigned int cp) {
+  auto* self = static_cast<GameWindow*>(glfwGetWindowUserPointer(win));
+  std::string& out = self->pending_.typed;
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | cp >> 6);
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | cp >> 12);
+    out += char(0x80 | (cp >> 6 & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x110000) {
+    out += char(0xF0 | cp >> 18);
+    out += char(0x80 | (cp >> 12 & 0x3F));
+    out += char(0x80 | (cp >> 6 & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
 }
 
 void GameWindow::onMouseButton(GLFWwindow* win, int button, int action, int) {

@@ -39,6 +39,7 @@ struct WindowInput {
   bool pointerPressed = false;   // went down since the previous poll
   bool pointerReleased = false;  // went up since the previous poll
   std::vector<int> keysPressed;  // GLFW key codes, in the order pressed
+  std::string typed;             // UTF-8 text typed; '\b' for Backspace, '\n' for Enter
 };
 
 class GameWindow {
@@ -59,6 +60,7 @@ class GameWindow {
   GameWindow() = default;
   static void onKey(GLFWwindow* w, int key, int scancode, int action, int mods);
   static void onMouseButton(GLFWwindow* w, int button, int action, int mods);
+  static void onChar(GLFWwindow* w, unsigned int codepoint);
 
   GLFWwindow* window_ = nullptr;
   WindowInput pending_;

@@ -30,6 +30,15 @@ void showFatal(std::string_view message);
 // touched the page (browsers refuse vibration before that).
 bool vibrate(int ms);
 
+// The phone's own keyboard for a text field: shows it (a hidden input of the page, holding `text`,
+// takes the focus) or hides it. Every edit made there reaches the game through rd_web_type
+// (app/web.cpp) as typed text. Showing works best inside a tap's own event handler: some browsers
+// raise no keyboard for a focus outside one.
+void showKeyboard(std::string_view text);
+void hideKeyboard();
+// The hidden input has the focus: keys belong to it, not to the game.
+bool keyboardShown();
+
 // localStorage. Empty when the key is absent or storage is unavailable.
 std::optional<std::string> storageGet(std::string_view key);
 // False when storage is unavailable, refused or full.

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "backend/web/page.h"
+
 namespace rd {
 
 namespace {
@@ -65,6 +67,7 @@ int PageInput::onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
       } else {
         self.input_.pointerUp(p);
         self.finger_ = -1;
+        if (self.onRelease) self.onRelease(p);
       }
     }
   }
@@ -81,12 +84,13 @@ int PageInput::onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
   } else if (e->button == 0 && self.mouseHeld_) {  // the window's mouseup: the last canvas position stands
     self.mouseHeld_ = false;
     self.input_.pointerUp();
+    if (self.onRelease) self.onRelease(self.toPixels(e->targetX, e->targetY));
   }
   return EM_FALSE;
 }
 
 int PageInput::onKey(int, const EmscriptenKeyboardEvent* e, void* user) {
-  if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+  if (e->ctrlKey || e->altKey || e->metaKey || web::keyboardShown()) return EM_FALSE;
   Key k = keyFromCode(e->code);
   if (k == Key::None) return EM_FALSE;
   if (!e->repeat) static_cast<PageInput*>(user)->input_.keyDown(k);

@@ -4,7 +4,7 @@
 // left mouse button is the pointer too (a release outside the canvas still counts). Keys come from
 // the whole window, by physical position ("KeyC" is Key::C whatever the layout), without repeats;
 // keys with Ctrl, Alt or Meta and keys the game has no name for stay with the browser (reload,
-// zoom, developer tools).
+// zoom, developer tools), and so do all keys while the page's text input has the focus.
 //
 //   rd::PageInput input(runtime.input(), "#canvas");
 //   input.setCanvasSize(cssWidth, cssHeight, pixelWidth, pixelHeight);   // after each resize
@@ -13,6 +13,8 @@
 // mouse events after a tap and a tap is exactly one press. It cannot see touches that start outside
 // the canvas.
 #pragma once
+
+#include <functional>
 
 #include "platform/core/input.h"
 
@@ -33,6 +35,9 @@ class PageInput {
   // Event positions arrive in CSS pixels from the canvas's top-left; the game wants drawing-buffer
   // pixels from the bottom-left.
   void setCanvasSize(double cssWidth, double cssHeight, int pixelWidth, int pixelHeight);
+  // Called inside the browser's own event handler when the pointer goes up (at its pixel), for
+  // what only a user's gesture may do, such as raising the phone's keyboard.
+  std::function<void(Vec2)> onRelease;
 
  private:
   void listen(bool on);

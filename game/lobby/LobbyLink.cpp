@@ -16,7 +16,9 @@ void runAll(const std::vector<UiBinding>& bindings) {
 }
 
 // The side flag of a duel side's scene object (LevelManager::player or ::person).
-FlagChoose* sideFlag(const Ref<Object>& side) { return side ? side->getInChildren<FlagChoose>(true) : nullptr; }
+FlagChoose* sideFlag(const Ref<Object>& side) {
+  return side ? side->getInChildren<FlagChoose>(true) : nullptr;
+}
 
 void copyFlag(FlagChoose* flag, UiImage* image, UiText* name) {
   if (!flag) return;
@@ -76,11 +78,17 @@ void LobbyLink::CloseWinner() {
   if (lobby->inGameRect) lobby->inGameRect->setActive(true);
 }
 
+void LobbyLink::OpenProfile() {
+  IoCanvasManager* lobby = IoCanvasManager::instance.get();
+  if (lobby && lobby->startRect) lobby->startRect->setActive(true);
+}
+
 void LobbyLink::describe(TypeBuilder<LobbyLink>& t) {
   RD_FIELDS(LobbyLink, onGo, versus, playerFlagImage, playerNameText, opponentFlagImage, opponentNameText)
       .op("Play", &LobbyLink::Play)
       .op("ShowWinner", &LobbyLink::ShowWinner)
-      .op("CloseWinner", &LobbyLink::CloseWinner);
+      .op("CloseWinner", &LobbyLink::CloseWinner)
+      .op("OpenProfile", &LobbyLink::OpenProfile);
 }
 
 RD_COMPONENT(LobbyLink)

@@ -4,7 +4,8 @@
 //   * at "GO !" it also fills the versus strip from the side flags of the current level;
 //   * ShowWinner(playerWon) (bound to the main finish panel opening with next or retry) opens the
 //     lobby's winner panel with the winner's nickname and flag;
-//   * CloseWinner (bound to the main finish panel's next and retry) hides it again.
+//   * CloseWinner (bound to the main finish panel's next and retry) hides it again;
+//   * OpenProfile (bound to the main menu's name-and-flag button) shows the lobby's start panel.
 // It reaches the lobby HUD through IoCanvasManager::instance, never a scene reference: after a
 // scene load the lobby HUD on screen is the surviving one, not the one that came with the scene.
 // Without a lobby HUD, Play runs onGo at once.
@@ -34,6 +35,7 @@ class LobbyLink : public Behaviour {
   void Play();
   void ShowWinner(bool playerWon);
   void CloseWinner();
+  void OpenProfile();
 
   static void describe(TypeBuilder<LobbyLink>& t);
 

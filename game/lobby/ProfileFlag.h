@@ -1,7 +1,7 @@
 // ProfileFlag — makes the FlagChoose on its object or below show the player: on creation (before
 // the flag is chosen, which happens before the first frame) it sets that FlagChoose to the fixed
-// nickname and flag of the stored PlayerProfile. Put it on the player's side flag, not the
-// opponent's.
+// nickname and flag of the stored PlayerProfile. Refresh shows a profile changed since. Put it on
+// the player's side flag, not the opponent's.
 #pragma once
 
 #include "platform/core/behaviour.h"
@@ -12,8 +12,13 @@ namespace rd {
 class ProfileFlag : public Behaviour {
  public:
   void onCreate() override;
+  // Reads the stored profile again and shows it on the side flag now.
+  void Refresh();
 
   static void describe(TypeBuilder<ProfileFlag>& t);
+
+ private:
+  class FlagChoose* apply();
 };
 
 }  // namespace rd

@@ -15,9 +15,15 @@
 // until the finger lifts pointerPressed, pointerHeld and pointerReleased read false for game code.
 // So one tap never both clicks a button and reaches the game. pointerPosition keeps following the
 // finger. The UI itself reads the finger, claimed or not, through the raw* accessors.
+//
+// Typed text (textTyped) is for a focused text field (platform/ui/ui.h): UTF-8 characters, '\b'
+// erasing the character before it, '\n' ending the entry. While a field has the keyboard it also
+// takes the frame's key presses, so typing fires no development shortcut.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/core/math.h"
 
@@ -88,6 +94,7 @@ class Input {
   void claimPointer() { claimed_ = true; }
   bool pointerClaimed() const { return claimed_; }
   bool keyPressed(Key k) const { return keys_[int(k)]; }
+  const std::string& typedText() const { return typed_; }
 
   // Host side.
   void pointerDown(Vec2 p) {
@@ -105,17 +112,24 @@ class Input {
     held_ = false;
   }
   void keyDown(Key k) { keys_[int(k)] = true; }
+  void textTyped(std::string_view utf8) { typed_ += utf8; }
+  // A text field took this frame's keys and typing (platform/ui/ui.h).
+  void takeKeyboard() {
+    for (bool& k : keys_) k = false;
+    typed_.clear();
+  }
   // Clears the this-frame events once the frame has seen them.
   void endFrame() {
     if (!held_) claimed_ = false;
     pressed_ = released_ = false;
-    for (bool& k : keys_) k = false;
+    takeKeyboard();
   }
 
  private:
   bool pressed_ = false, held_ = false, released_ = false, claimed_ = false;
   Vec2 position_;
   bool keys_[int(Key::Count)] = {};
+  std::string typed_;
 };
 
 }  // namespace rd

@@ -2,6 +2,7 @@
 // and drawing are in ui_system.cpp.
 #include "platform/ui/ui.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "platform/audio/audio.h"
@@ -208,7 +209,37 @@ void UiSlider::describe(TypeBuilder<UiSlider>& t) {
 }
 
 void UiDropdown::describe(TypeBuilder<UiDropdown>& t) {
-  RD_FIELDS(UiDropdown, options, value, fontSize, color, textColor);
+  RD_FIELDS(UiDropdown, options, optionImages, value, fontSize, color, textColor);
+}
+
+namespace {
+// Bytes of UTF-8 characters, counted by their lead bytes.
+size_t characterCount(std::string_view s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+}  // namespace
+
+void UiInputField::type(std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c == '\b') {
+      while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+      if (!text.empty()) text.pop_back();
+      ++i;
+      continue;
+    }
+    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+    n = std::min(n, utf8.size() - i);
+    bool room = maxLength <= 0 || characterCount(text) < size_t(maxLength);
+    if (c >= 0x20 && c != 0x7F && room) text.append(utf8.substr(i, n));
+    i += n;
+  }
+}
+
+void UiInputField::describe(TypeBuilder<UiInputField>& t) {
+  RD_FIELDS(UiInputField, text, placeholder, maxLength, fontSize, color, textColor);
 }
 
 RD_COMPONENT(Canvas)
@@ -219,6 +250,7 @@ RD_COMPONENT(UiCanvasGroup)
 RD_COMPONENT(UiButton)
 RD_COMPONENT(UiSlider)
 RD_COMPONENT(UiDropdown)
+RD_COMPONENT(UiInputField)
 
 // ---- alpha tweens ----
 

@@ -61,7 +61,12 @@
 //     {"type": "Canvas", "worldSpace": true, "referenceResolution": [200, 80]},
 //     {"type": "UiText", "text": "1X", "fontSize": 64, "outlineWidth": 6}]}
 //
-// Not here: text input fields, scrolling lists, layout groups.
+// Text fields: a tap on a UiInputField gives it the keyboard (a tap anywhere else, or Enter, takes
+// it away). While it has it, the frame's typed text (platform/core/input.h) edits its text, up to
+// maxLength characters, and the frame's key presses go to it rather than to the game. A host with
+// an on-screen keyboard shows it while UiSystem::focusedField() is set.
+//
+// Not here: scrolling lists, layout groups.
 // Errors: bad content (an operation the target does not have, a binding with neither "op" nor
 // "setActive", an unknown sprite, scale mode or alignment name) is a load error naming the field.
 // An operation that cannot take its argument's type is reported to the console log at click time
@@ -220,12 +225,29 @@ class UiSlider : public Component {
 class UiDropdown : public Component {
  public:
   std::vector<std::string> options;
-  int value = 0;  // index into options
+  std::vector<const Sprite*> optionImages;  // optional: a picture drawn left of each option's text
+  int value = 0;                            // index into options
   float fontSize = 40;
   Color color{1, 1, 1, 1};  // the box
   Color textColor{0.1f, 0.1f, 0.1f, 1};
 
   static void describe(TypeBuilder<UiDropdown>& t);
+};
+
+class UiInputField : public Component {
+ public:
+  std::string text;
+  std::string placeholder;  // shown, faded, while text is empty
+  int maxLength = 0;        // characters; 0 for no limit
+  float fontSize = 48;
+  Color color{1, 1, 1, 1};  // the box
+  Color textColor{0.1f, 0.1f, 0.1f, 1};
+
+  // Applies typed text: characters are appended while there is room, '\b' erases the last
+  // character, '\n' is ignored here (it ends the entry).
+  void type(std::string_view utf8);
+
+  static void describe(TypeBuilder<UiInputField>& t);
 };
 
 // One laid-out, visible UI object, in drawing order.
@@ -249,6 +271,11 @@ class UiSystem : public Facility {
   const std::vector<ScreenQuad>& screenQuads() const { return quads_; }
   // The button a finger went down on and still holds, if any.
   UiButton* pressedButton() const;
+  // The text field that has the keyboard, if any.
+  UiInputField* focusedField() const { return focused_.get(); }
+  // The text field a tap at `pixel` would give the keyboard to, as of the last layout (hosts that
+  // must raise an on-screen keyboard inside the tap's own event handler ask this).
+  UiInputField* fieldAt(Vec2 pixel) const;
 
   // Used by Canvas::attached / detached.
   void addCanvas(Canvas& c);
@@ -259,6 +286,7 @@ class UiSystem : public Facility {
   void handlePointer(Input& in);
   // The topmost screen element that catches taps under `pixel`; nullptr when the tap reaches the game.
   const UiNode* catcherAt(Vec2 pixel) const;
+  void handleTyping(Input& in);
   // The button, slider or drop-down that a press at `pixel` lands on; nullptr when none or blocked.
   Component* controlAt(Vec2 pixel) const;
   void draw();
@@ -269,6 +297,7 @@ class UiSystem : public Facility {
   std::vector<ScreenQuad> quads_;
   Ref<Component> pressed_;  // a button or drop-down under a finger that is still down
   Ref<UiSlider> dragging_;
+  Ref<UiInputField> focused_;
 };
 
 // The object's rectangle in screen pixels (origin bottom-left, y up), laid out now; an empty

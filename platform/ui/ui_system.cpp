@@ -37,7 +37,7 @@ bool isCanvasRoot(const Object& o) {
 bool catchesTaps(const Object& o) {
   UiImage* image = enabledOn<UiImage>(o);
   return (image && image->catchesTaps) || enabledOn<UiButton>(o) || enabledOn<UiSlider>(o) ||
-         enabledOn<UiDropdown>(o);
+         enabledOn<UiDropdown>(o) || enabledOn<UiInputField>(o);
 }
 
 bool contains(const UiNode& n, Vec2 pixel) {
@@ -94,9 +94,15 @@ bool projectWorldQuads(std::vector<ScreenQuad>& quads, size_t first, const UiNod
   return true;
 }
 
+// A picture kept to its proportions, as tall as `height`, its left edge at `left`, centred on `y`.
+ScreenRect pictureRect(const Sprite& sprite, float left, float y, float height) {
+  float aspect = sprite.image.height > 0 ? float(sprite.image.width) / float(sprite.image.height) : 1;
+  return {{left, y - height * 0.5f}, {left + height * aspect, y + height * 0.5f}};
+}
+
 // Appends one node's pictures, laid out in the unturned pixel rectangle of `at`.
-void drawContent(std::vector<ScreenQuad>& out, const UiNode& n, const Placement& at,
-                 const UiButton* pressed) {
+void drawContent(std::vector<ScreenQuad>& out, const UiNode& n, const Placement& at, const UiButton* pressed,
+                 const UiInputField* focused) {
   const Object& o = *n.object;
   if (UiImage* image = enabledOn<UiImage>(o)) {
     Color c = faded(image->color, n.alpha);
@@ -130,9 +136,38 @@ void drawContent(std::vector<ScreenQuad>& out, const UiNode& n, const Placement&
                     .rect = at.rect,
                     .color = faded(d->color, n.alpha),
                     .borderScale = at.scale});
-    if (d->value >= 0 && d->value < int(d->options.size()) && d->fontSize * at.scale >= 1)
-      drawText(out, d->options[size_t(d->value)], at.rect,
+    size_t v = size_t(d->value);
+    ScreenRect textRect = at.rect;
+    if (d->value >= 0 && v < d->optionImages.size() && d->optionImages[v]) {
+      float h = at.rect.height(), pad = h * 0.18f;
+      ScreenRect pic =
+          pictureRect(*d->optionImages[v], at.rect.min.x + pad * 1.5f, at.rect.centre().y, h - 2 * pad);
+      drawImage(out, {.sprite = d->optionImages[v], .rect = pic, .color = faded({1, 1, 1, 1}, n.alpha)});
+      textRect.min.x = pic.max.x;
+    }
+    if (d->value >= 0 && v < d->options.size() && d->fontSize * at.scale >= 1)
+      drawText(out, d->options[v], textRect,
                {.size = d->fontSize * at.scale, .color = faded(d->textColor, n.alpha)});
+  }
+  if (UiInputField* f = enabledOn<UiInputField>(o)) {
+    drawImage(out, {.sprite = findSprite("panel_rounded"),
+                    .rect = at.rect,
+                    .color = faded(f->color, n.alpha),
+                    .borderScale = at.scale});
+    float size = f->fontSize * at.scale, pad = at.rect.height() * 0.35f;
+    ScreenRect inside{{at.rect.min.x + pad, at.rect.min.y}, {at.rect.max.x - pad, at.rect.max.y}};
+    bool empty = f->text.empty();
+    Color ink = faded(f->textColor, n.alpha * (empty ? 0.45f : 1));
+    if (size >= 1)
+      drawText(out, empty ? f->placeholder : f->text, inside,
+               {.size = size, .color = ink, .horizontal = TextAlign::Start});
+    // A caret after the text, blinking twice a second, while the field has the keyboard.
+    if (f == focused && std::fmod(runtime().time().unscaledTime, 1.0) < 0.5) {
+      float x = inside.min.x + (empty ? 0 : measureText(f->text, size).x) + size * 0.06f;
+      float y = inside.centre().y;
+      drawImage(out, {.rect = {{x, y - size * 0.45f}, {x + std::max(2.0f, size * 0.07f), y + size * 0.45f}},
+                      .color = faded(f->textColor, n.alpha)});
+    }
   }
   if (UiText* t = enabledOn<UiText>(o); t && !t->text.empty() && t->fontSize * at.scale >= 1) {
     TextStyle style{.size = t->fontSize * at.scale,
@@ -251,6 +286,7 @@ void UiSystem::run(Phase phase, float) {
     Input& in = runtime().input();
     if (drawing || in.rawPointerPressed() || in.rawPointerHeld() || in.rawPointerReleased()) layout();
     handlePointer(in);
+    handleTyping(runtime().input());
   } else if (phase == Phase::Render && drawing) {
     layout();
     draw();
@@ -288,10 +324,13 @@ Component* UiSystem::controlAt(Vec2 pixel) const {
     if (UiButton* b = enabledOn<UiButton>(*o)) return b;
     if (UiSlider* s = enabledOn<UiSlider>(*o)) return s;
     if (UiDropdown* d = enabledOn<UiDropdown>(*o)) return d;
+    if (UiInputField* f = enabledOn<UiInputField>(*o)) return f;
     if (isCanvasRoot(*o)) break;
   }
   return nullptr;
 }
+
+UiInputField* UiSystem::fieldAt(Vec2 pixel) const { return dynamic_cast<UiInputField*>(controlAt(pixel)); }
 
 void UiSystem::handlePointer(Input& in) {
   Vec2 p = in.pointerPosition();
@@ -300,6 +339,8 @@ void UiSystem::handlePointer(Input& in) {
     Component* c = controlAt(p);
     dragging_ = dynamic_cast<UiSlider*>(c);
     pressed_ = dragging_ ? nullptr : c;
+    // A press anywhere but on the field with the keyboard takes the keyboard away.
+    if (c != focused_.get()) focused_ = nullptr;
   }
   if (UiSlider* s = dragging_.get()) {
     Vec2 min, size;
@@ -316,10 +357,23 @@ void UiSystem::handlePointer(Input& in) {
     if (!c || controlAt(p) != c) return;
     if (auto* b = dynamic_cast<UiButton*>(c)) {
       b->click();
+    } else if (auto* f = dynamic_cast<UiInputField*>(c)) {
+      focused_ = f;
     } else if (auto* d = dynamic_cast<UiDropdown*>(c); d && !d->options.empty()) {
       d->value = d->value >= 0 ? (d->value + 1) % int(d->options.size()) : 0;
     }
   }
+}
+
+void UiSystem::handleTyping(Input& in) {
+  UiInputField* f = focused_.get();
+  if (f && !(f->enabled() && f->object().activeInHierarchy())) focused_ = f = nullptr;
+  if (!f) return;
+  const std::string& typed = in.typedText();
+  f->type(typed);
+  if (typed.find('\n') != std::string::npos || in.keyPressed(Key::Enter) || in.keyPressed(Key::Escape))
+    focused_ = nullptr;
+  in.takeKeyboard();
 }
 
 void UiSystem::draw() {
@@ -331,7 +385,7 @@ void UiSystem::draw() {
     size_t first = quads_.size();
     if (!n.inWorld) {
       Placement at = placementOf(n);
-      drawContent(quads_, n, at, pressed);
+      drawContent(quads_, n, at, pressed, focused_.get());
       if (std::fabs(at.degrees) > 1e-3f) rotateQuads(quads_, first, at.pivot, at.degrees);
       continue;
     }
@@ -345,7 +399,7 @@ void UiSystem::draw() {
     if (pixelsPerUnit < 1e-4f) continue;
     Placement at{.rect = {n.rectMin * pixelsPerUnit, (n.rectMin + n.rectSize) * pixelsPerUnit},
                  .scale = pixelsPerUnit};
-    drawContent(quads_, n, at, nullptr);
+    drawContent(quads_, n, at, nullptr, nullptr);
     if (!projectWorldQuads(quads_, first, n, pixelsPerUnit, dx.x * dy.y - dx.y * dy.x < 0, *view))
       quads_.resize(first);
   }

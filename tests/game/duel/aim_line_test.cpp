@@ -125,7 +125,9 @@ TEST(AimLine, ASecondAimLineRemovesItself) {
 TEST(AimLineInGame, ShowsWhileThePlayerAimsAndHidesAtTheThrow) {
   for (bool switchedOff : {false, true}) {
     SCOPED_TRACE(switchedOff ? "switched off by the level" : "shown");
-    Runtime rt(Services{.contentRoot = RD_CONTENT_DIR});
+    MemoryPrefStore store;
+    store.setString("Nickname", "Tester");  // a returning player: the lobby asks for no name
+    Runtime rt(Services{.prefs = &store, .contentRoot = RD_CONTENT_DIR});
     ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
     rt.frame(kFrame);
     GameAreaDisplay* area = LevelManager::instance->_area.get();

@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0xb022d4dcabb2fb38ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0xb5f798fbbb5b483eULL;
 
 }  // namespace rd::testing

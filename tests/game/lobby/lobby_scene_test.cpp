@@ -12,6 +12,8 @@
 #include "game/lobby/FlagChoose.h"
 #include "game/lobby/IoCanvasManager.h"
 #include "game/lobby/PlayerProfile.h"
+#include "game/lobby/StartPanel.h"
+#include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
 namespace rd {
@@ -28,7 +30,8 @@ struct GameScene : ::testing::Test {
   Object* winnerPanel = nullptr;
 
   void launch() {
-    rt = std::make_unique<Runtime>(Services{.prefs = &store, .analytics = &events, .haptics = &haptics, .contentRoot = RD_CONTENT_DIR});
+    rt = std::make_unique<Runtime>(
+        Services{.prefs = &store, .analytics = &events, .haptics = &haptics, .contentRoot = RD_CONTENT_DIR});
     ASSERT_EQ(rt->loadScene("scenes/game.json"), std::vector<std::string>{});
     rt->frame(kFrame);
     IoCanvasManager* lobby = IoCanvasManager::instance.get();
@@ -93,6 +96,7 @@ TEST_F(GameScene, WinnerPanelNamesWhoeverWonAndNextClosesIt) {
 }
 
 TEST_F(GameScene, ASecondPlayDuringTheWaitIsDropped) {
+  store.setString(PlayerProfile::kNicknameKey, "Marlow");
   launch();
   click("Canvas/MainMenu/TapToPlay");
   frames(30);
@@ -101,6 +105,44 @@ TEST_F(GameScene, ASecondPlayDuringTheWaitIsDropped) {
   EXPECT_TRUE(GameManager::instance->isGameRunning);
   EXPECT_EQ(haptics.impacts, std::vector<HapticStrength>(4, HapticStrength::Heavy)) << "one countdown";
   EXPECT_EQ(events.events.size(), 1u) << "one start";
+}
+
+TEST_F(GameScene, ANewPlayerNamesThemselvesOnTheStartPanel) {
+  launch();
+  Object* panel = IoCanvasManager::instance->startRect.get();
+  ASSERT_TRUE(panel->activeInHierarchy()) << "a fresh store: the start panel asks";
+  StartPanel* start = panel->get<StartPanel>();
+  EXPECT_EQ(start->nickField->text, "") << "an empty field shows its placeholder";
+  EXPECT_EQ(sideNick(LevelManager::instance->player), "Player") << "the default until answered";
+  start->nickField->text = "  Marlow  ";
+  start->countryDropDown->value = 3;
+  click("Lobby/Start/Card/Play");
+  EXPECT_FALSE(panel->activeSelf());
+  EXPECT_EQ(store.getString(PlayerProfile::kNicknameKey), "Marlow");
+  EXPECT_EQ(store.getInt(PlayerProfile::kFlagKey), 3);
+  EXPECT_EQ(sideNick(LevelManager::instance->player), "Marlow") << "the side flag shows it at once";
+  FlagChoose* mine = LevelManager::instance->player->getInChildren<FlagChoose>();
+  EXPECT_EQ(mine->_sprite->sprite, start->countryDropDown->optionImages[3]);
+
+  click("Canvas/MainMenu/Profile");
+  EXPECT_TRUE(panel->activeInHierarchy()) << "the main menu's button reopens it";
+  EXPECT_EQ(start->nickField->text, "Marlow");
+  EXPECT_EQ(start->countryDropDown->value, 3);
+}
+
+TEST_F(GameScene, TheFlagChoicesAndEverySideFlagListTheSameFlags) {
+  launch();
+  const std::vector<const Sprite*>& choices =
+      IoCanvasManager::instance->startRect->get<StartPanel>()->countryDropDown->optionImages;
+  EXPECT_EQ(choices.size(), IoCanvasManager::instance->countryDropDown->options.size());
+  EXPECT_GE(choices.size(), 8u);
+  for (const Ref<Object>* side : {&LevelManager::instance->player, &LevelManager::instance->person}) {
+    FlagChoose* flag = (*side)->getInChildren<FlagChoose>();
+    ASSERT_TRUE(flag);
+    EXPECT_EQ(flag->flagList, choices) << "a stored flag index means the same flag everywhere";
+  }
+  FlagChoose* opponent = LevelManager::instance->person->getInChildren<FlagChoose>();
+  EXPECT_GE(opponent->nickList.size(), 12u);
 }
 
 }  // namespace

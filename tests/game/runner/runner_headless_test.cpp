@@ -32,7 +32,9 @@ TEST(RunnerHeadless, AScriptedRunClearsTheCourseAndOneThatDoesNothingHitsTheFirs
   };
   for (const Case& c : cases) {
     std::string script =
-        c.script ? c.script : buildFile("runner_idle.txt", "1.0 click Canvas/MainMenu/TapToPlay\n");
+        c.script ? c.script
+                 : buildFile("runner_idle.txt",
+                             "0.3 click Lobby/Start/Card/Play\n1.0 click Canvas/MainMenu/TapToPlay\n");
     rd::testing::ProgramRun r =
         runRingduel("--headless --scene scenes/game.json --seconds 14 --input " + script + " --prefs " +
                     atFirstRunner(c.script ? "runner_win_prefs" : "runner_idle_prefs"));

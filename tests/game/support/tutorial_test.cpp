@@ -206,6 +206,7 @@ TEST(DragTutorial, ShowsWhileTheGameRunsAndAFullDragCompletesIt) {
 // player's next throw completes it; a relaunch never shows a completed step again.
 TEST(TutorialInGame, TheDuelStepsOpenInTurnAndCompletedStepsNeverReturn) {
   MemoryPrefStore store;
+  store.setString("Nickname", "Tester");  // a returning player: the lobby asks for no name
   auto steps = [](Runtime& rt) {
     std::vector<bool> out;
     for (const char* name : {"TapInGreen", "HitSlidesGlass", "GlassToYourEnd", "RunnerDrag"}) {
