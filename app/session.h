@@ -32,7 +32,7 @@ class ConsolePrinter : public LogSink, public AnalyticsSink, public HapticsSink,
   AudioOutput* alsoAudio = nullptr;
   size_t lines = 0, events = 0, impacts = 0, sounds = 0;
   int completed = 0, failed = 0;
-  LevelResults results;  // one per finished level
+  LevelResults results;    // one per finished level
   bool tellStory = false;  // after each finished level, its story line (the headless host)
 
  private:

@@ -238,7 +238,8 @@ Sprite flag(const char* a, const char* b, const char* c, int style) {
       break;
     default:  // a canton with a star over stripes
       p.fill(ca);
-      for (int y = 0; y < 128; y += 32) p.polygon({{0, float(y)}, {192, float(y)}, {192, y + 16.0f}, {0, y + 16.0f}}, cb);
+      for (int y = 0; y < 128; y += 32)
+        p.polygon({{0, float(y)}, {192, float(y)}, {192, y + 16.0f}, {0, y + 16.0f}}, cb);
       p.polygon({{0, 64}, {84, 64}, {84, 128}, {0, 128}}, cc);
       p.star({42, 96}, 20, 8, cb);
       break;

@@ -63,7 +63,8 @@ void CanvasManager::OpenFinishRect(bool isSuccess) {
       stats += "  \u00b7  " + std::to_string(player->hits) + "/" + std::to_string(player->throws) + " hits";
     finishStatsText->text = stats;
   }
-  if (finishCheerText) finishCheerText->text = isSuccess ? "Sharp aim! On to the next one." : "So close! One more try.";
+  if (finishCheerText)
+    finishCheerText->text = isSuccess ? "Sharp aim! On to the next one." : "So close! One more try.";
   // Under the fail card the timing bar would still invite a tap that no longer counts.
   if (GameAreaDisplay* area = !isSuccess && level ? level->getInChildren<GameAreaDisplay>(true) : nullptr)
     if (area->bar) area->bar->object().setActive(false);
@@ -80,8 +81,8 @@ void CanvasManager::OpenFinishRect(bool isSuccess) {
 void CanvasManager::describe(TypeBuilder<CanvasManager>& t) {
   RD_FIELDS(CanvasManager, tapToPlayButton, nextLevelButton, retryLevelButton, tutorialRect, mainMenuRect,
             inGameRect, finishRect, levelSliderImage, levelText, coinText, finishInfoText, collectImage,
-            finishStatsText, finishCheerText,
-            glassPosListForUi, glassPanel, glassSlotTemplate, glassSlotRow, glassSlotsWidth)
+            finishStatsText, finishCheerText, glassPosListForUi, glassPanel, glassSlotTemplate, glassSlotRow,
+            glassSlotsWidth)
       .op("TapToPlayButtonClick", &CanvasManager::TapToPlayButtonClick)
       .op("NextLevel", &CanvasManager::NextLevel)
       .op("RestartGame", &CanvasManager::RestartGame)

@@ -99,8 +99,8 @@ Routine IoCanvasManager::TimeCounter() {
 void IoCanvasManager::describe(TypeBuilder<IoCanvasManager>& t) {
   RD_FIELDS(IoCanvasManager, flagsImageList, nickList, countryDropDown, mainMenuRect, startRect, inGameRect,
             finishRect, tapToPlayButton, nextLevelButton, retryLevelButton, winnerPlayerFlag, playerSlider,
-            enemySlider, enemySlider02, sensivitySlider, levelText, coinText, nickInputFieldText, finishInfoText,
-            waitText, sensivitySliderText, winnerName, nickWrited)
+            enemySlider, enemySlider02, sensivitySlider, levelText, coinText, nickInputFieldText,
+            finishInfoText, waitText, sensivitySliderText, winnerName, nickWrited)
       .op("NextLevel", &IoCanvasManager::NextLevel)
       .op("RestartGame", &IoCanvasManager::RestartGame);
 }
