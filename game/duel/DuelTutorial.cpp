@@ -17,7 +17,7 @@ void DuelTutorial::onFrame() {
   race_.step = firstStep + 2;
   PlayerDisplay* player = area_ ? area_->_player.get() : nullptr;
   BarController* bar = area_ ? area_->bar.get() : nullptr;
-  if (!player || !bar || !GameManager::instance || !GameManager::instance->isGameRunning) return hideAll();
+  if (!player || !bar || !GameManager::running()) return hideAll();
   // A throw clears shooting in the frame of the tap.
   bool threw = wasShooting_ && !player->shooting;
   wasShooting_ = player->shooting;

@@ -8,9 +8,7 @@
 
 namespace rd {
 
-namespace {
-bool gameRunning() { return GameManager::instance && GameManager::instance->isGameRunning; }
-}  // namespace
+namespace {}  // namespace
 
 void FlagChoose::onCreate() { _sprite = object().get<SpriteRenderer>(); }
 
@@ -35,7 +33,7 @@ Routine FlagChoose::ChooseFlag() {
   if (_sprite && flag >= 0 && flag < int(flagList.size())) _sprite->sprite = flagList[size_t(flag)];
   if (nickText) nickText->text = nick;
 
-  while (!gameRunning()) co_await waitSeconds(0.35f);
+  while (!GameManager::running()) co_await waitSeconds(0.35f);
   if (!closeMode) co_return;
   co_await waitSeconds(2);
   co_await waitFor(scaleTo(&object(), {0, 0, 0}, 1));

@@ -10,7 +10,7 @@ namespace rd {
 void Joystick::onCreate() { _animatorDisplay = object().get<AnimatorDisplay>(); }
 
 void Joystick::onFrame() {
-  if (!GameManager::instance || !GameManager::instance->isGameRunning) return;
+  if (!GameManager::running()) return;
   if (input().pointerPressed()) FingerDown();
   if (input().pointerHeld()) FingerDrag();
   if (input().pointerReleased()) FingerUp();

@@ -10,7 +10,7 @@
 namespace rd {
 
 void RunnerGestures::onFrame() {
-  if (!GameManager::instance || !GameManager::instance->isGameRunning) return;
+  if (!GameManager::running()) return;
   const Input& in = input();
   if (in.pointerPressed()) {
     downAt_ = in.pointerPosition();

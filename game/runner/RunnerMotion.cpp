@@ -16,12 +16,11 @@ constexpr float kStumbleSeconds = 0.35f;
 
 // The follower may come first in the frame: it must not run a frame ahead of the game.
 void RunnerMotion::onCreate() {
-  if (SplineFollower* follower = object().get<SplineFollower>())
-    follower->follow = GameManager::instance && GameManager::instance->isGameRunning;
+  if (SplineFollower* follower = object().get<SplineFollower>()) follower->follow = GameManager::running();
 }
 
 void RunnerMotion::onFrame() {
-  const bool running = GameManager::instance && GameManager::instance->isGameRunning;
+  const bool running = GameManager::running();
   AnimatorDisplay* display = object().get<AnimatorDisplay>();
   if (running && !wasRunning_ && runBlend != 0 && display) display->ForwardMovement(runBlend);
   if (!running && wasRunning_ && !stumbled) {

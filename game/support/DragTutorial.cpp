@@ -7,7 +7,7 @@ namespace rd {
 
 void DragTutorial::onFrame() {
   cue_.step = step;
-  if (!GameManager::instance || !GameManager::instance->isGameRunning) return cue_.hide();
+  if (!GameManager::running()) return cue_.hide();
   cue_.show();
   const Input& in = input();
   if (in.pointerPressed()) downAt_ = in.pointerPosition();

@@ -10,7 +10,7 @@ namespace rd {
 void Timer::onFirstFrame() { time = 0; }
 
 void Timer::onFrame() {
-  if (!GameManager::instance || !GameManager::instance->isGameRunning) return;
+  if (!GameManager::running()) return;
   time += rd::time().deltaTime;
   if (timerText) timerText->text = std::to_string(int(time));
 }
