@@ -172,7 +172,13 @@ class Builder : public ReadContext {
   void resolveLater(const Json& ref, std::function<std::string(Object*, const std::string&)> apply) override {
     refs_.push_back({currentScope_, ref, std::move(apply), file_, path_, field_, reading_, readingField_});
   }
-  Template loadTemplate(const std::string& path) override { return content_.loadTemplate(path, &errors_); }
+  // A template's own errors come with its first load only; every use of a broken one is named here,
+  // so that each error is listed once and each load that uses it still fails.
+  Template loadTemplate(const std::string& path) override {
+    Template t = content_.loadTemplate(path, &errors_);
+    if (!t) error("uses " + path + ", which has errors");
+    return t;
+  }
 
   std::vector<std::string>& errors() { return errors_; }
   // Hands the built objects over (all of them; roots are whatever the caller kept).
@@ -215,7 +221,7 @@ class Builder : public ReadContext {
       return nullptr;
     }
     std::string tpath = node["template"].get<std::string>();
-    Template t = content_.loadTemplate(tpath, &errors_);
+    Template t = loadTemplate(tpath);
     if (!t) return nullptr;
     Scope& ts = newScope(true);
     Scope* outer = currentScope_;
@@ -453,7 +459,10 @@ Template Content::loadTemplate(const std::string& path, std::vector<std::string>
       errs.push_back(path + ": the template includes itself");
       return {};
     }
-    errs.insert(errs.end(), it->second.errors.begin(), it->second.errors.end());
+    if (errors && !it->second.reported) {
+      errs.insert(errs.end(), it->second.errors.begin(), it->second.errors.end());
+      it->second.reported = true;
+    }
     return it->second.tmpl;
   }
   // A long chain of templates each including the next would recurse without bound.
@@ -489,6 +498,7 @@ Template Content::loadTemplate(const std::string& path, std::vector<std::string>
   // Look the entry up again: nested loads may have grown the map.
   Cached& done = templates_[path];
   done.checking = false;
+  done.reported = errors != nullptr;
   --includeDepth_;
   errs.insert(errs.end(), done.errors.begin(), done.errors.end());
   return done.tmpl;

@@ -52,7 +52,8 @@ class Content {
   // Reads scenes/build.json into scenes. A missing file is no error (scenes stays empty).
   std::vector<std::string> readBuildList(std::vector<std::string>& scenes) const;
   // Parses and checks a template file once; later calls return the cached template. Errors (also
-  // those of templates it uses) are appended to errors; the result is empty on failure.
+  // those of templates it uses) are appended to errors by the first call that passes a list; the
+  // result is empty on failure.
   Template loadTemplate(const std::string& path, std::vector<std::string>* errors = nullptr);
   Object* instantiate(const Template& t, Object* parent, Runtime& rt);
   Object* clone(const Object& source, Object* parent, Runtime& rt);
@@ -68,6 +69,7 @@ class Content {
     Template tmpl;
     std::vector<std::string> errors;
     bool checking = false;  // a template that includes itself is caught here
+    bool reported = false;  // its errors went to a caller once; later callers are not told again
   };
   std::string root_;
   std::map<std::string, Cached> templates_;

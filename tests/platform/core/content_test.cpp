@@ -220,14 +220,38 @@ TEST(Content, CheckDirectoryReportsEveryBadFile) {
   dir.write("scenes/null.json", "null");
   Runtime rt({.contentRoot = dir.root});
   auto errors = rt.content().checkDirectory(".");
-  const char* expected[] = {"scenes/list.json: expected {\"objects\"", "scenes/misspelt.json: expected {\"objects\"",
+  const char* expected[] = {"scenes/list.json: expected {\"objects\"",
+                            "scenes/misspelt.json: expected {\"objects\"",
                             "scenes/null.json: expected {\"objects\"", "scenes/s.json", "exactly one root"};
   ASSERT_EQ(errors.size(), std::size(expected));
-  for (size_t i = 0; i < errors.size(); ++i) EXPECT_NE(errors[i].find(expected[i]), std::string::npos) << errors[i];
+  for (size_t i = 0; i < errors.size(); ++i)
+    EXPECT_NE(errors[i].find(expected[i]), std::string::npos) << errors[i];
 
   auto missing = rt.content().checkDirectory("no/such/folder");
   ASSERT_EQ(missing.size(), 1u);
   EXPECT_NE(missing[0].find(dir.root + "/no/such/folder: no such folder"), std::string::npos) << missing[0];
+}
+
+// A broken template used by several files: its own errors are listed once, each use names it, and a
+// scene that uses it still refuses to load after the errors were reported.
+TEST(Content, ABrokenTemplatesErrorsAreListedOnceAndEveryUseFails) {
+  ContentDir dir;
+  dir.write("templates/bad.json", R"({"objects": [{"name": "T", "components": [{"type": "Nope"}]}]})");
+  dir.write("levels/l.json", R"({"objects": [{"name": "L", "template": "templates/bad.json"}]})");
+  dir.write("scenes/s.json", R"({"objects": [{"name": "S", "template": "templates/bad.json"},
+      {"name": "H", "components": [{"type": "TestHolder", "tmpl": "templates/bad.json"}]}]})");
+  Runtime rt({.contentRoot = dir.root});
+  auto errors = rt.content().checkDirectory(".");
+  std::string all;
+  for (auto& e : errors) all += e + "\n";
+  EXPECT_EQ(all,
+            "templates/bad.json: T: components: unknown component type 'Nope'\n"
+            "levels/l.json: L: template: uses templates/bad.json, which has errors\n"
+            "scenes/s.json: S: template: uses templates/bad.json, which has errors\n"
+            "scenes/s.json: H: TestHolder.tmpl: uses templates/bad.json, which has errors\n");
+  size_t objects = rt.objectCount();
+  EXPECT_FALSE(rt.loadScene("scenes/s.json").empty());
+  EXPECT_EQ(rt.objectCount(), objects);
 }
 
 }  // namespace
