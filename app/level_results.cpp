@@ -11,11 +11,26 @@
 
 namespace rd::app {
 
-void LevelResults::started(Runtime& rt) { startedAt_ = rt.time().time; }
+namespace {
+size_t objectsIn(const Object& o) {
+  size_t n = 1;
+  for (const Object* c : o.children()) n += objectsIn(*c);
+  return n;
+}
+}  // namespace
+
+void LevelResults::started(Runtime& rt) {
+  startedAt_ = rt.time().time;
+  // The level's own clone is left out: a course with random obstacles differs from play to play.
+  LevelManager* levels = LevelManager::instance.get();
+  Object* level = levels ? levels->currentLevel.get() : nullptr;
+  objectsAround_ = rt.objectCount() - (level ? objectsIn(*level) : 0);
+}
 
 void LevelResults::finished(Runtime& rt, bool won) {
   Result r;
   r.won = won;
+  r.objectsAround = objectsAround_;
   r.seconds = std::round((rt.time().time - startedAt_) * 1000.0) / 1000.0;
   r.kind = "duel";
   if (LevelManager* levels = LevelManager::instance.get()) {
@@ -59,7 +74,8 @@ nlohmann::ordered_json LevelResults::json() const {
                    {"template", r.templateName},
                    {"kind", r.kind},
                    {"won", r.won},
-                   {"seconds", r.seconds}});
+                   {"seconds", r.seconds},
+                   {"objects", r.objectsAround}});
   return out;
 }
 

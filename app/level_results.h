@@ -1,7 +1,9 @@
 // level_results.h — one record per finished level for the headless summary's "results": the level
 // index, its template's file name, whether it was a duel or a runner level, won or lost, and the
 // game seconds from its start (the game running) to its finish; for a duel also each side's hits
-// and throws, told only in the readable story line (the summary keeps its fields).
+// and throws, told only in the readable story line (the summary keeps its fields); and "objects", the
+// world's objects at its start besides the level's own, the same for each play of one template unless
+// something leaks.
 //
 //   results.started(rt);                 // at the Start event
 //   results.finished(rt, true);          // at Complete (true) or Fail (false)
@@ -33,10 +35,12 @@ class LevelResults {
     std::string templateName, kind;
     bool won = false;
     double seconds = 0;
+    size_t objectsAround = 0;
     int playerHits = 0, playerThrows = 0, opponentHits = 0, opponentThrows = 0;
   };
   std::vector<Result> results_;
   double startedAt_ = 0;
+  size_t objectsAround_ = 0;
 };
 
 }  // namespace rd::app

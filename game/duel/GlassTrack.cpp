@@ -5,6 +5,7 @@
 
 #include "game/duel/GlassPositioner.h"
 #include "game/flow/CanvasManager.h"
+#include "game/flow/LevelManager.h"
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -38,6 +39,8 @@ void showTrackOnHud(const std::vector<Ref<GlassPositioner>>& track) {
     Object* ui = instantiate(hud->glassSlotTemplate, hud->glassSlotRow.get());
     GlassPositioner* slot = ui ? ui->get<GlassPositioner>() : nullptr;
     if (!slot) continue;
+    // The slots are the level's: a runner level after this duel must not keep showing them.
+    if (LevelManager* levels = LevelManager::instance.get()) levels->objectList.push_back(ui);
     ui->name = "Slot" + std::to_string(s->myPositionIndex);
     slot->myPositionIndex = s->myPositionIndex;
     float x = (float(s->myPositionIndex) - middle) * step;

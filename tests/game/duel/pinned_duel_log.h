@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0xb5f798fbbb5b483eULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x84f3aa866c158917ULL;
 
 }  // namespace rd::testing

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 
@@ -58,6 +61,49 @@ TEST(LevelLifetime, NextOrRetryLeavesWhatAFreshLaunchOfThatLevelHas) {
     EXPECT_EQ(summaryValue(played.out, "objects"), summaryValue(fresh.out, "objects"))
         << "level " << level << "\n"
         << played.out;
+  }
+}
+
+// The summary: the program's last line.
+nlohmann::json summaryOf(const std::string& out) {
+  size_t end = out.find_last_not_of('\n');
+  size_t start = out.rfind('\n', end);
+  return nlohmann::json::parse(out.substr(start == std::string::npos ? 0 : start + 1), nullptr, false);
+}
+
+// Every played level starts among as many objects as a fresh launch of that level: nothing a level
+// leaves behind piles up, whether it was won or lost and retried. RD_LONG_RUN_LEVELS makes the run
+// longer (scripts/test --soak).
+TEST(LevelLifetime, ALongRunStartsEachLevelAmongTheObjectsOfAFreshLaunch) {
+  const char* env = std::getenv("RD_LONG_RUN_LEVELS");
+  int levels = env && *env ? std::atoi(env) : 20;
+  // By template: a fresh launch's objects around the first level that plays it.
+  std::map<std::string, long> freshCounts;
+  auto freshCount = [&](const std::string& name, int level) {
+    auto [at, added] = freshCounts.try_emplace(name, -1);
+    if (!added) return at->second;
+    std::string prefs = buildFile("long_run_fresh_" + name + ".json",
+                                  "{\"Nickname\": \"RingBot\", \"Level\": " + std::to_string(level) + "}");
+    rd::testing::ProgramRun fresh = runRingduel("--headless --bot perfect --levels 1 --prefs " + prefs);
+    nlohmann::json summary = summaryOf(fresh.out);
+    if (fresh.status == 0 && summary.is_object() && !summary["results"].empty())
+      at->second = summary["results"][0]["objects"].get<long>();
+    return at->second;
+  };
+  for (const char* bot : {"perfect", "0.5"}) {
+    SCOPED_TRACE(bot);
+    rd::testing::ProgramRun run =
+        runRingduel("--headless --bot " + std::string(bot) + " --levels " + std::to_string(levels));
+    ASSERT_EQ(run.status, 0) << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
+    nlohmann::json summary = summaryOf(run.out);
+    ASSERT_TRUE(summary.is_object());
+    ASSERT_EQ(summary["results"].size(), size_t(levels));
+    for (const nlohmann::json& r : summary["results"]) {
+      int level = r["level"].get<int>();
+      long expected = freshCount(r["template"].get<std::string>(), level);
+      ASSERT_GT(expected, 0) << "fresh launch at level " << level;
+      EXPECT_EQ(r["objects"].get<long>(), expected) << "level " << level << " (" << r["template"] << ")";
+    }
   }
 }
 
