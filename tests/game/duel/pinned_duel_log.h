@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x84f3aa866c158917ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x77d464974d52c6eeULL;
 
 }  // namespace rd::testing

@@ -8,12 +8,16 @@
 #include "game/duel/BarController.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/GlassPositioner.h"
+#include "game/duel/MarkFadeOut.h"
+#include "game/duel/PersonDisplay.h"
+#include "game/duel/PlayerDisplay.h"
 #include "game/flow/CanvasManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
 #include "platform/core/runtime.h"
+#include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
 namespace rd {
@@ -85,6 +89,54 @@ TEST(ShippedLevels, NextLevelRebuildsTheHudSlots) {
   EXPECT_EQ(indices(hud->glassPosListForUi), (std::vector<int>{-4, -3, -2, -1, 0, 1, 2, 3, 4}));
   EXPECT_EQ(hud->glassSlotRow->childCount(), 9);
   EXPECT_FALSE(hud->levelSliderImage->object().activeInHierarchy()) << "and hides it when it goes";
+}
+
+// Two crosses and two angry faces at once must still say who is who: the shot marker (the player's
+// alone) stands on the player's side of the counter in the player's blue, and each character's
+// emote is ringed in its own side's colour.
+TEST(ShippedLevels, EachSidesResultsShowOnItsSideInItsColour) {
+  MemoryPrefStore store;
+  RecordingLog log;
+  Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
+  ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
+  rt.frame(kFrame);
+  Object* arenaObject = rt.find("DuelLevel1/Arena");
+  GameAreaDisplay* arena = arenaObject ? arenaObject->get<GameAreaDisplay>() : nullptr;
+  ASSERT_TRUE(arena && arena->mark && arena->mark->bg && arena->playerPerfectPos && arena->enemyPerfectPos);
+  // As the player sees it from the game mount on a phone: on screen, the plate (where it shows and
+  // where it has risen to) lies nearer the player's peg than the opponent's.
+  rt.setScreenSize({540, 1080});
+  GameManager::instance->StartGame();
+  for (int i = 0; i < 90; ++i) rt.frame(kFrame);
+  Camera* camera = Camera::main();
+  ASSERT_TRUE(camera);
+  auto screen = [&](Vec3 world) { return camera->worldToScreenPoint(world).value_or(Vec2{-1e6f, -1e6f}); };
+  Vec2 playerPeg = screen(arena->playerPerfectPos->position());
+  Vec2 opponentPeg = screen(arena->enemyPerfectPos->position());
+  Vec3 plate = arena->mark->bg->object().position();
+  for (Vec3 at : {plate, plate + Vec3{0, arena->mark->yPos, 0}})
+    EXPECT_LT((screen(at) - playerPeg).length(), (screen(at) - opponentPeg).length());
+  Color tint = arena->mark->bg->color;
+  EXPECT_GT(tint.b, tint.r + 0.3f) << "the plate is the player's blue";
+
+  Object* level = rt.find("DuelLevel1");
+  ASSERT_TRUE(level);
+  PlayerDisplay* player = level->getInChildren<PlayerDisplay>(true);
+  PersonDisplay* opponent = level->getInChildren<PersonDisplay>(true);
+  ASSERT_TRUE(player && opponent);
+  struct Side {
+    Object* character;
+    Color color;
+  } sides[] = {{&player->object(), player->myColor}, {&opponent->object(), opponent->myColor}};
+  for (const Side& side : sides) {
+    SCOPED_TRACE(side.character->name);
+    Object* halo = side.character->findPath("Emote/Halo");
+    ASSERT_TRUE(halo && halo->get<SpriteRenderer>());
+    Color c = halo->get<SpriteRenderer>()->color;
+    EXPECT_NEAR(c.r, side.color.r, 0.01f);
+    EXPECT_NEAR(c.g, side.color.g, 0.01f);
+    EXPECT_NEAR(c.b, side.color.b, 0.01f);
+  }
 }
 
 }  // namespace
