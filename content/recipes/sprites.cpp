@@ -107,6 +107,18 @@ Sprite markerPlate() {
   return s;
 }
 
+// The HUD's glass: a dark-rimmed tumbler, two thirds full of bright water.
+Sprite glassIcon() {
+  Sprite s = canvas(64, 80);
+  Painter p(s.image);
+  p.polygon({{12, 2}, {52, 2}, {62, 78}, {2, 78}}, kInk);
+  p.polygon({{16, 7}, {48, 7}, {56, 73}, {8, 73}}, hex("#e8f6ff"));
+  p.polygon({{16, 7}, {48, 7}, {53, 50}, {11, 50}}, hex("#3aa6ff"));
+  p.ellipse({32, 50}, {21, 4}, hex("#8fd3ff"));
+  p.line({18, 14}, {14, 66}, 4, kWhite.withAlpha(0.7f));  // shine
+  return s;
+}
+
 Sprite softCircle() {
   Sprite s = canvas(64, 64, 200);
   for (int y = 0; y < 64; ++y)
@@ -274,6 +286,7 @@ const bool registered = [] {
   registerSpriteRecipe("sign_miss", signMiss);
   registerSpriteRecipe("marker_plate", markerPlate);
   registerSpriteRecipe("soft_circle", softCircle);
+  registerSpriteRecipe("glass_icon", glassIcon);
   registerSpriteRecipe("shadow_blob", shadowBlob);
   registerSpriteRecipe("droplet", droplet);
   registerSpriteRecipe("confetti", confetti);

@@ -43,7 +43,8 @@ void showTrackOnHud(const std::vector<Ref<GlassPositioner>>& track) {
     if (LevelManager* levels = LevelManager::instance.get()) levels->objectList.push_back(ui);
     ui->name = "Slot" + std::to_string(s->myPositionIndex);
     slot->myPositionIndex = s->myPositionIndex;
-    float x = (float(s->myPositionIndex) - middle) * step;
+    // The player's end (the higher indices) on the left, under the player's name.
+    float x = (middle - float(s->myPositionIndex)) * step;
     if (UiRect* rect = ui->get<UiRect>()) rect->anchoredPosition.x = x;
     // Placed now as the next layout will place it (centred anchors), so that the glass can read the
     // slot's position before that layout runs.

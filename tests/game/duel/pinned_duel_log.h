@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x77d464974d52c6eeULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x42c9434409a954a7ULL;
 
 }  // namespace rd::testing

@@ -1,6 +1,6 @@
 // The duel levels as shipped, each spawned in the game scene: the arena's slots come from the level's
-// track, the HUD's glass slots cover every one of its indices (in order, left to right), and the
-// timing bar's green band is drawn as wide as the player's band.
+// track, the HUD's glass slots cover every one of its indices (in order, the player's end on the
+// left), and the timing bar's green band is drawn as wide as the player's band.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -56,8 +56,9 @@ TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
     CanvasManager* hud = CanvasManager::instance.get();
     EXPECT_EQ(indices(hud->glassPosListForUi), want);
     for (size_t i = 1; i < hud->glassPosListForUi.size(); ++i)
-      EXPECT_LT(hud->glassPosListForUi[i - 1]->object().position().x,
-                hud->glassPosListForUi[i]->object().position().x);
+      EXPECT_GT(hud->glassPosListForUi[i - 1]->object().position().x,
+                hud->glassPosListForUi[i]->object().position().x)
+          << "the player's end (the higher indices) on the left, under the player's name";
     // Only this level's slots remain once the frame's destruction has run.
     rt.frame(kFrame);
     EXPECT_EQ(hud->glassSlotRow->childCount(), int(want.size()));
