@@ -6,6 +6,7 @@
 #include "game/duel/GlassDisplay.h"
 #include "game/duel/GlassPositioner.h"
 #include "game/flow/CanvasManager.h"
+#include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"
@@ -22,7 +23,7 @@ void LeadMeter::onFrame() {
   GlassDisplay* glassOnTrack = area ? area->_glass.get() : nullptr;
   CanvasManager* hud = CanvasManager::instance.get();
   bool panelShows = hud && hud->glassPanel && hud->glassPanel->activeSelf();
-  bool show = glassOnTrack && !panelShows;
+  bool show = glassOnTrack && !panelShows && GameManager::running();
   if (bar && bar->activeSelf() != show) bar->setActive(show);
   if (!show) return;
   if (area != area_.get()) {

@@ -3,8 +3,8 @@
 // end as the real one does along its track, and the stretch from the middle to it fills in the
 // leader's colour. The player's end is the left one, the side of the player's name.
 //
-// It reads the current duel's glass (LevelManager::_area) each frame and shows `bar` only while there
-// is one and the HUD's glassPanel is not showing.
+// It reads the current duel's glass (LevelManager::_area) each frame and shows `bar` only while that
+// duel is played and the HUD's glassPanel is not showing.
 #pragma once
 
 #include "platform/core/behaviour.h"

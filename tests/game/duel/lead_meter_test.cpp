@@ -11,6 +11,7 @@
 #include "game/duel/GlassPositioner.h"
 #include "game/duel/LeadMeter.h"
 #include "game/flow/CanvasManager.h"
+#include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
@@ -45,6 +46,9 @@ TEST(LeadMeter, EveryDuelLevelShowsWhoIsAhead) {
     CanvasManager* hud = CanvasManager::instance.get();
     LeadMeter* meter = rt.find("Canvas/InGame/Lead")->get<LeadMeter>();
     ASSERT_TRUE(hud && meter && meter->bar && meter->glass);
+    EXPECT_FALSE(meter->bar->activeInHierarchy()) << "nobody leads before the duel is played";
+    GameManager::instance->StartGame();
+    rt.frame(kFrame);
     bool panel = hud->glassPanel->activeInHierarchy(), bar = meter->bar->activeInHierarchy();
     EXPECT_NE(panel, bar) << "one of the two, never both";
     EXPECT_EQ(panel, !LevelManager::instance->glassMode);
