@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "platform/core/runtime.h"
 
@@ -145,15 +146,27 @@ void Object::ensureWorld() const {
   worldDirty_ = false;
 }
 
+// Writing the value a transform already holds leaves its world pose (and its subtree's) cached:
+// animators and layouts rewrite every bone and control each frame, most of them unchanged. Bits
+// are compared, so that even a zero's sign is kept as written.
+template <class T>
+static bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 void Object::setLocalPosition(Vec3 p) {
+  if (sameBits(p, localPosition_)) return;
   localPosition_ = p;
   invalidateWorld();
 }
 void Object::setLocalRotation(Quat q) {
-  localRotation_ = q.normalized();
+  q = q.normalized();
+  if (sameBits(q, localRotation_)) return;
+  localRotation_ = q;
   invalidateWorld();
 }
 void Object::setLocalScale(Vec3 s) {
+  if (sameBits(s, localScale_)) return;
   localScale_ = s;
   invalidateWorld();
 }
