@@ -98,15 +98,16 @@ void RigidBody::enterWorld() {
   if (id_) return;
   writtenPosition_ = object().position();
   writtenRotation_ = object().rotation();
+  sent_ = {std::max(mass, kSmallest), std::fabs(drag), std::fabs(angularDrag), useGravity};
   id_ = physics_->world().createBody({.position = writtenPosition_,
                                       .rotation = writtenRotation_,
                                       .velocity = velocity_,
                                       .angularVelocity = angularVelocity_,
-                                      .mass = std::max(mass, kSmallest),
-                                      .linearDrag = std::fabs(drag),
-                                      .angularDrag = std::fabs(angularDrag),
+                                      .mass = sent_.mass,
+                                      .linearDrag = sent_.drag,
+                                      .angularDrag = sent_.angularDrag,
                                       .kinematic = kinematic_,
-                                      .useGravity = useGravity});
+                                      .useGravity = sent_.useGravity});
 }
 
 // Its colliders leave with it, silently; they come back on the body when it returns.
@@ -222,9 +223,15 @@ void Physics::syncToWorld() {
 
 void Physics::syncBody(RigidBody& rb) {
   if (!rb.id_) return;
-  world_.setMass(rb.id_, std::max(rb.mass, kSmallest));
-  world_.setDrag(rb.id_, std::fabs(rb.drag), std::fabs(rb.angularDrag));
-  world_.setUseGravity(rb.id_, rb.useGravity);
+  // The content fields go to the world only when they changed since they were last sent.
+  RigidBody::Sent fields{std::max(rb.mass, kSmallest), std::fabs(rb.drag), std::fabs(rb.angularDrag),
+                         rb.useGravity};
+  if (!(fields == rb.sent_)) {
+    world_.setMass(rb.id_, fields.mass);
+    world_.setDrag(rb.id_, fields.drag, fields.angularDrag);
+    world_.setUseGravity(rb.id_, fields.useGravity);
+    rb.sent_ = fields;
+  }
   Vec3 position = rb.object().position();
   Quat rotation = rb.object().rotation();
   if (rb.kinematic_) {
@@ -240,7 +247,7 @@ void Physics::syncCollider(Collider& c) {
   if (!c.activeAndEnabled()) return;  // disabled in the world since it went inactive
   RigidBody* rb = c.attachedRigidBody();
   BodyId body = rb ? rb->id_ : BodyId{};
-  if (c.id_ && (!world_.isValid(c.id_) || !(world_.colliderBody(c.id_) == body))) {
+  if (c.id_ && (!world_.isValid(c.id_) || !(c.sentBody_ == body))) {
     world_.destroyCollider(c.id_);  // its body changed: ends its overlaps silently
     c.id_ = {};
   }
@@ -277,11 +284,21 @@ void Physics::syncCollider(Collider& c) {
                                          .friction = std::fabs(c.friction),
                                          .restitution = clamp01(c.bounciness),
                                          .userData = reinterpret_cast<uint64_t>(&c)});
+    c.sentBody_ = body;
+    c.sentShape_ = shape;
+    c.sentTrigger_ = c.isTrigger;
     return;
   }
   if (!poseHolds) world_.setColliderPose(c.id_, c.sentPosition_, c.sentRotation_);
-  world_.setColliderShape(c.id_, shape);
-  world_.setTrigger(c.id_, c.isTrigger);
+  // Shape and role go to the world only when they changed since they were last sent.
+  if (!(shape == c.sentShape_)) {
+    world_.setColliderShape(c.id_, shape);
+    c.sentShape_ = shape;
+  }
+  if (c.isTrigger != c.sentTrigger_) {
+    world_.setTrigger(c.id_, c.isTrigger);
+    c.sentTrigger_ = c.isTrigger;
+  }
 }
 
 void Physics::syncFromWorld() {

@@ -74,6 +74,12 @@ class RigidBody : public Component {
   bool kinematic_ = false;  // content field "isKinematic"
   Physics* physics_ = nullptr;
   BodyId id_;
+  // The content fields as last sent to the world.
+  struct Sent {
+    float mass = 0, drag = 0, angularDrag = 0;
+    bool useGravity = true;
+    bool operator==(const Sent&) const = default;
+  } sent_;
   Vec3 velocity_, angularVelocity_;  // held while the body is out of the world (inactive)
   Vec3 writtenPosition_;             // the object's pose as the simulation last left it
   Quat writtenRotation_;
@@ -113,7 +119,11 @@ class Collider : public Component {
   // attachedRigidBody() is asked every step: the answer holds until the hierarchy changes.
   mutable RigidBody* body_ = nullptr;
   mutable uint64_t bodyVersion_ = 0;
-  // The pose last sent to the world and what it was worked out from.
+  // What was last sent to the world: its body, shape and role, its pose and what that was worked
+  // out from.
+  BodyId sentBody_;
+  ColliderShape sentShape_;
+  bool sentTrigger_ = false;
   uint64_t sentPoseVersion_ = 0;
   Vec3 sentCenter_, sentScale_{1, 1, 1}, sentPosition_;
   Quat sentShapeRotation_, sentRotation_;
