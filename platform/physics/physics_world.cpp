@@ -72,7 +72,8 @@ struct PhysicsWorld::State {
     float friction = 0.6f, restitution = 0;
     uint64_t userData = 0;
     Transform world;
-    Aabb bounds;  // of the placement at the world pose
+    Aabb bounds;                // of the placement at the world pose
+    uint64_t changedRound = 0;  // the first overlap round to see its current placement and role
 
     bool isSolid() const { return alive && enabled && !trigger; }
   };
@@ -98,6 +99,8 @@ struct PhysicsWorld::State {
   ContactSolver solver;
   std::vector<uint64_t> touching, touchingBefore;
   std::vector<uint64_t> overlapping, overlappingBefore;
+  uint64_t overlapRound = 0;            // findOverlaps passes so far
+  std::vector<uint32_t> liveColliders;  // enabled colliders, during findOverlaps
   std::vector<PhysicsEvent> events;
 
   // --- lookup ---
@@ -120,8 +123,12 @@ struct PhysicsWorld::State {
 
   // --- geometry ---
 
+  // Any change to a collider's placement or role: the next overlap round tests its pairs afresh.
+  void touch(Collider& c) { c.changedRound = overlapRound + 1; }
+
   void refresh(uint32_t index) {
     Collider& c = colliders[index];
+    touch(c);
     c.world = c.body == kNone ? c.pose : bodies[c.body].pose * c.pose;
     place(c.shape, c.world, placements[index]);
     c.bounds = placements[index].bounds;
@@ -147,6 +154,7 @@ struct PhysicsWorld::State {
   // Before a collider's geometry or role changes: wake what rests on it and, if it belongs to a
   // body, the body and its mass properties.
   void aboutToChange(Collider& c) {
+    touch(c);
     wakeAround(c.bounds);
     if (c.body != kNone) {
       wake(bodies[c.body]);
@@ -432,17 +440,27 @@ struct PhysicsWorld::State {
     }
   }
 
+  // A pair of colliders that both stayed as they were since the last round overlaps as it did then
+  // (the test is exact and depends on nothing else), so only pairs with a changed side are tested.
   void findOverlaps() {
+    ++overlapRound;
     overlapping.clear();
-    for (uint32_t t = 0; t < colliders.size(); ++t) {
+    liveColliders.clear();
+    for (uint32_t i = 0; i < colliders.size(); ++i)
+      if (colliders[i].alive && colliders[i].enabled) liveColliders.push_back(i);
+    for (uint32_t t : liveColliders) {
       const Collider& trigger = colliders[t];
-      if (!trigger.alive || !trigger.enabled || !trigger.trigger) continue;
-      for (uint32_t o = 0; o < colliders.size(); ++o) {
+      if (!trigger.trigger) continue;
+      for (uint32_t o : liveColliders) {
         const Collider& other = colliders[o];
-        if (o == t || !other.alive || !other.enabled || (other.trigger && o < t)) continue;
+        if (o == t || (other.trigger && o < t)) continue;
         if (trigger.body != kNone && trigger.body == other.body) continue;
-        if (trigger.bounds.overlaps(other.bounds) && overlap(placements[t], placements[o])) {
-          overlapping.push_back(pairKey(t, o));
+        if (!trigger.bounds.overlaps(other.bounds)) continue;
+        uint64_t key = pairKey(t, o);
+        bool unchanged = trigger.changedRound < overlapRound && other.changedRound < overlapRound;
+        if (unchanged ? std::binary_search(overlappingBefore.begin(), overlappingBefore.end(), key)
+                      : overlap(placements[t], placements[o])) {
+          overlapping.push_back(key);
         }
       }
     }

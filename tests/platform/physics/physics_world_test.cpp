@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,54 @@ TEST(PhysicsTrigger, DisablingOrDestroyingEndsOverlapsWithoutAnExit) {
       ASSERT_EQ(world.events().size(), 2u);
       EXPECT_EQ(world.events()[0].type, PhysicsEventType::TriggerEnter);
     }
+  }
+}
+
+// Overlaps of pairs that rest are carried from step to step: a move of either side, however it is
+// made, must still end the overlap and begin it again.
+TEST(PhysicsTrigger, RestingOverlapsStayUntilEitherSideMoves) {
+  using Move = std::function<void(PhysicsWorld&, ColliderId, BodyId, bool away)>;
+  const std::pair<const char*, Move> moves[] = {
+      {"static collider pose",
+       [](PhysicsWorld& w, ColliderId c, BodyId, bool away) {
+         w.setColliderPose(c, {away ? 3.0f : 0, 0, 0}, {});
+       }},
+      {"static collider shape",
+       [](PhysicsWorld& w, ColliderId c, BodyId, bool away) {
+         w.setColliderShape(c, ColliderShape::box(Vec3::one() * (away ? 0.01f : 0.5f)));
+       }},
+      {"body pose",
+       [](PhysicsWorld& w, ColliderId, BodyId b, bool away) {
+         w.setBodyPose(b, {0, away ? 3.0f : 0.3f, 0}, {});
+       }},
+  };
+  for (const auto& [name, move] : moves) {
+    PhysicsWorld world;
+    // The static box trigger overlaps the kinematic ball, which rests inside it: neither moves.
+    ColliderId volume = world.createCollider(
+        {}, {.shape = ColliderShape::box({0.5f, 0.5f, 0.5f}), .position = {0.6f, 0, 0}, .trigger = true});
+    BodyId ball = world.createBody({.position = {0, 0.3f, 0}, .kinematic = true});
+    world.createCollider(ball, {.shape = ColliderShape::sphere(0.2f)});
+    auto types = [&] {
+      std::vector<PhysicsEventType> t;
+      for (const PhysicsEvent& e : world.events()) t.push_back(e.type);
+      return t;
+    };
+    using T = PhysicsEventType;
+    world.step(kStep);
+    EXPECT_EQ(types(), (std::vector<T>{T::TriggerEnter, T::TriggerStay})) << name;
+    for (int i = 0; i < 3; ++i) {
+      world.step(kStep);
+      EXPECT_EQ(types(), (std::vector<T>{T::TriggerStay})) << name;
+    }
+    move(world, volume, ball, true);
+    world.step(kStep);
+    EXPECT_EQ(types(), (std::vector<T>{T::TriggerExit})) << name;
+    world.step(kStep);
+    EXPECT_TRUE(types().empty()) << name;
+    move(world, volume, ball, false);
+    world.step(kStep);
+    EXPECT_EQ(types(), (std::vector<T>{T::TriggerEnter, T::TriggerStay})) << name;
   }
 }
 
