@@ -2,8 +2,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -52,7 +50,7 @@ bool apply(const InputEvent& e, Runtime& rt) {
       Object* target = rt.find(e.path);
       std::optional<Vec2> centre = target ? screenCenterOf(*target) : std::nullopt;
       if (!centre) {
-        std::fprintf(stderr, "error: click %s: %s\n", e.path.c_str(),
+        std::fprintf(stderr, "error: %s: click %s: %s\n", e.where.c_str(), e.path.c_str(),
                      target ? "not a user interface object" : "no such object");
         return false;
       }
@@ -80,14 +78,8 @@ int runHeadless(const Options& o) {
 
   std::vector<InputEvent> events;
   if (!o.inputFile.empty()) {
-    std::ifstream file(o.inputFile);
-    if (!file) {
-      std::fprintf(stderr, "error: cannot read input file %s\n", o.inputFile.c_str());
-      return 2;
-    }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<std::string> errors;
-    events = parseInputScript(text, o.inputFile, errors);
+    events = readInputScript(o.inputFile, errors);
     for (auto& e : errors) std::fprintf(stderr, "error: %s\n", e.c_str());
     if (!errors.empty()) return 2;
   }

@@ -1,7 +1,13 @@
 #include "app/input_script.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
+
+#include "app/numbers.h"
+#include "app/options.h"
 
 namespace rd::app {
 
@@ -20,12 +26,14 @@ std::vector<InputEvent> parseInputScript(const std::string& text, const std::str
       errors.push_back(file + ":" + std::to_string(number) + ": " + why);
     };
     InputEvent e{};
-    char* end = nullptr;
-    e.at = std::strtod(first.c_str(), &end);
-    if (*end || e.at < 0) {
-      bad("expected a time in seconds, found '" + first + "'");
+    e.where = file + ":" + std::to_string(number);
+    std::optional<double> at = plainDecimal(first);
+    if (!at || *at > kMaxRunSeconds) {
+      bad("expected a time in seconds like 1.5 (at most " + std::to_string(int(kMaxRunSeconds)) +
+          "), found '" + first + "'");
       continue;
     }
+    e.at = *at;
     std::string verb;
     if (!(ls >> verb)) {
       bad("missing event after the time");
@@ -65,6 +73,31 @@ std::vector<InputEvent> parseInputScript(const std::string& text, const std::str
   }
   std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.at < b.at; });
   return out;
+}
+
+std::vector<InputEvent> readInputScript(const std::string& file, std::vector<std::string>& errors) {
+  // Scripts are short; the bound keeps a device like /dev/zero from filling memory.
+  constexpr size_t kMaxBytes = 16 << 20;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) {
+    errors.push_back("cannot read input file " + file + ": " + std::strerror(errno));
+    return {};
+  }
+  std::string text;
+  char buf[8192];
+  size_t n;
+  while (text.size() <= kMaxBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  int readError = std::ferror(f) ? errno : 0;
+  std::fclose(f);
+  if (readError) {
+    errors.push_back("cannot read input file " + file + ": " + std::strerror(readError));
+    return {};
+  }
+  if (text.size() > kMaxBytes) {
+    errors.push_back("input file " + file + " is larger than " + std::to_string(kMaxBytes >> 20) + " MiB");
+    return {};
+  }
+  return parseInputScript(text, file, errors);
 }
 
 }  // namespace rd::app

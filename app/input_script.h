@@ -6,7 +6,8 @@
 //   1.0  click PATH   a tap at the centre of the UI object at PATH ("Canvas/MainMenu/TapToPlay")
 //   1.5  type TEXT    TEXT (the rest of the line) typed into the text field that has the keyboard
 //
-// Times are seconds since the start; blank lines and lines starting with '#' are skipped. An event
+// Times are seconds since the start, written as plain decimals (12, 0.5) up to the longest run;
+// blank lines and lines starting with '#' are skipped. An event
 // applies on the first frame whose start time has reached it.
 #pragma once
 
@@ -22,11 +23,15 @@ struct InputEvent {
   double at = 0;
   Vec2 position;
   Key key = Key::None;
-  std::string path;  // click: the UI object; type: the text
+  std::string path;   // click: the UI object; type: the text
+  std::string where;  // "FILE:LINE", for a message when it cannot apply at run time
 };
 
 // Parses a script; every bad line is reported as "FILE:LINE: problem" in errors.
 std::vector<InputEvent> parseInputScript(const std::string& text, const std::string& file,
                                          std::vector<std::string>& errors);
+// Reads and parses the script file; a file that cannot be read (missing, a folder, too big) is one
+// error naming it.
+std::vector<InputEvent> readInputScript(const std::string& file, std::vector<std::string>& errors);
 
 }  // namespace rd::app

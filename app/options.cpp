@@ -1,7 +1,10 @@
 #include "app/options.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
+#include <limits>
+#include <type_traits>
+
+#include "app/numbers.h"
 
 namespace rd::app {
 
@@ -20,7 +23,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](const char* what) -> const char* {
-      if (i + 1 >= argc) {
+      if (i + 1 >= argc || !*argv[i + 1]) {
         error = a + " needs " + what;
         return nullptr;
       }
@@ -29,12 +32,22 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     auto number = [&](const char* what, double& out) {
       const char* v = value(what);
       if (!v) return false;
-      char* end = nullptr;
-      out = std::strtod(v, &end);
-      if (!*v || *end) {
-        error = a + ": '" + v + "' is not a number";
+      std::optional<double> d = plainDecimal(v);
+      if (!d) error = a + " needs a plain number like 12 or 0.5, found '" + std::string(v) + "'";
+      out = d.value_or(0);
+      return d.has_value();
+    };
+    // A whole number from lowest to highest, or an error naming the option and the range.
+    auto whole = [&](const char* what, uint64_t lowest, uint64_t highest, auto& out) {
+      const char* v = value(what);
+      if (!v) return false;
+      std::optional<uint64_t> n = wholeNumber(v, highest);
+      if (!n || *n < lowest) {
+        error = a + " needs a whole number from " + std::to_string(lowest) + " to " +
+                std::to_string(highest) + ", found '" + v + "'";
         return false;
       }
+      out = static_cast<std::remove_reference_t<decltype(out)>>(*n);
       return true;
     };
     double d = 0;
@@ -54,32 +67,19 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     // clang-format on
     else if (a == "--seconds") {
       if (!number("seconds", d)) return {};
-      if (d < 0) {
-        error = "--seconds must not be negative";
+      if (d > kMaxRunSeconds) {
+        error = "--seconds needs a time from 0 to " + std::to_string(int(kMaxRunSeconds)) + " seconds";
         return {};
       }
       o.seconds = d;
     } else if (a == "--frames") {
-      if (!number("a frame count", d)) return {};
-      if (d < 0 || d != double(int64_t(d))) {
-        error = "--frames needs a whole number >= 0";
-        return {};
-      }
-      o.frames = int64_t(d);
+      int64_t n = 0;
+      if (!whole("a frame count", 0, uint64_t(kMaxRunSeconds * 60), n)) return {};
+      o.frames = n;
     } else if (a == "--seed") {
-      if (!number("a seed", d)) return {};
-      if (d < 0 || d != double(uint64_t(d))) {
-        error = "--seed needs a whole number >= 0";
-        return {};
-      }
-      o.seed = uint64_t(d);
+      if (!whole("a seed", 0, std::numeric_limits<uint64_t>::max(), o.seed)) return {};
     } else if (a == "--levels") {
-      if (!number("a level count", d)) return {};
-      if (d < 1 || d != double(int(d))) {
-        error = "--levels needs a whole number >= 1";
-        return {};
-      }
-      o.levels = int(d);
+      if (!whole("a level count", 1, kMaxLevels, o.levels)) return {};
     } else if (a == "--size") {
       const char* v = value("WIDTHxHEIGHT");
       if (!v) return {};
@@ -102,6 +102,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
   }
   if (o.seconds && o.frames) {
     error = "give --seconds or --frames, not both";
+    return {};
+  }
+  if (o.levels && o.bot.empty()) {
+    error = "--levels counts the levels a bot plays: give --bot SKILL too";
     return {};
   }
   return o;

@@ -8,6 +8,10 @@
 
 namespace rd::app {
 
+// The longest run a host plays (about eleven days of game time), so that every count stays finite.
+constexpr double kMaxRunSeconds = 1e6;
+constexpr int kMaxLevels = 1000000;
+
 struct Options {
   bool headless = false;
   std::string checkDir;      // --check DIR: load every content file under DIR, report, exit

@@ -35,6 +35,20 @@ TEST(Headless, BadInputLinesAreReportedWithTheirLineNumbers) {
   EXPECT_EQ(r.out.find("bad_input.txt:2:"), std::string::npos) << r.out;
 }
 
+TEST(Headless, AnUnreadableScriptAndAClickThatMissesNameTheirFile) {
+  rd::testing::ProgramRun folder =
+      runRingduel("--headless --scene scenes/demo.json --frames 2 --input " + std::string(RD_BINARY_DIR));
+  EXPECT_EQ(folder.status, 2) << folder.out;  // was an abort on an uncaught stream exception
+  EXPECT_NE(folder.out.find("cannot read input file " + std::string(RD_BINARY_DIR)), std::string::npos)
+      << folder.out;
+  std::string script = buildFile("missed_click.txt", "0.1 tap 1 1\n0.2 click No/Such/Button\n");
+  rd::testing::ProgramRun click =
+      runRingduel("--headless --scene scenes/demo.json --seconds 1 --input " + script);
+  EXPECT_EQ(click.status, 2);
+  EXPECT_NE(click.out.find("missed_click.txt:2: click No/Such/Button: no such object"), std::string::npos)
+      << click.out;
+}
+
 TEST(Headless, BadArgumentsAndBadContentExitNonZero) {
   EXPECT_EQ(runRingduel("--headless --frames -3").status, 2);
   EXPECT_EQ(runRingduel("--headless --size 12by40").status, 2);
