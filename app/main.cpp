@@ -5,6 +5,7 @@
 #include "app/host.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "app/user_path.h"
 #include "game/duel/BandCheck.h"
 #include "platform/core/content.h"
 #include "platform/core/runtime.h"
@@ -19,12 +20,16 @@ int main(int argc, char** argv) {
     return error.empty() ? 0 : 2;
   }
   if (!options->checkDir.empty()) {
+    const std::string given = options->checkDir;
+    if (!resolveUserPath("--check", options->checkDir, PathKind::Folder, contentRoot(*options), error)) {
+      std::fprintf(stderr, "error: %s\n", error.c_str());
+      return 1;
+    }
     rd::Runtime rt({.contentRoot = contentRoot(*options)});
     auto errors = rt.content().checkDirectory(options->checkDir);
     for (auto& e : errors) std::fprintf(stderr, "error: %s\n", e.c_str());
     for (auto& w : rd::bandWarnings(rt, options->checkDir)) std::fprintf(stderr, "warning: %s\n", w.c_str());
-    std::printf("%zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s",
-                options->checkDir.c_str());
+    std::printf("%zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s", given.c_str());
     return errors.empty() ? 0 : 1;
   }
   if (options->describe) return describeTypes(options->describeType);

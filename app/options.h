@@ -14,10 +14,11 @@ constexpr int kMaxLevels = 1000000;
 
 struct Options {
   bool headless = false;
+  // --check DIR and --scene FILE name paths from the current folder, else from the content root.
   std::string checkDir;      // --check DIR: load every content file under DIR, report, exit
   bool describe = false;     // --describe [TYPE]: list component types, fields and defaults, exit
   std::string describeType;  // that TYPE only
-  std::string scene;         // --scene FILE (content-relative or absolute); empty: the first build scene
+  std::string scene;         // --scene FILE; empty: the first build scene
   std::optional<double> seconds;
   std::optional<int64_t> frames;
   uint64_t seed = 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/user_path.h"
 #include "platform/core/content.h"
 
 #ifndef RD_CONTENT_DIR
@@ -98,8 +99,11 @@ bool Session::start() {
   Runtime& rt = *runtime_;
   auto errors = rt.loadBuildList();
   if (errors.empty()) {
-    if (!options_.scene.empty())
-      errors = rt.loadScene(options_.scene);
+    std::string scene = options_.scene, error;
+    if (!scene.empty() && !resolveUserPath("--scene", scene, PathKind::File, rt.content().root(), error))
+      errors = {error};
+    else if (!scene.empty())
+      errors = rt.loadScene(scene);
     else if (rt.buildScenes().empty())
       errors = {"no scene: give --scene FILE or list scenes in " + rt.content().root() +
                 "/scenes/build.json"};

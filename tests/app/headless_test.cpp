@@ -54,7 +54,8 @@ TEST(Headless, BadArgumentsAndBadContentExitNonZero) {
   EXPECT_EQ(runRingduel("--headless --size 12by40").status, 2);
   rd::testing::ProgramRun missing = runRingduel("--headless --scene scenes/no_such_scene.json --frames 1");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.out.find("no_such_scene.json"), std::string::npos) << missing.out;
+  EXPECT_NE(missing.out.find("no_such_scene.json: no such file (looked in "), std::string::npos)
+      << missing.out;
   rd::testing::ProgramRun check = runRingduel(std::string("--check ") + RD_FIXTURES_DIR + "/bad_content");
   EXPECT_EQ(check.status, 1);
   EXPECT_NE(check.out.find("broken.json: Root/Child: DemoSpinner.degreesPerSecond"), std::string::npos)
