@@ -62,7 +62,7 @@ void GlassDisplay::Movement(bool iAmPlayer, std::vector<Ref<GlassPositioner>> li
 }
 
 Routine GlassDisplay::Move(bool iAmPlayer, std::vector<Ref<GlassPositioner>> list,
-                           Ref<AnimatorController> _controller) {
+                           Ref<AnimatorController> /*_controller*/) {  // the retry uses it, not the move
   moving = true;
   myPositionIndex += iAmPlayer ? 1 : -1;
   GlassPositioner* target = slotWithIndex(list, myPositionIndex);
@@ -160,7 +160,7 @@ void GlassDisplay::LevelCheck(bool iAmPlayer) {
   if (bar) start(bar->Closed(iAmPlayer));
 }
 
-Routine GlassDisplay::DropMe(bool iAmPlayer) {
+Routine GlassDisplay::DropMe(bool /*iAmPlayer*/) {  // either side's glass drops alike
   co_await waitSeconds(1);
   object().setParent(nullptr);
   if (Collider* box = object().get<BoxCollider>()) box->setEnabled(false);

@@ -74,7 +74,7 @@ Routine PersonDisplay::ShootStarter() {
   if (_animatorController) _animatorController->takeRing = false;
 }
 
-Routine PersonDisplay::HandWaitPos(bool final) {
+Routine PersonDisplay::HandWaitPos(bool /*final*/) {  // the hand returns alike either way
   if (AnimatorController* rig = _animatorController.get())
     co_await waitFor(start(rig->IKPosController(rig->handWaitPos, false, false, 0.5f, rig->WaitPosDelay)));
   wait = false;

@@ -43,17 +43,17 @@ class Behaviour : public Component {
   // After every behaviour's onFrame, the routines, the tweens and the animation of this frame.
   virtual void onLateFrame() {}
   // Physics notifications (platform/physics/physics.h): other is the collider of the other object.
-  virtual void onTriggerEnter(Collider& other) {}
-  virtual void onTriggerStay(Collider& other) {}
-  virtual void onTriggerExit(Collider& other) {}
-  virtual void onContactStay(Collider& other) {}
+  virtual void onTriggerEnter(Collider& /*other*/) {}
+  virtual void onTriggerStay(Collider& /*other*/) {}
+  virtual void onTriggerExit(Collider& /*other*/) {}
+  virtual void onContactStay(Collider& /*other*/) {}
   // A pointer press hit one of this object's colliders (nearest along the ray from the main camera).
   virtual void onTapped() {}
   // The animator on this object is in its IK pass: set hand goals and look-at here.
-  virtual void onIKPass(Animator& animator) {}
+  virtual void onIKPass(Animator& /*animator*/) {}
   // An animator state this behaviour is attached to was entered or left (platform/animation/animation.h).
-  virtual void onStateEnter(Animator& animator, const AnimatorStateInfo& state) {}
-  virtual void onStateExit(Animator& animator, const AnimatorStateInfo& state) {}
+  virtual void onStateEnter(Animator& /*animator*/, const AnimatorStateInfo& /*state*/) {}
+  virtual void onStateExit(Animator& /*animator*/, const AnimatorStateInfo& /*state*/) {}
 
   // Starts a routine on this behaviour. Its first step runs before start returns. If this behaviour
   // is not active and enabled the routine is not started (the returned reference is empty).

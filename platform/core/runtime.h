@@ -53,9 +53,9 @@ enum class Phase { FrameStart, PhysicsStep, Tweens, Animation, Render };
 class Facility {
  public:
   virtual ~Facility() = default;
-  virtual void run(Phase phase, float dt) {}
+  virtual void run(Phase /*phase*/, float /*dt*/) {}
   // An object is about to be freed (its components' detached() have run).
-  virtual void objectDestroyed(Object& o) {}
+  virtual void objectDestroyed(Object& /*o*/) {}
 };
 void registerFacility(int order, std::function<std::unique_ptr<Facility>()> make);
 #define RD_FACILITY(T, order)                          \

@@ -85,7 +85,7 @@ class Component : public Tracked {
   // Called once, right before the component is freed.
   virtual void detached() {}
   // Called when enabled() or the object's activeInHierarchy() changes the effective state.
-  virtual void activeChanged(bool nowActive) {}
+  virtual void activeChanged(bool /*nowActive*/) {}
 
  private:
   friend class Object;

@@ -40,8 +40,8 @@ float kerning(uint32_t a, uint32_t b) {
   const BakedFont& f = bakedFont();
   const BakedKerning* end = f.kernings + f.kerningCount;
   const BakedKerning* k = std::lower_bound(
-      f.kernings, end, std::pair{a, b}, [](const BakedKerning& k, std::pair<uint32_t, uint32_t> v) {
-        return k.first != v.first ? k.first < v.first : k.second < v.second;
+      f.kernings, end, std::pair{a, b}, [](const BakedKerning& entry, std::pair<uint32_t, uint32_t> v) {
+        return entry.first != v.first ? entry.first < v.first : entry.second < v.second;
       });
   return k != end && k->first == a && k->second == b ? k->adjust : 0;
 }

@@ -82,7 +82,9 @@ TEST_F(FaceTest, ExpressionRisesIn38StepsHoldsAndFallsIn34) {
     EXPECT_NEAR(distinct[38 + 33], 2.73f, 0.01f) << "the 34th fall step is the first at 3 or less";
     EXPECT_NEAR(framesAtTop * kStep, c.hold, 0.05f);
     for (Shape other : {kAngry, kHappy, kConfused, kMouth})
-      if (other != c.shape && other != c.paired) EXPECT_EQ(weight(other), 0) << "shape " << other;
+      if (other != c.shape && other != c.paired) {
+        EXPECT_EQ(weight(other), 0) << "shape " << other;
+      }
     EXPECT_FALSE(face->stopEyes);
     run(3.5f);  // let the emote and any flush finish before the next case
   }

@@ -63,7 +63,9 @@ TEST_F(RingTest, NoPhysicsMissLandsBesideThePerfectPositionAfterTheFlight) {
       EXPECT_FALSE(ring->pin) << "a miss is braked, never pinned";
       run(1.0f);  // released again
     }
-    if (rate > 0) EXPECT_GT(highest - lowest, 0.1f) << "the offset is drawn for each throw";
+    if (rate > 0) {
+      EXPECT_GT(highest - lowest, 0.1f) << "the offset is drawn for each throw";
+    }
   }
   EXPECT_EQ(count("Pinn"), 0);
 }

@@ -212,14 +212,14 @@ TEST_F(RenderTest, CameraProjectsAndCastsRaysThroughPixels) {
   EXPECT_NEAR(centre->x, 270, 1e-3f);
   EXPECT_NEAR(centre->y, 480, 1e-3f);
   EXPECT_FALSE(cam->worldToScreenPoint({-9, 2, 3})) << "behind the camera";
-  Vec3 origin, dir;
-  cam->screenPointToRay({270, 480}, origin, dir);
-  EXPECT_NEAR(dir.x, 1, 1e-4f);
+  Vec3 origin, rayDir;
+  cam->screenPointToRay({270, 480}, origin, rayDir);
+  EXPECT_NEAR(rayDir.x, 1, 1e-4f);
   EXPECT_NEAR(origin.x, 1 + cam->nearClip, 1e-4f);
   std::optional<Vec2> high = cam->worldToScreenPoint({11, 5, 3});
   ASSERT_TRUE(high);
-  cam->screenPointToRay(*high, origin, dir);
-  Vec3 hit = origin + dir * ((11 - origin.x) / dir.x);
+  cam->screenPointToRay(*high, origin, rayDir);
+  Vec3 hit = origin + rayDir * ((11 - origin.x) / rayDir.x);
   EXPECT_NEAR(hit.y, 5, 1e-3f) << "the ray through a point's pixel passes through the point";
 }
 
