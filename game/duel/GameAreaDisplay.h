@@ -32,7 +32,7 @@ class GameAreaDisplay : public Behaviour {
   Ref<PlayerDisplay> _player;
   Ref<PersonDisplay> _person;
   Ref<MarkFadeOut> mark;
-  Ref<RingDisplay> playerRing;  // held for the editor; the rings register with their sides themselves
+  Ref<RingDisplay> playerRing;  // set by content, read by nothing: the rings register with their sides
   bool barActived = false;      // a CallBar is running; a second one ends at once
   // The level's first arming has begun (it also pops the bar in). The name hides Behaviour::start:
   // start routines on an arena with arena->Behaviour::start(...).

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/core/assert.h"
+
 namespace rd {
 
 struct Handle {
@@ -64,8 +66,17 @@ class Ref {
   Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   T* get() const { return static_cast<T*>(Tracked::resolve(handle_)); }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  // Reaching through an empty Ref is a programmer mistake: test it (if (ref)) first.
+  T* operator->() const {
+    T* t = get();
+    RD_ASSERT(t && "reached through an empty Ref");
+    return t;
+  }
+  T& operator*() const {
+    T* t = get();
+    RD_ASSERT(t && "reached through an empty Ref");
+    return *t;
+  }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
