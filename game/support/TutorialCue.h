@@ -8,7 +8,7 @@ namespace rd {
 
 class TutorialCue {
  public:
-  explicit TutorialCue(int step = 0) : step(step) {}
+  explicit TutorialCue(int cueStep = 0) : step(cueStep) {}
   int step;
 
   bool shown() const { return shown_; }
