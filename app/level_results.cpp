@@ -59,8 +59,8 @@ std::string LevelResults::storyLine() const {
   if (results_.empty()) return {};
   const Result& r = results_.back();
   char text[160];
-  int n = std::snprintf(text, sizeof text, "level %d (%s): %s in %.1f s", r.level + 1, r.kind.c_str(),
-                        r.won ? "won" : "lost", r.seconds);
+  int n = std::snprintf(text, sizeof text, "level %lld (%s): %s in %.1f s", (long long)r.level + 1,
+                        r.kind.c_str(), r.won ? "won" : "lost", r.seconds);
   if (r.kind == "duel" && n > 0 && size_t(n) < sizeof text)
     std::snprintf(text + n, sizeof text - size_t(n), " — you %d/%d hits, opponent %d/%d", r.playerHits,
                   r.playerThrows, r.opponentHits, r.opponentThrows);

@@ -1,5 +1,6 @@
 #include "game/flow/CanvasManager.h"
 
+#include <cstdint>
 #include <string>
 
 #include "game/duel/BarController.h"
@@ -58,7 +59,7 @@ void CanvasManager::OpenFinishRect(bool isSuccess) {
   LevelManager* levels = LevelManager::instance.get();
   Object* level = levels ? levels->currentLevel.get() : nullptr;
   if (finishStatsText) {
-    std::string stats = levels ? "Level " + std::to_string(levels->level + 1) : std::string();
+    std::string stats = levels ? "Level " + std::to_string(int64_t(levels->level) + 1) : std::string();
     if (PlayerDisplay* player = level ? level->getInChildren<PlayerDisplay>(true) : nullptr)
       stats += "  \u00b7  " + std::to_string(player->hits) + "/" + std::to_string(player->throws) + " hits";
     finishStatsText->text = stats;
