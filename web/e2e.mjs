@@ -125,7 +125,9 @@ try {
 
   // The lobby's start panel (1080 x 1920 reference pixels shown in 360 x 640 CSS pixels): the
   // nickname field, the flag and PLAY, and the main menu's name-and-flag button.
+  // The flag box opens a grid of flags; its second tile (Corvia) sits at the top row's middle.
   const nickField = { x: 180, y: 257 }, flagChoice = { x: 180, y: 337 }, play = { x: 180, y: 437 };
+  const secondFlag = { x: 180, y: 224 };
   const profileButton = { x: 180, y: 590 };
   const nickShown = page => page.evaluate(() => window.ringduel.inspect('Lobby/Start/Card/Nick')?.components
                                                   .find(c => c.type === 'UiInputField')?.text);
@@ -143,9 +145,16 @@ try {
     await page.waitForFunction(() => window.ringduel.inspect('Lobby/Start/Card/Nick')?.components
                                        .find(c => c.type === 'UiInputField')?.text === 'Marlow',
                                null, { timeout: 20_000, polling: 100 });
-    await page.touchscreen.tap(flagChoice.x, flagChoice.y);  // closes the keyboard, steps the flag
+    await page.touchscreen.tap(flagChoice.x, flagChoice.y);  // closes the keyboard, opens the flag grid
+    await page.waitForFunction(() => window.ringduel.inspect('Lobby/Start/Flags')?.active !== false, null,
+                               { timeout: 20_000 });
+    await page.touchscreen.tap(secondFlag.x, secondFlag.y);  // picks it and closes the grid
+    await page.waitForFunction(() => window.ringduel.inspect('Lobby/Start/Flags')?.active === false, null,
+                               { timeout: 20_000 });
     await page.touchscreen.tap(play.x, play.y);
     await page.waitForFunction(() => localStorage.getItem('ringduel.Nickname') === 'Marlow', null, { timeout: 20_000 });
+    const flag = await page.evaluate(() => localStorage.getItem('ringduel.Flag'));
+    expect(flag === '1', `the flag picked from the grid was stored as ${flag}`);
     await page.reload();
     await firstFrame(page);
     await gameScene(page);

@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x42c9434409a954a7ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x7b393c7b7fb1676eULL;
 
 }  // namespace rd::testing

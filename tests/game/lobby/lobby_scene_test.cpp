@@ -130,6 +130,32 @@ TEST_F(GameScene, ANewPlayerNamesThemselvesOnTheStartPanel) {
   EXPECT_EQ(start->countryDropDown->value, 3);
 }
 
+// The flag is picked from a grid of every country rather than stepped through one at a time: a tap
+// on the flag box opens it, a tile shows each flag with its name (the current one highlighted), and
+// a tap on a tile chooses it and closes the grid.
+TEST_F(GameScene, TheFlagIsPickedFromAGridOfEveryCountry) {
+  launch();
+  UiDropdown* country = IoCanvasManager::instance->startRect->get<StartPanel>()->countryDropDown.get();
+  country->value = 1;
+  click("Lobby/Start/Card/Country/Open");
+  Object* grid = rt->find("Lobby/Start/Flags/Card/Grid");
+  ASSERT_TRUE(grid && grid->activeInHierarchy());
+  ASSERT_EQ(grid->childCount(), int(country->options.size()));
+  Color chosen = grid->child(1)->get<UiImage>()->color, other = grid->child(0)->get<UiImage>()->color;
+  EXPECT_NE(chosen.b, other.b) << "the current flag stands out";
+  Object* tile = grid->child(4);
+  EXPECT_EQ(tile->findChild("Flag")->get<UiImage>()->sprite, country->optionImages[4]);
+  EXPECT_EQ(tile->findChild("Name")->get<UiText>()->text, country->options[4]);
+  EXPECT_EQ(country->value, 1) << "opening the grid changes nothing";
+
+  click(("Lobby/Start/Flags/Card/Grid/" + tile->name).c_str());
+  EXPECT_EQ(country->value, 4);
+  EXPECT_FALSE(grid->activeInHierarchy());
+  click("Lobby/Start/Card/Country/Open");
+  EXPECT_EQ(grid->childCount(), int(country->options.size())) << "opened again: the same tiles";
+  EXPECT_EQ(grid->child(4)->get<UiImage>()->color.b, chosen.b);
+}
+
 TEST_F(GameScene, TheFlagChoicesAndEverySideFlagListTheSameFlags) {
   launch();
   const std::vector<const Sprite*>& choices =
