@@ -21,8 +21,9 @@ class GlassTrack : public Behaviour {
 };
 
 // Replaces the HUD's glass slots (CanvasManager::glassPosListForUi) with one per slot of the track,
-// in its order and laid out by index (the player's end on the left), each tinted like the track slot's marker; a HUD without a slot
-// template keeps the slots its content lists. The new slots belong to the current level and go with it.
+// in its order and laid out by index (the player's end on the left), each tinted like the track
+// slot's marker; a HUD without a slot template keeps the slots its content lists. The new slots
+// belong to the current level and go with it.
 void showTrackOnHud(const std::vector<Ref<GlassPositioner>>& track);
 
 }  // namespace rd
