@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/bot.h"
+#include "fuzz/json_mutator.h"
 #include "game/duel/BandCheck.h"
 #include "platform/core/content.h"
 #include "platform/core/runtime.h"
@@ -30,7 +31,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFrames = 8 * 60;              // long enough for the bot to start a level and play it
+// The bot starts the level and plays; then the development keys throw the glass, show a marker, make
+// faces and complete the level, and the bot moves on to the next one.
+constexpr int kFrames = 10 * 60;
+constexpr struct {
+  int frame;
+  rd::Key key;
+} kKeys[] = {{5 * 60, rd::Key::G},
+             {11 * 30, rd::Key::Space},
+             {6 * 60, rd::Key::S},
+             {13 * 30, rd::Key::R},
+             {7 * 60, rd::Key::C}};
 constexpr const char* kChecked = "checked";  // a folder that holds only the file under test
 
 struct World {
@@ -124,6 +135,8 @@ void play(const World& w, const std::string& path, int level) {
   if (!errors.empty()) return;
   rd::app::Bot bot(1.0f, 1);
   for (int f = 0; f < kFrames; ++f) {
+    for (const auto& k : kKeys)
+      if (k.frame == f) rt.input().keyDown(k.key);
     bot.beforeFrame(rt, progress.finished);
     rt.frame(1.0f / 60.0f);
   }
@@ -135,6 +148,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   world();
   std::atexit(removeWorld);
   return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+  return rd::fuzz::mutateContent(data, size, maxSize, seed);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
