@@ -1,6 +1,6 @@
 #include "game/duel/DuelSides.h"
 
-#include "game/characters/AnimatorController.h"
+#include "game/duel/AnimatorController.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/PersonDisplay.h"
 #include "game/duel/PlayerDisplay.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/characters/AnimatorController.h"
+#include "game/duel/AnimatorController.h"
 #include "game/duel/BarController.h"
 #include "game/duel/DuelSides.h"
 #include "game/duel/GameAreaDisplay.h"

@@ -1,6 +1,6 @@
 #include "game/duel/HandTrigger.h"
 
-#include "game/characters/AnimatorController.h"
+#include "game/duel/AnimatorController.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 

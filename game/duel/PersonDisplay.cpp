@@ -1,7 +1,7 @@
 #include "game/duel/PersonDisplay.h"
 
-#include "game/characters/AnimatorController.h"
 #include "game/characters/FaceDisplay.h"
+#include "game/duel/AnimatorController.h"
 #include "game/duel/DuelSides.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/GlassDisplay.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "game/characters/AnimatorController.h"
 #include "game/characters/FaceDisplay.h"
+#include "game/duel/AnimatorController.h"
 #include "game/duel/BarController.h"
 #include "game/duel/DuelSides.h"
 #include "game/duel/GameAreaDisplay.h"

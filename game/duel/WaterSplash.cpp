@@ -1,6 +1,6 @@
 #include "game/duel/WaterSplash.h"
 
-#include "game/characters/AnimatorController.h"
+#include "game/duel/AnimatorController.h"
 #include "game/flow/LevelManager.h"
 #include "platform/render/render.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/characters/AnimatorController.h"
+#include "game/duel/AnimatorController.h"
 #include "game/duel/BarController.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/GlassDisplay.h"

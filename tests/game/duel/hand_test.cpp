@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "game/characters/AnimatorController.h"
+#include "game/duel/AnimatorController.h"
 #include "game/duel/HandTrigger.h"
 #include "game/duel/RingDisplay.h"
 #include "platform/physics/physics.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <regex>
 
-#include "game/characters/AnimatorController.h"
 #include "game/characters/FaceDisplay.h"
+#include "game/duel/AnimatorController.h"
 #include "game/duel/BarController.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/PlayerDisplay.h"

@@ -1,4 +1,4 @@
-#include "game/characters/AnimatorController.h"
+#include "game/duel/AnimatorController.h"
 
 #include "game/characters/FaceDisplay.h"
 #include "game/duel/DuelSides.h"

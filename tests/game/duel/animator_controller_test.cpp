@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "game/characters/AnimatorController.h"
 #include "game/characters/FaceDisplay.h"
+#include "game/duel/AnimatorController.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/GlassDisplay.h"
 #include "game/flow/GameManager.h"
