@@ -1,5 +1,8 @@
 #include "game/duel/DuelLevelMode.h"
 
+#include "game/duel/BarController.h"
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/PlayerDisplay.h"
 #include "game/flow/CanvasManager.h"
 #include "game/flow/LevelManager.h"
 
@@ -9,6 +12,15 @@ void DuelLevelMode::onCreate() {
   if (LevelManager::instance) LevelManager::instance->glassMode = glassMode;
   CanvasManager* hud = CanvasManager::instance.get();
   if (hud && hud->glassPanel) hud->glassPanel->setActive(!glassMode);
+}
+
+std::string DuelLevelMode::onFinishCard(bool isSuccess) {
+  // Under the fail card the timing bar would still invite a tap that no longer counts.
+  if (GameAreaDisplay* area = isSuccess ? nullptr : object().getInChildren<GameAreaDisplay>(true))
+    if (area->bar) area->bar->object().setActive(false);
+  PlayerDisplay* player = object().getInChildren<PlayerDisplay>(true);
+  if (!player) return {};
+  return "  \u00b7  " + std::to_string(player->hits) + "/" + std::to_string(player->throws) + " hits";
 }
 
 void DuelLevelMode::describe(TypeBuilder<DuelLevelMode>& t) { RD_FIELDS(DuelLevelMode, glassMode); }

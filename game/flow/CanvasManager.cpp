@@ -3,9 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/duel/BarController.h"
-#include "game/duel/GameAreaDisplay.h"
-#include "game/duel/PlayerDisplay.h"
+#include "game/flow/FinishCardNote.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/Singleton.h"
@@ -58,17 +56,13 @@ void CanvasManager::OpenFinishRect(bool isSuccess) {
   if (finishInfoText) finishInfoText->text = isSuccess ? "Congratulations" : "Fail";
   LevelManager* levels = LevelManager::instance.get();
   Object* level = levels ? levels->currentLevel.get() : nullptr;
-  if (finishStatsText) {
-    std::string stats = levels ? "Level " + std::to_string(int64_t(levels->level) + 1) : std::string();
-    if (PlayerDisplay* player = level ? level->getInChildren<PlayerDisplay>(true) : nullptr)
-      stats += "  \u00b7  " + std::to_string(player->hits) + "/" + std::to_string(player->throws) + " hits";
-    finishStatsText->text = stats;
-  }
+  FinishCardNote* note = level ? level->getInChildren<FinishCardNote>(true) : nullptr;
+  const std::string modeStats = note ? note->onFinishCard(isSuccess) : std::string();
+  if (finishStatsText)
+    finishStatsText->text =
+        levels ? "Level " + std::to_string(int64_t(levels->level) + 1) + modeStats : std::string();
   if (finishCheerText)
     finishCheerText->text = isSuccess ? "Sharp aim! On to the next one." : "So close! One more try.";
-  // Under the fail card the timing bar would still invite a tap that no longer counts.
-  if (GameAreaDisplay* area = !isSuccess && level ? level->getInChildren<GameAreaDisplay>(true) : nullptr)
-    if (area->bar) area->bar->object().setActive(false);
   playSound(isSuccess ? "fanfare" : "sting");
   setActive(retryLevelButton, !isSuccess);
   setActive(nextLevelButton, isSuccess);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "game/duel/BarController.h"
+#include "game/duel/DuelLevelMode.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/PlayerDisplay.h"
 #include "game/flow/CameraDisplay.h"
@@ -266,6 +267,7 @@ TEST(FlowTransitions, FinishCardTellsTheLevelAndHitsAndFailHidesTheBar) {
     s.frames(1);
     Object* level = s.levels->currentLevel.get();
     ASSERT_NE(level, nullptr);
+    level->add<DuelLevelMode>();  // what a duel level's root carries: the card asks it for the duel's part
     PlayerDisplay* player = s.rt.createObject("Player", level)->add<PlayerDisplay>();
     player->throws = 3;
     player->hits = 2;
