@@ -5,9 +5,9 @@
 
 #include "platform/animation/animation.h"
 #include "platform/animation/skeleton.h"
-#include "platform/animation/skinning.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/runtime.h"
+#include "platform/render/skinning.h"
 
 namespace rd {
 namespace {

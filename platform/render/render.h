@@ -288,6 +288,9 @@ class RenderSystem : public Facility {
   // The frame built in the last render phase while capturing: camera, light, renderers in
   // hierarchy order, and the user interface's screen quads.
   const RenderFrame& frame() const { return frame_; }
+  // The screen quads to draw over the scene in this frame's capture, handed over by a facility
+  // whose render phase comes earlier (the user interface), so this layer needs to know none of it.
+  void setOverlay(const std::vector<ScreenQuad>& quads) { overlay_ = quads; }
   // CPU time of the last render phase (particles and, while capturing, building the frame).
   double lastBuildMilliseconds() const { return buildMs_; }
 
@@ -296,6 +299,7 @@ class RenderSystem : public Facility {
   // The previous frame's skinned and line draws, whose lists this frame's reuse.
   std::vector<SkinnedDraw> spareSkinned_;
   std::vector<LineDraw> spareLines_;
+  std::vector<ScreenQuad> overlay_;
   bool capture_ = false;
   double buildMs_ = 0;
 };

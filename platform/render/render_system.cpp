@@ -4,7 +4,6 @@
 
 #include "platform/core/internal/live_list.h"
 #include "platform/render/render.h"
-#include "platform/ui/ui.h"
 
 namespace rd {
 
@@ -141,8 +140,9 @@ void RenderSystem::run(Phase phase, float dt) {
   setLight(frame_, DirectionalLight::main());
   FrameBuilder builder{frame_, spareSkinned_, spareLines_};
   for (Object* root : runtime().roots()) visit(*root, dt, builder);
-  // The user interface builds its quads in its own, earlier render phase.
-  if (auto* ui = runtime().facility<UiSystem>()) frame_.screen = ui->screenQuads();
+  // Handed over in an earlier render phase this frame; a frame without a hand-over has none.
+  std::swap(frame_.screen, overlay_);
+  overlay_.clear();
   buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 

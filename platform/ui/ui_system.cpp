@@ -290,6 +290,7 @@ void UiSystem::run(Phase phase, float) {
   } else if (phase == Phase::Render && drawing) {
     layout();
     draw();
+    render->setOverlay(quads_);
   }
 }
 

@@ -4,10 +4,10 @@
 
 #include "platform/animation/animation.h"
 #include "platform/animation/skeleton.h"
-#include "platform/animation/skinning.h"
 #include "platform/core/content.h"
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
+#include "platform/render/skinning.h"
 
 namespace rd {
 namespace {

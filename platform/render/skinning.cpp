@@ -1,4 +1,4 @@
-#include "platform/animation/skinning.h"
+#include "platform/render/skinning.h"
 
 namespace rd {
 
