@@ -14,6 +14,7 @@ constexpr float kShapeDown = 3;
 constexpr float kFullWeight = 100;
 // An expression that drives a single blend shape.
 constexpr int kNoShape = -1;
+constexpr int kMaxShapeIndex = 255;
 
 }  // namespace
 
@@ -142,6 +143,12 @@ void FaceDisplay::describe(TypeBuilder<FaceDisplay>& t) {
   RD_FIELDS(FaceDisplay, _skinmesh, targetShape, angryIndex, happyIndex, confusedIndex, mouthOpenIndex,
             eyesOpenCloseIndex, movementLerp, eyesScale, emotes, _emoteSprite, spriteList, emoteSystem,
             myFace, faceMaterialIndex, stopEyes, eyesOpen, actived, faceColor, painted)
+      // Blend shape indices: a mesh-less renderer grows its weights list to the index it is given.
+      .range("angryIndex", 0, kMaxShapeIndex)
+      .range("happyIndex", 0, kMaxShapeIndex)
+      .range("confusedIndex", 0, kMaxShapeIndex)
+      .range("mouthOpenIndex", 0, kMaxShapeIndex)
+      .range("eyesOpenCloseIndex", 0, kMaxShapeIndex)
       .op("Angry", &FaceDisplay::Angry)
       .op("Happy", &FaceDisplay::Happy)
       .op("Confused", &FaceDisplay::Confused)

@@ -53,6 +53,7 @@ void AimLineManager::describe(TypeBuilder<AimLineManager>& t) {
   RD_FIELDS(AimLineManager, startPoint, peakPoint, endPoint, target, _lineRenderer, vertexCount,
             point2YPosition, pointList, spherePrefab, sphereList, gravity, flightTime, height,
             initialVelocity, _rigidBody)
+      .range("vertexCount", 0, 200)  // dots made at the first frame, and points sampled per SetLine
       .op("SetLine", &AimLineManager::SetLine)
       .op("HideLine", &AimLineManager::HideLine)
       .op("ResetEndPoint", &AimLineManager::ResetEndPoint);

@@ -23,7 +23,8 @@ void GlassPositioner::GoFinal(Ref<Object> target, Color targetColor) {
 }
 
 void GlassPositioner::describe(TypeBuilder<GlassPositioner>& t) {
-  RD_FIELDS(GlassPositioner, myPositionIndex, myRenderer, duration);
+  // Slot indices lie near zero; the HUD spaces its slots by the difference of the outermost two.
+  RD_FIELDS(GlassPositioner, myPositionIndex, myRenderer, duration).range("myPositionIndex", -1000, 1000);
 }
 
 RD_COMPONENT(GlassPositioner)

@@ -1,5 +1,7 @@
 #include "game/runner/FinishSystem.h"
 
+#include <algorithm>
+
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -17,7 +19,7 @@ float FinishSystem::gradientTime(int i) const {
 }
 
 Routine FinishSystem::Create(int amount) {
-  for (int i = 0; i < amount; ++i) {
+  for (int i = 0; i < std::min(amount, kMaxPieces); ++i) {
     Object* piece = instantiate(prefab, &object());
     if (piece) {
       piece->setPosition(object().position() + offset * float(i));
@@ -35,6 +37,7 @@ Routine FinishSystem::Create(int amount) {
 void FinishSystem::describe(TypeBuilder<FinishSystem>& t) {
   RD_FIELDS(FinishSystem, isSpawnOnEnable, spawnAmount, prefab, finishPiecesList, offset, rotation,
             materialColors, gradients)
+      .range("spawnAmount", 0, kMaxPieces)
       .op("Create", &FinishSystem::Create);
 }
 

@@ -15,6 +15,8 @@ namespace rd {
 
 class FinishSystem : public Behaviour {
  public:
+  static constexpr int kMaxPieces = 100;  // a longer row is refused as content; Create stops there
+
   bool isSpawnOnEnable = false;
   int spawnAmount = 0;
   Template prefab;  // a mesh renderer on its root, a UI text on itself or below

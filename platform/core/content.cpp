@@ -32,6 +32,7 @@ class Builder : public ReadContext {
   }
 
   Object* build(const Json& node, Scope& scope, const std::string& file, const std::string& path) {
+    if (tooMany_) return nullptr;
     if (!node.is_object()) {
       at(file, path, "");
       error("expected an object, found " + jsonKind(node));
@@ -40,6 +41,8 @@ class Builder : public ReadContext {
     std::string name =
         node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
     std::string here = path.empty() ? name : path + "/" + name;
+    if (loadFile_.empty()) loadFile_ = file;
+    if (file == loadFile_) loadPath_ = here;
     at(file, here, "");
     static const char* keys[] = {"name",  "tag",        "active",   "position", "rotation",
                                  "scale", "components", "children", "template", "set"};
@@ -57,6 +60,7 @@ class Builder : public ReadContext {
       if (scope.isTemplate && !scope.root) scope.root = o;
     } else {
       o = make(name);
+      if (!o) return nullptr;
       if (scope.isTemplate && !scope.root) scope.root = o;
       readComponents(node, *o, scope, file, here);
     }
@@ -200,7 +204,20 @@ class Builder : public ReadContext {
     field_ = field;
   }
 
+  // Templates that each include the next several times multiply: 2 over 20 levels is a million.
+  static constexpr size_t kMaxObjects = 50000;
+
+  // Nullptr once the load has made kMaxObjects: reported once, at the object of the loaded file
+  // (not of a template inside it) that was being built.
   Object* make(const std::string& name) {
+    if (owned_.size() >= kMaxObjects) {
+      if (!tooMany_) {
+        at(loadFile_, loadPath_, "");
+        error("more than " + std::to_string(kMaxObjects) + " objects in one load");
+      }
+      tooMany_ = true;
+      return nullptr;
+    }
     owned_.push_back(std::make_unique<Object>(name));
     return owned_.back().get();
   }
@@ -331,6 +348,8 @@ class Builder : public ReadContext {
   std::vector<std::string> errors_;
   std::string file_, path_, field_;
   Scope* currentScope_ = nullptr;
+  bool tooMany_ = false;             // past kMaxObjects: nothing more is built
+  std::string loadFile_, loadPath_;  // the file this load builds, and its object being built
   const Component* reading_ = nullptr;
   const FieldInfo* readingField_ = nullptr;
 

@@ -1,6 +1,10 @@
 #include "platform/core/reflect.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <typeinfo>
 
@@ -170,6 +174,44 @@ std::string jsonKind(const Json& j) {
   }
 }
 
+namespace {
+// Whole numbers without a fraction or exponent, others as printf's %g does.
+std::string formatNumber(double v) {
+  char buf[32];
+  if (v == std::floor(v) && std::fabs(v) < 1e15)
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+  else
+    std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+}  // namespace
+
+std::string describeRange(const ValueRange& range) {
+  return formatNumber(range.min) + ".." + formatNumber(range.max);
+}
+
+bool checkRange(const Json& j, const ValueRange& range, ReadContext& ctx, const char* part) {
+  if (!j.is_number()) return true;
+  double v = j.get<double>();
+  if (v >= range.min && v <= range.max) return true;
+  ctx.error((part ? std::string(part) + ": " : "") + "expected a number from " + formatNumber(range.min) +
+            " to " + formatNumber(range.max) + ", found " + j.dump());
+  return false;
+}
+
+void limitField(TypeInfo& info, const char* name, ValueRange range) {
+  auto it = std::find_if(info.fields.begin(), info.fields.end(),
+                         [&](const FieldInfo& f) { return f.name == name; });
+  if (it == info.fields.end()) {
+    std::fprintf(stderr, "%s: a range for '%s', which is not a declared field\n", info.name.c_str(), name);
+    std::abort();
+  }
+  it->range = range;
+  it->read = [read = std::move(it->read), range](const Json& j, Component& c, ReadContext& ctx) {
+    if (checkRange(j, range, ctx)) read(j, c, ctx);
+  };
+}
+
 bool readFloats(const Json& j, float* out, int n, ReadContext& ctx) {
   if (!j.is_array() || int(j.size()) != n) {
     ctx.error("expected a list of " + std::to_string(n) + " numbers, found " + jsonKind(j));
@@ -180,6 +222,10 @@ bool readFloats(const Json& j, float* out, int n, ReadContext& ctx) {
       ctx.error("expected a list of " + std::to_string(n) + " numbers, found " + j.dump());
       return false;
     }
+    if (!checkRange(j[i],
+                    {double(std::numeric_limits<float>::lowest()), double(std::numeric_limits<float>::max())},
+                    ctx))
+      return false;
     out[i] = j[i].get<float>();
   }
   return true;

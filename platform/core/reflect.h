@@ -17,12 +17,17 @@
 // by specialising Codec<T>.
 //
 // Errors: reading reports through ReadContext::error, which names file, object path and field; a bad
-// value leaves the field at its default. Registering two types under one name is a programmer error.
+// value leaves the field at its default. A number must fit its C++ type; a number field given a
+// range (`.range("maxParticles", 0, 10000)` after its declaration) takes only numbers inside it, so
+// that content cannot size an allocation or a loop without bound. Registering two types
+// under one name, or a range for a field not declared, is a programmer error.
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -70,11 +75,21 @@ class WriteContext {
 template <class T, class Enable = void>
 struct Codec;  // static void read(const Json&, T&, ReadContext&); static Json write(const T&, WriteContext&)
 
+// The values content may give a number, bounds included.
+struct ValueRange {
+  double min = 0, max = 0;
+};
+// Whether the number j lies in range; reports otherwise, naming `part` (a key inside the field's
+// value) when given. Other kinds pass, for the field's own reader to judge.
+bool checkRange(const Json& j, const ValueRange& range, ReadContext& ctx, const char* part = nullptr);
+std::string describeRange(const ValueRange& range);  // "0..10000", for people
+
 struct FieldInfo {
   std::string name;
   std::function<void(const Json&, Component&, ReadContext&)> read;
   std::function<Json(const Component&, WriteContext&)> write;
   std::string (*kind)() = nullptr;  // what content writes here, for people: "number", "list of text"
+  std::optional<ValueRange> range;  // set by TypeBuilder::range; checked before read
 };
 
 // The content name of the registered type with this typeQuery id ("" when not registered by name).
@@ -159,6 +174,9 @@ const TypeInfo& typeInfoOf(const Component& c);
 std::vector<const TypeInfo*> allTypes();
 void registerType(std::type_index t, std::function<TypeInfo()> build);
 
+// Gives the field a range, its reader checking it first; aborts when the type has no such field.
+void limitField(TypeInfo& info, const char* name, ValueRange range);
+
 template <class T>
 class TypeBuilder {
  public:
@@ -175,7 +193,13 @@ class TypeBuilder {
                                        return Codec<M>::write(
                                            static_cast<const C&>(static_cast<const T&>(c)).*member, ctx);
                                      },
-                                     &fieldKind<M>});
+                                     &fieldKind<M>, std::nullopt});
+    return *this;
+  }
+
+  // Bounds the numbers content may give the declared field `name`.
+  TypeBuilder& range(const char* name, double min, double max) {
+    limitField(info_, name, ValueRange{min, max});
     return *this;
   }
 
@@ -274,8 +298,19 @@ template <class T>
 struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static void read(const Json& j, T& v, ReadContext& ctx) {
     if (!j.is_number()) return ctx.error("expected a number, found " + jsonKind(j));
+    using Limits = std::numeric_limits<T>;
+    // A value the type cannot hold would wrap (integers) or turn infinite (float).
     if constexpr (std::is_integral_v<T>) {
       if (!j.is_number_integer()) return ctx.error("expected a whole number, found " + j.dump());
+      bool fits = j.is_number_unsigned()
+                      ? j.get<uint64_t>() <= uint64_t(Limits::max())
+                      : j.get<int64_t>() >= int64_t(Limits::lowest()) &&
+                            (j.get<int64_t>() < 0 || uint64_t(j.get<int64_t>()) <= uint64_t(Limits::max()));
+      if (!fits)
+        return ctx.error("expected a whole number from " + std::to_string(Limits::lowest()) + " to " +
+                         std::to_string(Limits::max()) + ", found " + j.dump());
+    } else if (!checkRange(j, {double(Limits::lowest()), double(Limits::max())}, ctx)) {
+      return;
     }
     v = j.get<T>();
   }

@@ -6,16 +6,22 @@
 
 namespace rd {
 
+namespace {
+// What one emitter may hold or emit at once (and per second): content beyond it is refused.
+constexpr int kMaxParticles = 10000;
+}  // namespace
+
 void Codec<ParticleBurst>::read(const Json& j, ParticleBurst& v, ReadContext& ctx) {
   if (!j.is_object())
     return ctx.error("expected a burst {\"time\": seconds, \"count\": n}, found " + jsonKind(j));
   for (auto& [key, value] : j.items()) {
-    if (key == "time")
+    if (key == "time") {
       Codec<float>::read(value, v.time, ctx);
-    else if (key == "count")
-      Codec<int>::read(value, v.count, ctx);
-    else
+    } else if (key == "count") {
+      if (checkRange(value, {0, kMaxParticles}, ctx, "count")) Codec<int>::read(value, v.count, ctx);
+    } else {
       ctx.error("unknown burst field '" + key + "' (known: time, count)");
+    }
   }
 }
 Json Codec<ParticleBurst>::write(const ParticleBurst& v, WriteContext&) {
@@ -157,6 +163,8 @@ void ParticleEmitter::describe(TypeBuilder<ParticleEmitter>& t) {
   RD_FIELDS(ParticleEmitter, playOnEnable, looping, duration, rate, bursts, maxParticles, lifetime, speed,
             size, spin, angle, radius, boxSize, gravity, drag, startColors, colorOverLifetime, sprite,
             faceCamera, stretch, seed)
+      .range("maxParticles", 0, kMaxParticles)
+      .range("rate", 0, kMaxParticles)
       .op("Play", &ParticleEmitter::Play)
       .op("Stop", &ParticleEmitter::Stop)
       .op("Clear", &ParticleEmitter::Clear)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -206,6 +207,68 @@ TEST(Content, SetReplacingAListOfReferencesResolvesTheNewOnes) {
   EXPECT_EQ(list[1].get(), i->findPath("B"));
   EXPECT_EQ(list[2].get(), i->findPath("A"));
   EXPECT_EQ(list[3].get(), nullptr);
+}
+
+// A number that sizes an allocation or a loop is refused past a sane bound, as is one its field's
+// type cannot hold; templates multiplying into more objects than a load may build are refused too.
+TEST(Content, SizesFromContentAreBounded) {
+  struct Case {
+    const char* component;
+    const char* expected;  // nullptr: loads
+  } cases[] = {
+      {R"({"type": "TestHolder", "count": 4294967301})",
+       "TestHolder.count: expected a whole number from -2147483648 to 2147483647, found 4294967301"},
+      {R"({"type": "TestHolder", "speed": 1e39})", "TestHolder.speed: expected a number from -3.40282e+38"},
+      {R"({"type": "ParticleEmitter", "maxParticles": 2147483647})",
+       "ParticleEmitter.maxParticles: expected a number from 0 to 10000, found 2147483647"},
+      {R"({"type": "ParticleEmitter", "rate": 1e30})",
+       "ParticleEmitter.rate: expected a number from 0 to 10000"},
+      {R"({"type": "ParticleEmitter", "bursts": [{"time": 0, "count": 2147483647}]})",
+       "ParticleEmitter.bursts: count: expected a number from 0 to 10000"},
+      {R"({"type": "ParticleEmitter", "maxParticles": 10000, "rate": 10000, "bursts": [{"count": 10000}]})",
+       nullptr},
+      {R"({"type": "FinishSystem", "spawnAmount": 2147483647})",
+       "FinishSystem.spawnAmount: expected a number from 0 to 100"},
+      {R"({"type": "AimLineManager", "vertexCount": 1e30})",
+       "AimLineManager.vertexCount: expected a number from 0 to 200"},
+      {R"({"type": "FaceDisplay", "eyesOpenCloseIndex": 2147483647})",
+       "FaceDisplay.eyesOpenCloseIndex: expected a number from 0 to 255"},
+      {R"({"type": "GlassPositioner", "myPositionIndex": -2147483648})",
+       "GlassPositioner.myPositionIndex: expected a number from -1000 to 1000"},
+  };
+  for (const Case& c : cases) {
+    ContentDir dir;
+    dir.write("scenes/s.json",
+              std::string(R"({"objects": [{"name": "A", "components": [)") + c.component + "]}]}");
+    Runtime rt({.contentRoot = dir.root});
+    auto errors = rt.loadScene("scenes/s.json");
+    if (!c.expected) {
+      EXPECT_TRUE(errors.empty()) << c.component << ": " << errors.at(0);
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u) << c.component;
+    EXPECT_NE(errors[0].find(std::string("scenes/s.json: A: ") + c.expected), std::string::npos) << errors[0];
+    EXPECT_EQ(rt.objectCount(), 0u);
+  }
+
+  // Each template holds two of the next: 131,071 objects in all, 65,535 in templates/f1.json.
+  ContentDir dir;
+  for (int i = 0; i <= 16; ++i) {
+    std::string next = "templates/f" + std::to_string(i + 1) + ".json";
+    dir.write("templates/f" + std::to_string(i) + ".json",
+              i == 16 ? R"({"objects": [{"name": "Leaf"}]})"
+                      : R"({"objects": [{"name": "N", "children": [{"name": "a", "template": ")" + next +
+                            R"("}, {"name": "b", "template": ")" + next + R"("}]}]})");
+  }
+  dir.write("scenes/s.json", R"({"objects": [{"name": "Fan", "template": "templates/f0.json"}]})");
+  Runtime rt({.contentRoot = dir.root});
+  auto errors = rt.loadScene("scenes/s.json");
+  auto tooMany = std::count_if(errors.begin(), errors.end(), [](const std::string& e) {
+    return e.find("more than 50000 objects in one load") != std::string::npos;
+  });
+  EXPECT_EQ(tooMany, 1);
+  EXPECT_EQ(errors.at(0).rfind("templates/f1.json: N/b: more than 50000 objects", 0), 0u) << errors.at(0);
+  EXPECT_EQ(rt.objectCount(), 0u);
 }
 
 TEST(Content, CheckDirectoryReportsEveryBadFile) {
