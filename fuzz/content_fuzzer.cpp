@@ -1,5 +1,6 @@
 // content_fuzzer — libFuzzer over the game's content: one shipped content file is replaced by the
-// input, then the checker reads it, the game loads with it and a bot plays a few seconds.
+// input, then the checker reads it, the game loads with it and a bot plays a few seconds (building
+// the frames a host would draw now and then).
 //
 // An input is a content file with one line in front that names the shipped file it replaces, and
 // optionally the level to play (else the level that uses the file, or the first):
@@ -26,6 +27,7 @@
 #include "game/duel/BandCheck.h"
 #include "platform/core/content.h"
 #include "platform/core/runtime.h"
+#include "platform/render/render.h"
 
 namespace fs = std::filesystem;
 
@@ -116,10 +118,12 @@ struct Progress : rd::AnalyticsSink {
   }
 };
 
-void check(const World& w) {
+// True when the checker finds the file sound.
+bool check(const World& w) {
   rd::Runtime rt({.contentRoot = w.root.string()});
-  rt.content().checkDirectory(kChecked);
+  bool sound = rt.content().checkDirectory(kChecked).empty();
   rd::bandWarnings(rt, kChecked);
+  return sound;
 }
 
 void play(const World& w, const std::string& path, int level) {
@@ -134,10 +138,13 @@ void play(const World& w, const std::string& path, int level) {
       path == "scenes/build.json" ? rt.loadBuildScene(0) : rt.loadScene(isScene ? path : "scenes/game.json");
   if (!errors.empty()) return;
   rd::app::Bot bot(1.0f, 1);
+  rd::RenderSystem* render = rt.facility<rd::RenderSystem>();
   for (int f = 0; f < kFrames; ++f) {
     for (const auto& k : kKeys)
       if (k.frame == f) rt.input().keyDown(k.key);
     bot.beforeFrame(rt, progress.finished);
+    // Now and then the frame a host would draw is built too (the renderers' and interface's side).
+    if (render) render->setCapture(f % 10 == 0);
     rt.frame(1.0f / 60.0f);
   }
 }
@@ -168,8 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   writeAll(w.root / path, text);
   writeAll(w.root / kChecked / path, text);
-  check(w);
-  play(w, path, levelFor(w, path, given));
+  // The game refuses a file the checker refuses, on the same loader paths: only a sound one is played.
+  if (check(w)) play(w, path, levelFor(w, path, given));
   writeAll(w.root / path, shipped->second);
   fs::remove_all(w.root / kChecked);
   return 0;
