@@ -1,12 +1,18 @@
 #include "platform/core/content.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <set>
+#include <utility>
 
 #include "platform/core/runtime.h"
 
@@ -457,16 +463,33 @@ bool readObjects(const Json& doc, const std::string& file, std::vector<std::stri
 
 Content::Content(std::string root) : root_(std::move(root)) {}
 
-bool Content::readFile(const std::string& path, std::string& out) const {
+std::string Content::readFile(const std::string& path, std::string& out) const {
   std::string full = !path.empty() && path[0] == '/' ? path : root_ + "/" + path;
-  std::FILE* f = std::fopen(full.c_str(), "rb");
-  if (!f) return false;
-  out.clear();
-  char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return true;
+  // Non-blocking, so that opening a pipe returns at once; the checks below then refuse it.
+  int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  std::string why;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+  } else if (st.st_size > kMaxFileBytes) {
+    why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+  } else {
+    out.clear();
+    char buf[8192];
+    ssize_t n = 0;
+    // The size again while reading: the file may grow meanwhile.
+    while (why.empty() && (n = ::read(fd, buf, sizeof buf)) > 0) {
+      out.append(buf, size_t(n));
+      if (long(out.size()) > kMaxFileBytes)
+        why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+    }
+    if (n < 0 && why.empty()) why = std::strerror(errno);
+  }
+  ::close(fd);
+  return why;
 }
 
 Template Content::loadTemplate(const std::string& path, std::vector<std::string>* errors) {
@@ -495,8 +518,8 @@ Template Content::loadTemplate(const std::string& path, std::vector<std::string>
   c.checking = true;
   std::string text;
   Json doc;
-  if (!readFile(path, text)) {
-    c.errors.push_back(path + ": cannot read the template file");
+  if (std::string why = readFile(path, text); !why.empty()) {
+    c.errors.push_back(path + ": cannot read the template file: " + why);
   } else if (parseJson(text, path, doc, c.errors) && readObjects(doc, path, c.errors)) {
     if (doc["objects"].size() != 1) {
       c.errors.push_back(path + ": a template holds exactly one root object");
@@ -528,7 +551,8 @@ std::vector<std::string> Content::loadScene(const std::string& path, Runtime& rt
   std::vector<std::string> errors;
   std::string text;
   Json doc;
-  if (!readFile(path, text)) return {path + ": cannot read the scene file"};
+  if (std::string why = readFile(path, text); !why.empty())
+    return {path + ": cannot read the scene file: " + why};
   if (!parseJson(text, path, doc, errors) || !readObjects(doc, path, errors)) return errors;
   Builder b(*this);
   std::vector<Object*> roots = b.buildScene(doc, path);
@@ -542,7 +566,9 @@ std::vector<std::string> Content::readBuildList(std::vector<std::string>& scenes
   const std::string path = "scenes/build.json";
   scenes.clear();
   std::string text;
-  if (!readFile(path, text)) return {};
+  if (std::string why = readFile(path, text); !why.empty())
+    return why == std::strerror(ENOENT) ? std::vector<std::string>{}
+                                        : std::vector<std::string>{path + ": " + why};
   std::vector<std::string> errors;
   Json doc;
   if (!parseJson(text, path, doc, errors)) return errors;
@@ -598,37 +624,46 @@ Json Content::dump(const Object& o) const {
 }
 
 std::vector<std::string> Content::checkDirectory(const std::string& dir) {
-  std::vector<std::string> files;
+  std::vector<std::string> files, errors;
+  // Links may lead back up (a "." link loops, two of them multiply): each real folder is walked
+  // once, by the first path in name order that reaches it.
+  std::set<std::pair<dev_t, ino_t>> walked;
   std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& full,
                                                                          const std::string& rel) {
-    DIR* d = opendir(full.c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d)) {
-      std::string n = e->d_name;
-      if (n == "." || n == "..") continue;
+    std::vector<std::string> names;
+    if (DIR* d = opendir(full.c_str())) {
+      while (dirent* e = readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+      closedir(d);  // before going down, so that deep trees do not hold a descriptor per level
+    } else {
+      errors.push_back(full + ": cannot open the folder: " + std::strerror(errno));
+      return;
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
       std::string f = full + "/" + n, r = rel.empty() ? n : rel + "/" + n;
       struct stat st;
       if (stat(f.c_str(), &st) != 0) continue;
-      if (S_ISDIR(st.st_mode))
-        walk(f, r);
-      else if (n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0)
-        files.push_back(r);
+      if (S_ISDIR(st.st_mode)) {
+        if (walked.insert({st.st_dev, st.st_ino}).second) walk(f, r);
+      } else if (n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0) {
+        files.push_back(r);  // a pipe or a device too: reading it reports it
+      }
     }
-    closedir(d);
   };
   std::string full = !dir.empty() && dir[0] == '/' ? dir : root_ + "/" + dir;
   std::string relBase = dir == "." || dir.empty() || (dir[0] == '/') ? "" : dir;
-  std::vector<std::string> errors;
   struct stat top;
   if (stat(full.c_str(), &top) != 0 || !S_ISDIR(top.st_mode)) return {full + ": no such folder"};
+  walked.insert({top.st_dev, top.st_ino});
   walk(full, "");
   std::sort(files.begin(), files.end());
   for (const std::string& rel : files) {
     std::string path = dir[0] == '/' ? full + "/" + rel : (relBase.empty() ? rel : relBase + "/" + rel);
     std::string text;
     Json doc;
-    if (!readFile(path, text)) {
-      errors.push_back(path + ": cannot read");
+    if (std::string why = readFile(path, text); !why.empty()) {
+      errors.push_back(path + ": cannot read: " + why);
       continue;
     }
     if (!parseJson(text, path, doc, errors)) continue;

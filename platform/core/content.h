@@ -60,9 +60,13 @@ class Content {
   // The object, its components with every field, and its children, as JSON (references as paths).
   Json dump(const Object& o) const;
   // Loads every .json file under dir (content-relative or absolute) as a scene or template; all errors.
+  // Each real folder is walked once, however many links lead to it.
   std::vector<std::string> checkDirectory(const std::string& dir);
-  // Reads a content-relative file.
-  bool readFile(const std::string& path, std::string& out) const;
+  // Content files are small: a bigger one is a mistake (or a device), refused before it is read.
+  static constexpr long kMaxFileBytes = 8L << 20;
+  // Reads a content-relative (or absolute) file into out; returns "" or why it could not: only a
+  // regular file of at most kMaxFileBytes is read (a pipe or a device could block or never end).
+  std::string readFile(const std::string& path, std::string& out) const;
 
  private:
   struct Cached {

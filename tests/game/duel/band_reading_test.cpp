@@ -54,7 +54,7 @@ TEST(BandReading, CheckWarnsOfABandTheSwingNeverReaches) {
   rd::testing::ContentDir dir;
   ASSERT_EQ(std::system(("cp -r " + std::string(RD_CONTENT_DIR) + "/. " + dir.root).c_str()), 0);
   std::string level;
-  ASSERT_TRUE(Content(dir.root).readFile("levels/duel_1.json", level));
+  ASSERT_EQ(Content(dir.root).readFile("levels/duel_1.json", level), "");
   const std::string band = "\"minGreenAngle\": 78, \"maxGreenAngle\": 102";
   ASSERT_NE(level.find(band), std::string::npos);
   level.replace(level.find(band), band.size(), "\"minGreenAngle\": 95, \"maxGreenAngle\": 120");

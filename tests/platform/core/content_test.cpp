@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -293,6 +294,40 @@ TEST(Content, CheckDirectoryReportsEveryBadFile) {
   auto missing = rt.content().checkDirectory("no/such/folder");
   ASSERT_EQ(missing.size(), 1u);
   EXPECT_NE(missing[0].find(dir.root + "/no/such/folder: no such folder"), std::string::npos) << missing[0];
+}
+
+// Only regular files of a sane size are read, and each real folder is walked once: links back up,
+// pipes and devices end in errors instead of a walk without end or a read that never returns.
+TEST(Content, OnlyRegularFilesAreReadAndEveryFolderOnce) {
+  ContentDir dir;
+  dir.write("scenes/bad.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  dir.write("templates/ring.json", kRingTemplate);
+  dir.write("templates/huge.json", std::string(Content::kMaxFileBytes + 1, ' '));
+  dir.write("scenes/zero.json", R"({"objects": [{"name": "Z", "template": "/dev/zero"}]})");
+  ASSERT_EQ(::symlink(".", (dir.root + "/scenes/here").c_str()), 0);
+  ASSERT_EQ(::symlink("..", (dir.root + "/scenes/up").c_str()), 0);
+  ASSERT_EQ(::symlink("ring.json", (dir.root + "/templates/linked.json").c_str()), 0);  // read through
+  ASSERT_EQ(::mkfifo((dir.root + "/scenes/pipe.json").c_str(), 0644), 0);
+  Runtime rt({.contentRoot = dir.root});
+  auto errors = rt.content().checkDirectory(".");
+  const char* expected[] = {
+      "scenes/bad.json: A: components: unknown component type 'Nope'",
+      "scenes/pipe.json: cannot read: not a regular file",
+      "/dev/zero: cannot read the template file: not a regular file",
+      "scenes/zero.json: Z: template: uses /dev/zero, which has errors",
+      "templates/huge.json: cannot read: larger than 8 MB",
+  };
+  ASSERT_EQ(errors.size(), std::size(expected)) << errors.at(0);
+  for (size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i], expected[i]);
+
+  // The game's own reads: a scene, a template it names, the build list.
+  EXPECT_EQ(rt.loadScene("scenes/pipe.json"),
+            std::vector<std::string>{"scenes/pipe.json: cannot read the scene file: not a regular file"});
+  std::vector<std::string> scenes;
+  EXPECT_TRUE(rt.content().readBuildList(scenes).empty()) << "a missing build list is no error";
+  ASSERT_EQ(::mkfifo((dir.root + "/scenes/build.json").c_str(), 0644), 0);
+  EXPECT_EQ(rt.content().readBuildList(scenes),
+            std::vector<std::string>{"scenes/build.json: not a regular file"});
 }
 
 // A broken template used by several files: its own errors are listed once, each use names it, and a
