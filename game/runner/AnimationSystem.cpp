@@ -1,5 +1,6 @@
 #include "game/runner/AnimationSystem.h"
 
+#include "game/flow/LevelManager.h"
 #include "platform/animation/animation.h"
 #include "platform/core/runtime.h"
 
@@ -8,6 +9,12 @@ namespace rd {
 namespace {
 // The test course loops back past this world z.
 constexpr float kLoopZ = 50;
+
+// A level's player runs a course that ends at its finish line, however long; looping it back would
+// make every course past kLoopZ unwinnable.
+bool isLevelPlayer(const Object& o) {
+  return LevelManager::instance && LevelManager::instance->player.get() == &o;
+}
 }  // namespace
 
 void AnimationSystem::onFirstFrame() { _animator = object().get<Animator>(); }
@@ -19,7 +26,7 @@ void AnimationSystem::onFrame() {
     if (input().keyPressed(Key::Up)) _animator->setTrigger("Jump");
     if (input().keyPressed(Key::Down)) _animator->setTrigger("Slide");
   }
-  if (object().position().z > kLoopZ) object().setPosition({0, 0, 0});
+  if (object().position().z > kLoopZ && !isLevelPlayer(object())) object().setPosition({0, 0, 0});
 }
 
 void AnimationSystem::describe(TypeBuilder<AnimationSystem>& t) { RD_FIELDS(AnimationSystem, _animator); }

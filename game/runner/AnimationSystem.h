@@ -1,6 +1,7 @@
 // AnimationSystem — the runner's keyboard driver: while its animator's current state allows an
 // action (TriggerCleaner opens and closes the gate), Space fires "Attack", the up arrow "Jump" and
-// the down arrow "Slide". A test runner that passes z = 50 meanwhile is put back to the origin.
+// the down arrow "Slide". A test runner that passes z = 50 meanwhile is put back to the origin; the
+// level's player is not, its course ends at the finish line.
 #pragma once
 
 #include "platform/animation/animation.h"

@@ -2,6 +2,7 @@
 // keyboard driver gated by the states that carry a TriggerCleaner.
 #include <gtest/gtest.h>
 
+#include "game/flow/LevelManager.h"
 #include "game/runner/AnimationSystem.h"
 #include "game/runner/AnimatorDisplay.h"
 #include "game/runner/TriggerCleaner.h"
@@ -141,6 +142,17 @@ TEST_F(GateTest, PastFiftyTheTestRunnerLoopsBackOnlyWhileActionsAreAllowed) {
   w.frame();
   w.frame();
   EXPECT_EQ(w.runner->position(), (Vec3{0, 0, 0}));
+}
+
+TEST_F(GateTest, ALevelsPlayerRunsOnPastFiftyToItsFinish) {
+  LevelManager* levels = w.rt.createObject("LevelManager")->add<LevelManager>();
+  levels->player = w.runner;
+  animator->setTrigger("Go");
+  w.frame();
+  ASSERT_TRUE(keys->canDoAction);
+  w.runner->setPosition({1, 0, 120});
+  w.frame();
+  EXPECT_EQ(w.runner->position(), (Vec3{1, 0, 120}));
 }
 
 TEST_F(GateTest, ACleanerWithoutItsDriverDoesNothing) {
