@@ -1,20 +1,18 @@
-// Physics step cost: 100 dynamic bodies (rings, spheres, glass-sized boxes, capsules) dropped over
-// 50 static boxes, re-dropped every 3 s so the figures cover falling, impacts, settling and sleep.
-// Prints the mean time per step over the whole cycle, the mean over its busiest window (0.4 s to
-// 1 s after each drop: every body awake, some 300 contact points), the slowest single step, and
-// heap allocations per step once the buffers are warm.
+// Physics step cost on the drop scene (bench/drop_scene.h). Prints the mean time per step over the
+// whole cycle, the mean over its busiest window (0.4 s to 1 s after each drop: every body awake,
+// some 300 contact points), the slowest single step, and heap allocations per step once the
+// buffers are warm. bench/bullet/ times the reference engine on the same scene.
 //
 // This binary's global operator new is replaced below to count allocations; other benchmarks in
 // rd_bench may read the count through `extern std::atomic<long> gRdHeapAllocations`.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
+#include "bench/drop_scene.h"
 #include "platform/physics/physics_world.h"
 
 std::atomic<long> gRdHeapAllocations{0};
@@ -41,8 +39,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace rd {
 namespace {
 
-constexpr int kStepsPerDrop = 150;
-constexpr int kBusyFrom = 20, kBusyTo = 50;  // steps after a drop
+using namespace bench;
 
 struct DropScene {
   PhysicsWorld world;
@@ -54,27 +51,17 @@ struct DropScene {
   std::vector<Start> starts;
 
   DropScene() {
-    // A floor and a 7 x 7 field of slabs at several heights and tilts: 50 static boxes.
-    world.createCollider({}, {.shape = ColliderShape::box({6, 0.05f, 6}), .position = {0, -0.5f, 0}});
-    for (int i = 0; i < 49; ++i) {
-      int x = i % 7, z = i / 7;
-      world.createCollider({}, {.shape = ColliderShape::box({0.45f, 0.025f, 0.45f}),
-                                .position = {x - 3.0f, 0.1f * float(i % 3), z - 3.0f},
-                                .rotation = Quat::euler({float(i % 4) * 3, 0, float(i % 5) * 2})});
-    }
-    const ColliderShape shapes[] = {ColliderShape::ring(0.15f, 0.02f), ColliderShape::ring(0.15f, 0.02f),
-                                    ColliderShape::sphere(0.06f), ColliderShape::box({0.05f, 0.08f, 0.05f}),
-                                    ColliderShape::capsule(0.04f, 0.1f)};
-    for (int i = 0; i < 100; ++i) {
-      Vec3 position{float(i % 10) * 0.6f - 2.7f, 0.6f + 0.1f * float(i % 7), float(i / 10) * 0.6f - 2.7f};
-      Quat rotation = Quat::euler({float(i * 37 % 360), float(i * 53 % 360), float(i * 11 % 90)});
-      BodyId body = world.createBody({.position = position,
-                                      .rotation = rotation,
-                                      .mass = 0.2f,
-                                      .linearDrag = 0.1f,
-                                      .angularDrag = 0.5f});
-      world.createCollider(body, {.shape = shapes[i % 5]});
-      starts.push_back({body, position, rotation});
+    for (const PlacedBox& b : dropSceneStatics())
+      world.createCollider(
+          {}, {.shape = ColliderShape::box(b.halfExtents), .position = b.position, .rotation = b.rotation});
+    for (const DroppedBody& d : dropSceneBodies()) {
+      BodyId body = world.createBody({.position = d.position,
+                                      .rotation = d.rotation,
+                                      .mass = kBodyMass,
+                                      .linearDrag = kLinearDrag,
+                                      .angularDrag = kAngularDrag});
+      world.createCollider(body, {.shape = d.shape, .friction = kFriction});
+      starts.push_back({body, d.position, d.rotation});
     }
   }
 
@@ -85,33 +72,20 @@ struct DropScene {
       world.setAngularVelocity(s.body, {});
     }
   }
+  void step() { world.step(PhysicsWorld::kFixedStep); }
+  int awake() const {
+    int n = 0;
+    for (const Start& s : starts) n += !world.isSleeping(s.body);
+    return n;
+  }
 };
 
 void PhysicsStepDropAndSettle(benchmark::State& state) {
   DropScene scene;
-  for (int i = 0; i < 2 * kStepsPerDrop; ++i) {  // warm up: every buffer reaches its working size
-    if (i % kStepsPerDrop == 0) scene.drop();
-    scene.world.step(PhysicsWorld::kFixedStep);
-  }
-  long allocationsBefore = gRdHeapAllocations.load();
-  long steps = 0, busySteps = 0;
-  double slowest = 0, busyTotal = 0;
-  for (auto _ : state) {
-    int sinceDrop = int(steps % kStepsPerDrop);
-    if (sinceDrop == 0) scene.drop();
-    auto begin = std::chrono::steady_clock::now();
-    scene.world.step(PhysicsWorld::kFixedStep);
-    double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
-    slowest = std::max(slowest, us);
-    if (sinceDrop >= kBusyFrom && sinceDrop < kBusyTo) busyTotal += us, ++busySteps;
-    ++steps;
-  }
-  int awake = 0;
-  for (const DropScene::Start& s : scene.starts) awake += !scene.world.isSleeping(s.body);
-  state.counters["allocs_per_step"] = double(gRdHeapAllocations.load() - allocationsBefore) / double(steps);
-  state.counters["slowest_step_us"] = slowest;
-  state.counters["busy_step_us"] = busyTotal / double(busySteps);
-  state.counters["awake_at_end"] = awake;
+  long allocationsBefore = 0;
+  runDrops(state, scene, [&] { allocationsBefore = gRdHeapAllocations.load(); });
+  state.counters["allocs_per_step"] =
+      double(gRdHeapAllocations.load() - allocationsBefore) / double(state.iterations());
 }
 BENCHMARK(PhysicsStepDropAndSettle)->Unit(benchmark::kMicrosecond)->Iterations(30 * kStepsPerDrop);
 
