@@ -84,9 +84,14 @@ struct PhysicsWorld::State {
   std::vector<PlacedShape> placements;  // per collider, at its world pose; apart, as it is large
   std::vector<uint32_t> freeColliders;
 
+  // What the pair search reads of a collider, side by side in one array: the search visits each
+  // collider once per neighbour along x, and the colliders themselves are large.
   struct SweepEntry {
     float minX;
     uint32_t collider;
+    Aabb bounds;  // at the step's start
+    uint32_t body;
+    bool dynamic;
     bool operator<(const SweepEntry& o) const {
       return minX < o.minX || (minX == o.minX && collider < o.collider);
     }
@@ -226,20 +231,19 @@ struct PhysicsWorld::State {
   void findCandidates() {
     sweepOrder.clear();
     for (uint32_t i = 0; i < colliders.size(); ++i) {
-      if (colliders[i].isSolid()) sweepOrder.push_back({colliders[i].bounds.min.x, i});
+      const Collider& c = colliders[i];
+      if (c.isSolid()) sweepOrder.push_back({c.bounds.min.x, i, c.bounds, c.body, onDynamicBody(c)});
     }
     std::sort(sweepOrder.begin(), sweepOrder.end());
     candidates.clear();
     for (size_t i = 0; i < sweepOrder.size(); ++i) {
-      const Collider& a = colliders[sweepOrder[i].collider];
+      const SweepEntry& a = sweepOrder[i];
       Aabb near = a.bounds.grown(kSpeculativeMargin);
-      bool aDynamic = onDynamicBody(a);
       for (size_t j = i + 1; j < sweepOrder.size() && sweepOrder[j].minX <= near.max.x; ++j) {
-        const Collider& b = colliders[sweepOrder[j].collider];
+        const SweepEntry& b = sweepOrder[j];
         if (a.body != kNone && a.body == b.body) continue;
-        if (!aDynamic && !onDynamicBody(b)) continue;
-        if (near.overlaps(b.bounds))
-          candidates.push_back(pairKey(sweepOrder[i].collider, sweepOrder[j].collider));
+        if (!a.dynamic && !b.dynamic) continue;
+        if (near.overlaps(b.bounds)) candidates.push_back(pairKey(a.collider, b.collider));
       }
     }
     std::sort(candidates.begin(), candidates.end());
