@@ -32,8 +32,8 @@
 // optional argument, or setting the target active or inactive. The topmost tappable element under the
 // pointer takes the press — buttons, sliders, drop-downs and images that catch taps (images over a
 // button, such as a hand pointer, can be told not to). That element claims the press: game code does
-// not see it, nor its hold and release, through input() (platform/core/input.h). A slider follows a finger that pressed it; a drop-down steps to its
-// next option on a click.
+// not see it, nor its hold and release, through input() (platform/core/input.h). A slider follows a finger
+// that pressed it; a drop-down steps to its next option on a click.
 //
 //   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
 //     {"name": "TapToPlay", "components": [
@@ -263,6 +263,7 @@ struct UiNode {
 class UiSystem : public Facility {
  public:
   void run(Phase phase, float dt) override;
+  void objectDestroyed(Object&) override { drawnLayout_.reset(); }
 
   // Lays every canvas out for the runtime's current screen size.
   void layout();
@@ -295,6 +296,14 @@ class UiSystem : public Facility {
   std::vector<Canvas*> order_;         // this layout's canvases in drawing order
   std::vector<UiNode> nodes_;
   std::vector<ScreenQuad> quads_;
+  // What the last drawn frame's layout was made for, while it may still hold at the next frame's
+  // start: the screen size and the hierarchy version (platform/core/scene.h).
+  struct DrawnLayout {
+    Vec2 screen;
+    uint64_t hierarchy = 0;
+    bool operator==(const DrawnLayout&) const = default;
+  };
+  std::optional<DrawnLayout> drawnLayout_;
   Ref<Component> pressed_;  // a button or drop-down under a finger that is still down
   Ref<UiSlider> dragging_;
   Ref<UiInputField> focused_;

@@ -268,10 +268,12 @@ struct UiLayout {
 // ---- the facility ----
 
 void UiSystem::addCanvas(Canvas& c) {
+  drawnLayout_.reset();
   if (std::none_of(canvases_.begin(), canvases_.end(), [&](const Ref<Canvas>& r) { return r == &c; }))
     canvases_.push_back(&c);
 }
 void UiSystem::removeCanvas(Canvas& c) {
+  drawnLayout_.reset();
   std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r || r == &c; });
 }
 
@@ -284,13 +286,20 @@ void UiSystem::run(Phase phase, float) {
   bool drawing = render && render->capturing();
   if (phase == Phase::FrameStart) {
     Input& in = runtime().input();
-    if (drawing || in.rawPointerPressed() || in.rawPointerHeld() || in.rawPointerReleased()) layout();
+    // Laying out again right after a drawn frame's layout gives the same places, so a drawn frame
+    // lays out once, unless the screen or the hierarchy changed in between. A press or a release
+    // finds its control in a layout of its own.
+    bool laidOut = drawnLayout_ == DrawnLayout{runtime().screenSize(), hierarchyVersion()};
+    drawnLayout_.reset();
+    if (in.rawPointerPressed() || in.rawPointerReleased() || (!laidOut && (drawing || in.rawPointerHeld())))
+      layout();
     handlePointer(in);
     handleTyping(runtime().input());
   } else if (phase == Phase::Render && drawing) {
     layout();
     draw();
     render->setOverlay(quads_);
+    drawnLayout_ = DrawnLayout{runtime().screenSize(), hierarchyVersion()};
   }
 }
 

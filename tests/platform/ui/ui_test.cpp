@@ -200,6 +200,21 @@ TEST_F(UiTest, ClickRunsBindingsOnlyForPressAndReleaseOnTheButton) {
   EXPECT_EQ(probe->calls.size(), 2u) << "dragging off or onto the button does not click";
 }
 
+// A drawn frame lays out once, and a finger held into the next frame uses that layout: it must not
+// outlive a change of screen size.
+TEST_F(UiTest, AHeldSliderFollowsAResizeBetweenDrawnFrames) {
+  Object* s = box("Slider", canvas, {0, 0}, {400, 40});  // 200 px wide on screen, from x = 170
+  auto* slider = s->add<UiSlider>();
+  slider->maxValue = 1;
+  rt.input().pointerDown({220, 480});
+  frames();
+  EXPECT_NEAR(slider->value, 0.25f, 1e-3f);
+  rt.setScreenSize({1080, 1920});  // now 400 px wide, from x = 340
+  rt.input().pointerMove({640, 960});
+  frames();
+  EXPECT_NEAR(slider->value, 0.75f, 1e-3f);
+}
+
 TEST_F(UiTest, APressOnTheInterfaceNeverReachesTheGame) {
   auto* probe = canvas->add<UiProbe>();
   UiButton* b = button(canvas, probe);
