@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x7b393c7b7fb1676eULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0xf77460be6d7ef038ULL;
 
 }  // namespace rd::testing

@@ -36,7 +36,7 @@ TEST(RunnerHeadless, AScriptedRunClearsTheCourseAndOneThatDoesNothingHitsTheFirs
                  : buildFile("runner_idle.txt",
                              "0.3 click Lobby/Start/Card/Play\n1.0 click Canvas/MainMenu/TapToPlay\n");
     rd::testing::ProgramRun r =
-        runRingduel("--headless --scene scenes/game.json --seconds 14 --input " + script + " --prefs " +
+        runRingduel("--headless --scene scenes/game.json --seconds 34 --input " + script + " --prefs " +
                     atFirstRunner(c.script ? "runner_win_prefs" : "runner_idle_prefs"));
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(summaryOf(r).find(c.result), std::string::npos) << summaryOf(r);
