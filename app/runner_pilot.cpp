@@ -7,6 +7,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/runner/AnimationSystem.h"
 #include "game/runner/Joystick.h"
+#include "game/runner/ObstacleDisplay.h"
 #include "game/runner/RunnerMotion.h"
 #include "game/runner/RunnerObstacle.h"
 #include "game/runner/SplinePlayerController.h"
@@ -51,12 +52,25 @@ std::vector<RunnerObstacle*> liveObstacles(Runtime& rt) {
   return out;
 }
 
+// The obstacle a part belongs to as the player sees it: the clone its section spawned, so that
+// the two sides of a wall are one obstacle and one skill draw; the part itself outside a section.
+Object* obstacleOf(RunnerObstacle& part) {
+  std::vector<Object*> clones;
+  for (Behaviour* b : part.object().runtime()->behaviours())
+    if (auto* section = dynamic_cast<ObstacleDisplay*>(b))
+      for (const Ref<Object>& clone : section->obstacleObjectList) clones.push_back(clone.get());
+  for (Object* o = &part.object(); o; o = o->parent())
+    if (std::find(clones.begin(), clones.end(), o) != clones.end()) return o;
+  return &part.object();
+}
+
 }  // namespace
 
 RunnerPilot::Seen& RunnerPilot::seen(RunnerObstacle* o, const std::function<bool()>& aimFor) {
+  Object* obstacle = obstacleOf(*o);
   for (Seen& s : seen_)
-    if (s.obstacle.get() == o) return s;
-  seen_.push_back({o, aimFor(), false});
+    if (s.obstacle.get() == obstacle) return s;
+  seen_.push_back({obstacle, aimFor(), false});
   return seen_.back();
 }
 

@@ -6,8 +6,8 @@
 //   RunnerPilot pilot;
 //   if (pilot.play(rt, aimFor)) return;   // a runner level: this frame's input is queued
 //
-// aimFor is asked once per obstacle whether to clear it (a skill draw); a pilot that never aims
-// still holds its lane and runs into the first obstacle.
+// aimFor is asked once per obstacle (a whole wall, not each of its sides) whether to clear it (a
+// skill draw); a pilot that never aims still holds its lane and runs into the first obstacle.
 #pragma once
 
 #include <functional>
@@ -33,7 +33,7 @@ class RunnerPilot {
 
  private:
   struct Seen {
-    Ref<RunnerObstacle> obstacle;
+    Ref<Object> obstacle;  // a whole obstacle: a wall's two sides are one
     bool aim = false;
     bool pressed = false;
   };

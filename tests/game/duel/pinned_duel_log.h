@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0xf77460be6d7ef038ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0xa89265d430fa2f32ULL;
 
 }  // namespace rd::testing
