@@ -320,8 +320,9 @@ struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, b
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
   static void read(const Json& j, T& v, ReadContext& ctx) {
-    if (!j.is_number_integer()) return ctx.error("expected a whole number, found " + jsonKind(j));
-    v = T(j.get<int>());
+    int n = int(v);
+    Codec<int>::read(j, n, ctx);  // a whole number that fits, or an error and n unchanged
+    v = T(n);
   }
   static Json write(const T& v, WriteContext&) { return int(v); }
 };

@@ -220,6 +220,8 @@ TEST(Content, SizesFromContentAreBounded) {
       {R"({"type": "TestHolder", "count": 4294967301})",
        "TestHolder.count: expected a whole number from -2147483648 to 2147483647, found 4294967301"},
       {R"({"type": "TestHolder", "speed": 1e39})", "TestHolder.speed: expected a number from -3.40282e+38"},
+      {R"({"type": "RunnerSetupManager", "runnerType": 4294967296})",
+       "RunnerSetupManager.runnerType: expected a whole number from -2147483648 to 2147483647"},
       {R"({"type": "ParticleEmitter", "maxParticles": 2147483647})",
        "ParticleEmitter.maxParticles: expected a number from 0 to 10000, found 2147483647"},
       {R"({"type": "ParticleEmitter", "rate": 1e30})",
