@@ -643,11 +643,10 @@ std::vector<std::string> Content::checkDirectory(const std::string& dir) {
     for (const std::string& n : names) {
       std::string f = full + "/" + n, r = rel.empty() ? n : rel + "/" + n;
       struct stat st;
-      if (stat(f.c_str(), &st) != 0) continue;
-      if (S_ISDIR(st.st_mode)) {
+      if (stat(f.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         if (walked.insert({st.st_dev, st.st_ino}).second) walk(f, r);
       } else if (n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0) {
-        files.push_back(r);  // a pipe or a device too: reading it reports it
+        files.push_back(r);  // a pipe, a device or a dangling link too: reading it reports it
       }
     }
   };

@@ -22,7 +22,9 @@
 //
 // Errors: every problem — malformed JSON, an unknown key, type or field, a value of the wrong kind, a
 // reference that resolves to nothing, a template that includes itself — is one message naming the
-// file, the object path and the field. A load with errors adds nothing to the world.
+// file, the object path and the field. A load with errors adds nothing to the world. Content has
+// bounds: a file is a regular file of at most kMaxFileBytes, one load builds at most 50,000 objects,
+// and count-like fields take numbers in their ranges (`ringduel --describe` shows them).
 // The build list, content/scenes/build.json, names the scenes that can be loaded by index:
 //   {"scenes": ["scenes/title.json", "scenes/game.json"]}
 //

@@ -299,7 +299,8 @@ TEST(Content, CheckDirectoryReportsEveryBadFile) {
 }
 
 // Only regular files of a sane size are read, and each real folder is walked once: links back up,
-// pipes and devices end in errors instead of a walk without end or a read that never returns.
+// pipes and devices end in errors instead of a walk without end or a read that never returns, and
+// a dangling link is named rather than passed over.
 TEST(Content, OnlyRegularFilesAreReadAndEveryFolderOnce) {
   ContentDir dir;
   dir.write("scenes/bad.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
@@ -310,10 +311,12 @@ TEST(Content, OnlyRegularFilesAreReadAndEveryFolderOnce) {
   ASSERT_EQ(::symlink("..", (dir.root + "/scenes/up").c_str()), 0);
   ASSERT_EQ(::symlink("ring.json", (dir.root + "/templates/linked.json").c_str()), 0);  // read through
   ASSERT_EQ(::mkfifo((dir.root + "/scenes/pipe.json").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("gone.json", (dir.root + "/scenes/dangling.json").c_str()), 0);
   Runtime rt({.contentRoot = dir.root});
   auto errors = rt.content().checkDirectory(".");
   const char* expected[] = {
       "scenes/bad.json: A: components: unknown component type 'Nope'",
+      "scenes/dangling.json: cannot read: No such file or directory",
       "scenes/pipe.json: cannot read: not a regular file",
       "/dev/zero: cannot read the template file: not a regular file",
       "scenes/zero.json: Z: template: uses /dev/zero, which has errors",
