@@ -9,7 +9,7 @@
 //   {"objects": [ ... ]}
 //
 // An input naming no shipped file is refused. The shipped files under their names are the seeds
-// (scripts/test --fuzz makes them); fuzz/regressions/ keeps the inputs that once failed.
+// (scripts/fuzz makes them); fuzz/regressions/ keeps the inputs that once failed.
 #include <unistd.h>
 
 #include <cstdint>
