@@ -262,8 +262,13 @@ void Animator::solve() {
   bool hands[2] = {armChain_[0] && wanted(hands_[0]), armChain_[1] && wanted(hands_[1])};
   if (!look && !hands[0] && !hands[1]) return;
 
-  // Goals move into the root's space, where the chains are gathered.
-  Mat4 toRoot = object().worldToLocal();
+  // Goals move into the root's space, where the chains are gathered. The root seldom moves: its
+  // inverse is kept while its pose holds.
+  if (toRootVersion_ != object().poseVersion()) {
+    toRoot_ = object().worldToLocal();
+    toRootVersion_ = object().poseVersion();
+  }
+  const Mat4& toRoot = toRoot_;
   Quat rootInverse = object().rotation().conjugate();
   Quat parent;
   if (look) {

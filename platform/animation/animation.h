@@ -44,6 +44,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,6 +151,8 @@ class Animator : public Component {
   std::vector<IkJoint> pose_, fading_;  // scratch poses, one joint per bone
   std::array<HandGoal, 2> hands_{};
   LookAtGoal lookAt_;
+  Mat4 toRoot_;                          // world to the root's space, as of the root's pose version
+  uint64_t toRootVersion_ = UINT64_MAX;  // none yet
 };
 
 }  // namespace rd
