@@ -7,7 +7,7 @@
 namespace rd {
 
 void TriggerCleaner::onStateEnter(Animator&, const AnimatorStateInfo&) {
-  AnimationSystem* keys = _AnimationSystem.get();
+  AnimationSystem* keys = animationSystem.get();
   if (!keys) return;
   keys->canDoAction = true;
   // The keyboard driver's own animator, not necessarily the one reporting the state.
@@ -19,11 +19,12 @@ void TriggerCleaner::onStateEnter(Animator&, const AnimatorStateInfo&) {
 }
 
 void TriggerCleaner::onStateExit(Animator&, const AnimatorStateInfo&) {
-  if (AnimationSystem* keys = _AnimationSystem.get()) keys->canDoAction = false;
+  if (AnimationSystem* keys = animationSystem.get()) keys->canDoAction = false;
 }
 
 void TriggerCleaner::describe(TypeBuilder<TriggerCleaner>& t) {
-  RD_FIELDS(TriggerCleaner, clearAtEnter, cleatAtExit, _AnimationSystem);
+  RD_FIELDS(TriggerCleaner, clearAtEnter, cleatAtExit)
+      .field("_AnimationSystem", &TriggerCleaner::animationSystem);
 }
 
 RD_COMPONENT(TriggerCleaner)

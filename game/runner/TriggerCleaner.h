@@ -1,6 +1,6 @@
 // TriggerCleaner — sits on states of a runner's animator graph: entering such a state lets the
 // keyboard driver fire its next action and picks fresh random blend values for the three actions;
-// leaving it forbids actions again. Without `_AnimationSystem` it does nothing.
+// leaving it forbids actions again. Without `animationSystem` it does nothing.
 #pragma once
 
 #include <string>
@@ -17,7 +17,7 @@ class TriggerCleaner : public Behaviour {
  public:
   std::vector<std::string> clearAtEnter;  // held; read by nothing
   std::vector<std::string> cleatAtExit;   // held; read by nothing
-  Ref<AnimationSystem> _AnimationSystem;
+  Ref<AnimationSystem> animationSystem;   // content: "_AnimationSystem"
 
   void onStateEnter(Animator& animator, const AnimatorStateInfo& state) override;
   void onStateExit(Animator& animator, const AnimatorStateInfo& state) override;

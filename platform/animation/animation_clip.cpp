@@ -53,7 +53,7 @@ AnimationClip& AnimationClip::position(std::string bone, Keys keys, Interpolatio
   return *this;
 }
 
-void registerClipRecipe(std::string name, ClipRecipe recipe) {
+void registerClipRecipe(const std::string& name, ClipRecipe recipe) {
   registry().add(name, [name, recipe = std::move(recipe)] {
     AnimationClip c = recipe();
     c.name = name;

@@ -66,7 +66,7 @@ struct AnimationClip {
 using ClipRecipe = std::function<AnimationClip()>;
 
 // Registers a recipe under a name; a later registration under the same name replaces it.
-void registerClipRecipe(std::string name, ClipRecipe recipe);
+void registerClipRecipe(const std::string& name, ClipRecipe recipe);
 // The clip built from the named recipe; built once, owned by the registry, never freed.
 // nullptr when no recipe has that name.
 const AnimationClip* findClip(std::string_view name);

@@ -219,10 +219,10 @@ struct PhysicsWorld::State {
 
   // --- the step ---
 
-  void integrateVelocities(Vec3 gravity, float dt) {
+  void integrateVelocities(Vec3 g, float dt) {
     for (Body& b : bodies) {
       if (!b.isAwake()) continue;
-      if (b.useGravity) b.velocity += gravity * dt;
+      if (b.useGravity) b.velocity += g * dt;
       b.velocity *= 1.0f / (1.0f + b.linearDrag * dt);
       b.angularVelocity *= 1.0f / (1.0f + b.angularDrag * dt);
     }
@@ -492,14 +492,14 @@ struct PhysicsWorld::State {
     }
   }
 
-  void step(Vec3 gravity, float dt) {
+  void step(Vec3 g, float dt) {
     events.clear();
     for (Body& b : bodies) {
       if (b.alive && b.massDirty) updateMass(b);
     }
     findCandidates();
     wakeTouched();
-    integrateVelocities(gravity, dt);
+    integrateVelocities(g, dt);
     aimKinematics(dt);
     collideCandidates();
     solveContacts(dt);

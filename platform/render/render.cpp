@@ -288,7 +288,7 @@ TweenRef colorTo(Renderer* r, Color to, float duration, std::string property, in
   auto get = [ref, property, materialIndex] {
     return ref ? ref->material(materialIndex).color(property) : Color{};
   };
-  auto set = [ref, property, materialIndex](Color c) {
+  auto set = [ref, property = std::move(property), materialIndex](Color c) {
     if (ref) ref->material(materialIndex).setColor(property, c);
   };
   return tweenColor(&r->object(), get, set, to, duration);

@@ -180,6 +180,7 @@ class UiCanvasGroup : public Component {
 
 // One thing a click does. JSON: {"target": {"ref": "Canvas"[, "type": "CanvasManager"]}, "op": "Name"
 // [, "arg": value]} or {"target": {"ref": "Canvas/Panel"}, "setActive": false}.
+// NOLINTNEXTLINE(bugprone-exception-escape): reported on the implicit members of this plain data
 struct UiBinding {
   Ref<Object> target{};
   std::string type{};  // the component type that has the operation; empty: the first that does

@@ -92,7 +92,7 @@ struct GateTest : ::testing::Test {
   TriggerCleaner* cleaner = w.runner->add<TriggerCleaner>();
 
   GateTest() {
-    cleaner->_AnimationSystem = keys;
+    cleaner->animationSystem = keys;
     animator->graph.states = {
         {"Idle", nullptr, 1, {}}, {"Run", nullptr, 1, {cleaner}}, {"Still", nullptr, 1, {}}};
     animator->graph.transitions = {{"Idle", "Run", {{"Go", ConditionTest::Trigger, 0}}},
@@ -156,7 +156,7 @@ TEST_F(GateTest, ALevelsPlayerRunsOnPastFiftyToItsFinish) {
 }
 
 TEST_F(GateTest, ACleanerWithoutItsDriverDoesNothing) {
-  cleaner->_AnimationSystem = nullptr;
+  cleaner->animationSystem = nullptr;
   animator->setTrigger("Go");
   w.frame();
   w.frame();
