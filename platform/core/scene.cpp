@@ -151,8 +151,8 @@ void Object::ensureWorld() const {
 // are compared, so that even a zero's sign is kept as written.
 template <class T>
 static bool sameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) ==
-         0;  // NOLINT(bugprone-suspicious-memory-comparison): bits on purpose
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 void Object::setLocalPosition(Vec3 p) {
