@@ -223,7 +223,8 @@ Object* Runtime::find(std::string_view path) const {
   size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
   for (Object* r : roots_)
-    if (r && r->name == first) return slash == std::string_view::npos ? r : r->findPath(path.substr(slash + 1));
+    if (r && r->name == first)
+      return slash == std::string_view::npos ? r : r->findPath(path.substr(slash + 1));
   return nullptr;
 }
 

@@ -65,9 +65,7 @@ TEST(AimLine, SamplesTheQuadraticArcAndPlacesOneDotPerStep) {
   } cases[] = {
       {4, 5, 4},     // t = 0, 0.25, 0.5, 0.75, 1: the end point is sampled but gets no dot
       {10, 10, 10},  // single-precision steps of 0.1 overshoot 1: the last point is near t = 0.9
-      {10.5f, 11, 11},
-      {1, 2, 1},
-      {0, 1, 0},   // no step: the start point alone
+      {10.5f, 11, 11}, {1, 2, 1}, {0, 1, 0},  // no step: the start point alone
       {-2, 1, 0},  // a negative count would never end the sampling; it samples the start alone
   };
   for (auto& c : cases) {

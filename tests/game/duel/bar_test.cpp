@@ -22,9 +22,11 @@ TEST_F(BarTest, SwingSpeedFollowsTheGlassSlotAndIsLogged) {
     float startSpeed, speedRate, expected;
     const char* text;
   } cases[] = {
-      {2, 1, 0.25f, 1.5f, "AN\xEF\xBF\xBDMATOR SPEED1.5"},   {0, 1.2f, 0.25f, 1.2f, "AN\xEF\xBF\xBDMATOR SPEED1.2"},
+      {2, 1, 0.25f, 1.5f, "AN\xEF\xBF\xBDMATOR SPEED1.5"},
+      {0, 1.2f, 0.25f, 1.2f, "AN\xEF\xBF\xBDMATOR SPEED1.2"},
       {3, 1, 0.1f, 1.3f, "AN\xEF\xBF\xBDMATOR SPEED1.3"},  // seven significant digits at most
-      {-1, 2, 0.5f, 0.75f, "AN\xEF\xBF\xBDMATOR SPEED0.75"}, {-3, 1, 0.25f, 0.75f, "AN\xEF\xBF\xBDMATOR SPEED0.75"},
+      {-1, 2, 0.5f, 0.75f, "AN\xEF\xBF\xBDMATOR SPEED0.75"},
+      {-3, 1, 0.25f, 0.75f, "AN\xEF\xBF\xBDMATOR SPEED0.75"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);

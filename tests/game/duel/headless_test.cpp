@@ -36,7 +36,8 @@ struct Story {
 };
 Story firstLevelStory(const std::string& out) {
   std::smatch m;
-  std::regex line(R"(level 1 \(duel\): (won|lost) in [0-9]+\.[0-9] s — you (\d+)/(\d+) hits, opponent (\d+)/(\d+)\n)");
+  std::regex line(
+      R"(level 1 \(duel\): (won|lost) in [0-9]+\.[0-9] s — you (\d+)/(\d+) hits, opponent (\d+)/(\d+)\n)");
   if (!std::regex_search(out, m, line)) return {};
   return {m[1], std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
 }

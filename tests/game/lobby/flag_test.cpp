@@ -143,7 +143,8 @@ TEST(SideFlag, ThePlayersSideShowsTheStoredProfile) {
     std::string expectedNick;
     const char* expectedFlag;
   };
-  for (const Case& c : {Case{"stored", true, "Marlow", "flag_corvia"}, Case{"fresh", false, "Player", "flag_amberia"}}) {
+  for (const Case& c :
+       {Case{"stored", true, "Marlow", "flag_corvia"}, Case{"fresh", false, "Player", "flag_amberia"}}) {
     SCOPED_TRACE(c.what);
     SideFlag s;
     if (c.stored) {

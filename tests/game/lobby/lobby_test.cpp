@@ -78,7 +78,8 @@ std::vector<Shown> playWaitingSequence(Lobby& l) {
   l.hud->start(l.hud->WaitingForOppenent());
   auto note = [&] {
     std::string text = l.waitShown() ? l.wait->text : "(hidden)";
-    if (seen.empty() || seen.back().text != text) seen.push_back({l.rt.time().time, text, l.game->waitIOPlayer});
+    if (seen.empty() || seen.back().text != text)
+      seen.push_back({l.rt.time().time, text, l.game->waitIOPlayer});
   };
   note();
   for (int i = 0; i < 500 && l.waitShown(); ++i) {
@@ -130,8 +131,8 @@ TEST(LobbyWaiting, CountdownTimelineWithFourHeavyPulses) {
     double after;
     bool waiting;
   };
-  const Step timeline[] = {{"3", 0, true}, {"2", 0.5, true}, {"1", 1.0, true}, {"GO !", 2.0, false},
-                           {"(hidden)", 2.5, false}};
+  const Step timeline[] = {
+      {"3", 0, true}, {"2", 0.5, true}, {"1", 1.0, true}, {"GO !", 2.0, false}, {"(hidden)", 2.5, false}};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(timeline[i].text);
     EXPECT_EQ(three[i].text, timeline[i].text);
