@@ -1,8 +1,10 @@
 // web.cpp — the browser host: the game in the page's canvas (web/index.html), one frame per
 // animation frame of the browser.
 //
-// The page sizes the canvas in CSS pixels; every frame the host makes the drawing buffer that size
-// times the device pixel ratio, so the game works in real device pixels like the window does.
+// The page sizes the canvas in CSS pixels; the host makes the drawing buffer that size times the
+// device pixel ratio, so the game works in real device pixels like the window does. It measures the
+// canvas at start and again after the window's resize events (rotation, zoom, the browser's bars),
+// not every frame: asking the page for a layout each frame costs time on a phone.
 // Input is the page's (backend/web/web_input.h), services are the browser's
 // (backend/web/web_services.h), the log and analytics also print through stdout to the console.
 //
@@ -27,6 +29,7 @@
 #include "backend/web/page.h"
 #include "backend/web/web_input.h"
 #include "backend/web/web_services.h"
+#include "platform/audio/audio.h"
 #include "platform/core/content.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -57,12 +60,14 @@ class WebHost {
   void draw();
   void followFrameRate(int target);
   void followTextField();
+  void openSound();
 
   WebPrefs prefs_;
   PageLog log_;
   PageAnalytics analytics_;
   VibrationHaptics haptics_;
-  std::unique_ptr<OpenAlOutput> sound_;  // the browser starts it on the first touch
+  std::unique_ptr<OpenAlOutput>
+      sound_;  // opened after the first frame; the browser starts it on the first touch
   std::unique_ptr<Session> session_;
   std::unique_ptr<PageInput> input_;
   std::unique_ptr<GlRenderer> renderer_;
@@ -73,6 +78,8 @@ class WebHost {
   int frameInterval_ = 1;  // display refreshes per game frame
   bool shown_ = false;
   bool typing_ = false;  // a text field had the keyboard after the last frame
+  bool resized_ = true;  // the canvas may have changed size since it was last measured
+  bool soundOpened_ = false;
 };
 
 bool WebHost::start(const Options& options) {
@@ -108,8 +115,6 @@ bool WebHost::start(const Options& options) {
   session_->printer().alsoLog = &log_;
   session_->printer().alsoAnalytics = &analytics_;
   session_->printer().alsoHaptics = &haptics_;
-  sound_ = OpenAlOutput::open();
-  session_->printer().alsoAudio = sound_.get();
   input_ = std::make_unique<PageInput>(session_->runtime().input(), kCanvas);
   // A tap on a text field raises the keyboard in the tap's own handler, where every browser allows it.
   input_->onRelease = [this](Vec2 pixel) {
@@ -118,6 +123,11 @@ bool WebHost::start(const Options& options) {
   };
   scene_ = session_->runtime().facility<RenderSystem>();
   scene_->setCapture(true);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE,
+                                 [](int, const EmscriptenUiEvent*, void* host) {
+                                   static_cast<WebHost*>(host)->resized_ = true;
+                                   return EM_FALSE;
+                                 });
   fitCanvas();
   if (!session_->start()) {
     web::showFatal("Ring Duel could not load its content (the console says why).");
@@ -127,6 +137,7 @@ bool WebHost::start(const Options& options) {
 }
 
 void WebHost::fitCanvas() {
+  resized_ = false;
   double cssWidth = 0, cssHeight = 0;
   emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
   double ratio = emscripten_get_device_pixel_ratio();
@@ -145,7 +156,7 @@ void WebHost::frame() {
   double now = emscripten_get_now() / 1000.0;
   double dt = lastSeconds_ > 0 ? std::min(now - lastSeconds_, kMaxFrameSeconds) : 1.0 / 60.0;
   lastSeconds_ = now;
-  fitCanvas();
+  if (resized_) fitCanvas();
   Runtime& rt = session_->runtime();
   if (bot_) bot_->beforeFrame(rt, session_->printer().completed + session_->printer().failed);
   rt.frame(float(dt));
@@ -154,8 +165,21 @@ void WebHost::frame() {
   if (!shown_) {
     shown_ = true;
     web::firstFrameShown();
+  } else if (!soundOpened_) {
+    openSound();
   }
   followFrameRate(rt.time().targetFrameRate);
+}
+
+// Creating the page's audio context takes a good part of a second in some browsers, so it waits until
+// the first frame is on screen (nothing is heard before the first touch anyway); the music already
+// playing is handed to it then.
+void WebHost::openSound() {
+  soundOpened_ = true;
+  sound_ = OpenAlOutput::open();
+  if (!sound_) return;
+  session_->printer().alsoAudio = sound_.get();
+  session_->runtime().facility<Audio>()->setOutput(&session_->printer());
 }
 
 void WebHost::draw() { renderer_->render(scene_->frame(), width_, height_); }
