@@ -47,7 +47,7 @@ struct SurfaceItem {
 }  // namespace
 
 struct GlRenderer::State {
-  Program lit, litSkinned, depth, depthSkinned, quad;
+  Program lit, depth, quad;  // lit and depth draw rigid and skinned meshes alike
   MeshCache meshes{kMaxBones};
   AtlasLayout atlas{kAtlasWidth, kAtlasHeight};
   GLuint atlasTexture = 0, shadowTexture = 0, shadowFramebuffer = 0;
@@ -76,13 +76,10 @@ bool GlRenderer::State::init(std::string& error) {
     return false;
   }
   bool gles = std::strstr(version, "OpenGL ES") != nullptr;
-  std::string bones = "#define SKINNED 1\n#define MAX_BONES " + std::to_string(kMaxBones) + "\n";
-  std::string plain = shaders::prefix(gles, ""), skinned = shaders::prefix(gles, bones);
-  if (!lit.build(plain, shaders::kLitVertex, shaders::kLitFragment, error) ||
-      !litSkinned.build(skinned, shaders::kLitVertex, shaders::kLitFragment, error) ||
-      !depth.build(plain, shaders::kDepthVertex, shaders::kDepthFragment, error) ||
-      !depthSkinned.build(skinned, shaders::kDepthVertex, shaders::kDepthFragment, error) ||
-      !quad.build(plain, shaders::kQuadVertex, shaders::kQuadFragment, error))
+  std::string prefix = shaders::prefix(gles, "#define MAX_BONES " + std::to_string(kMaxBones) + "\n");
+  if (!lit.build(prefix, shaders::kLitVertex, shaders::kLitFragment, error) ||
+      !depth.build(prefix, shaders::kDepthVertex, shaders::kDepthFragment, error) ||
+      !quad.build(prefix, shaders::kQuadVertex, shaders::kQuadFragment, error))
     return false;
 
   glGenTextures(1, &atlasTexture);
@@ -167,6 +164,7 @@ void GlRenderer::State::drawGeometry(Program& p, const MeshData& mesh, const Mat
                                      const SkinnedDraw* skinned, size_t slot) {
   const GpuMesh& g = meshes.get(mesh);
   GLuint vao = g.vao;
+  glUniform1i(p.uniform("uSkinned"), skinned ? 1 : 0);
   if (skinned) {
     // Bones missing from the draw (or a rigid draw of a skinned mesh) follow the world matrix.
     size_t count = std::min<size_t>(std::max<size_t>(mesh.boneNames.size(), 1), kMaxBones);
@@ -202,11 +200,9 @@ void GlRenderer::State::drawShadowPass(const RenderFrame& f, const ShadowFrustum
   glUniformMatrix4fv(depth.uniform("uViewProjection"), 1, GL_FALSE, sf.viewProjection.m);
   for (const MeshDraw& d : f.meshes)
     if (d.mesh && d.castShadows) drawGeometry(depth, *d.mesh, d.world, nullptr, 0);
-  glUseProgram(depthSkinned.id());
-  glUniformMatrix4fv(depthSkinned.uniform("uViewProjection"), 1, GL_FALSE, sf.viewProjection.m);
   for (size_t i = 0; i < f.skinned.size(); ++i)
     if (const SkinnedDraw& d = f.skinned[i]; d.mesh && d.castShadows)
-      drawGeometry(depthSkinned, *d.mesh, d.world, &d, i);
+      drawGeometry(depth, *d.mesh, d.world, &d, i);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -231,7 +227,7 @@ void GlRenderer::State::setFrameUniforms(Program& p, const RenderFrame& f, const
 }
 
 void GlRenderer::State::drawSurface(const SurfaceItem& it) {
-  Program& p = it.skinned ? litSkinned : lit;
+  Program& p = lit;
   glUseProgram(p.id());
   const Surface& s = *it.surface;
   glUniform4f(p.uniform("uColor"), s.color.r, s.color.g, s.color.b, s.color.a);
@@ -349,7 +345,6 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, s.atlasTexture);
   s.setFrameUniforms(s.lit, f, viewProjection, sf, shadows);
-  s.setFrameUniforms(s.litSkinned, f, viewProjection, sf, shadows);
 
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);

@@ -5,26 +5,27 @@
 namespace rd::shaders {
 
 // Shared by the lit and the depth programs: positions to world space, rigidly or by up to four bones.
-#define RD_WORLD_TRANSFORM                                                                    \
-  "layout(location = 0) in vec3 aPosition;\n"                                                 \
-  "layout(location = 1) in vec3 aNormal;\n"                                                   \
-  "#ifdef SKINNED\n"                                                                          \
-  "layout(location = 3) in vec4 aBones;\n"                                                    \
-  "layout(location = 4) in vec4 aWeights;\n"                                                  \
-  "uniform mat4 uBones[MAX_BONES];\n"                                                         \
-  "#endif\n"                                                                                  \
-  "uniform mat4 uModel;\n"                                                                    \
-  "uniform mat3 uNormalMatrix;\n"                                                             \
-  "void worldPose(out vec4 world, out vec3 normal) {\n"                                       \
-  "#ifdef SKINNED\n"                                                                          \
-  "  mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y +\n" \
-  "              uBones[int(aBones.z)] * aWeights.z + uBones[int(aBones.w)] * aWeights.w;\n"  \
-  "  world = skin * vec4(aPosition, 1.0);\n"                                                  \
-  "  normal = mat3(skin) * aNormal;\n"                                                        \
-  "#else\n"                                                                                   \
-  "  world = uModel * vec4(aPosition, 1.0);\n"                                                \
-  "  normal = uNormalMatrix * aNormal;\n"                                                     \
-  "#endif\n"                                                                                  \
+// One program serves both kinds of mesh (uSkinned), so that a software rasterizer compiles each
+// fragment shader once instead of once per kind.
+#define RD_WORLD_TRANSFORM                                                                      \
+  "layout(location = 0) in vec3 aPosition;\n"                                                   \
+  "layout(location = 1) in vec3 aNormal;\n"                                                     \
+  "layout(location = 3) in vec4 aBones;\n"                                                      \
+  "layout(location = 4) in vec4 aWeights;\n"                                                    \
+  "uniform mat4 uBones[MAX_BONES];\n"                                                           \
+  "uniform bool uSkinned;\n"                                                                    \
+  "uniform mat4 uModel;\n"                                                                      \
+  "uniform mat3 uNormalMatrix;\n"                                                               \
+  "void worldPose(out vec4 world, out vec3 normal) {\n"                                         \
+  "  if (uSkinned) {\n"                                                                         \
+  "    mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y +\n" \
+  "                uBones[int(aBones.z)] * aWeights.z + uBones[int(aBones.w)] * aWeights.w;\n"  \
+  "    world = skin * vec4(aPosition, 1.0);\n"                                                  \
+  "    normal = mat3(skin) * aNormal;\n"                                                        \
+  "  } else {\n"                                                                                \
+  "    world = uModel * vec4(aPosition, 1.0);\n"                                                \
+  "    normal = uNormalMatrix * aNormal;\n"                                                     \
+  "  }\n"                                                                                       \
   "}\n"
 
 const char* const kLitVertex = RD_WORLD_TRANSFORM R"(
