@@ -1,0 +1,85 @@
+// First-frame benchmark of the web build beside a minimal three.js page, in one headless Chromium.
+//
+//   node bench/web/first_frame.mjs [SITE_DIR] [RUNS]   (default build/web/site, 5 runs)
+//
+// Bundles lit_box.js with esbuild (three.js is here only for this comparison: it is never shipped),
+// serves both sites on free ports of 127.0.0.1 and loads each page RUNS times, turn about, each in a
+// fresh browser context (a cold cache) of the same phone-sized viewport. A page's figure is its own
+// performance.now() when its first frame was drawn: milliseconds from navigation. Prints one JSON
+// line: the medians, their ratio and the gzip size of each page's payload.
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const site = path.resolve(process.argv[2] ?? path.join(root, 'build/web/site'));
+const runs = Number(process.argv[3] ?? 5);
+const chromiumPath = '/usr/bin/chromium';
+
+if (!fs.existsSync(path.join(site, 'index.html'))) {
+  console.error(`first_frame: no site in ${site}; run scripts/build-web first`);
+  process.exit(1);
+}
+if (!fs.existsSync(path.join(here, 'node_modules', 'three'))) {
+  execFileSync('npm', ['ci', '--no-audit', '--no-fund', '--loglevel=error'], { cwd: here, stdio: 'inherit' });
+}
+const { chromium } = await import('playwright-core');
+const esbuild = await import('esbuild');
+
+const reference = fs.mkdtempSync(path.join(os.tmpdir(), 'rd-three-'));
+await esbuild.build({ entryPoints: [path.join(here, 'lit_box.js')], bundle: true, minify: true, format: 'iife',
+                      outfile: path.join(reference, 'lit_box.bundle.js'), logLevel: 'error' });
+fs.copyFileSync(path.join(here, 'lit_box.html'), path.join(reference, 'index.html'));
+
+// The gzip bytes of every file under dir, as a server that compresses would send them.
+const gzipSize = dir => fs.readdirSync(dir, { recursive: true }).map(f => path.join(dir, f))
+  .filter(f => fs.statSync(f).isFile()).reduce((sum, f) => sum + zlib.gzipSync(fs.readFileSync(f), { level: 9 }).length, 0);
+const threeGzip = gzipSize(reference);
+
+function serve(dir) {
+  const server = spawn('/usr/bin/python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
+                       { stdio: ['ignore', 'pipe', 'ignore'] });
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.on('exit', code => reject(new Error(`the web server exited (${code})`)));
+    server.stdout.on('data', chunk => {
+      const m = /port (\d+)/.exec(String(chunk));
+      if (m) resolve({ server, url: `http://127.0.0.1:${m[1]}/` });
+    });
+  });
+}
+
+const median = xs => { const s = [...xs].sort((a, b) => a - b); const n = s.length; return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2; };
+
+const game = await serve(site);
+const three = await serve(reference);
+const servers = [game.server, three.server];
+for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => { servers.forEach(s => s.kill()); process.exit(1); });
+const browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
+const pages = [
+  { name: 'game', url: game.url, ready: () => window.ringduel?.firstFrameMs ?? null, times: [] },
+  { name: 'three', url: three.url, ready: () => window.firstFrameMs ?? null, times: [] },
+];
+try {
+  for (let i = 0; i < runs; ++i) {
+    for (const p of i % 2 ? [...pages].reverse() : pages) {
+      const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 2 });
+      const page = await context.newPage();
+      await page.goto(p.url);
+      const handle = await page.waitForFunction(p.ready, null, { timeout: 60_000, polling: 'raf' });
+      p.times.push(await handle.jsonValue());
+      await context.close();
+    }
+  }
+} finally {
+  await browser.close();
+  servers.forEach(s => s.kill());
+  fs.rmSync(reference, { recursive: true, force: true });
+}
+const [g, t] = pages.map(p => median(p.times));
+console.log(JSON.stringify({ runs, game_first_frame_ms: Math.round(g), three_first_frame_ms: Math.round(t),
+                             ratio: Number((g / t).toFixed(2)), game_gzip: gzipSize(site), three_gzip: threeGzip }));
