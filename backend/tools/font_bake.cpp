@@ -6,6 +6,7 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -95,7 +96,10 @@ int main(int argc, char** argv) {
                "\"platform/render/internal/baked_font.h\"\n\n",
                argv[1]);
   std::fprintf(out, "namespace rd {\nnamespace {\n\nconst uint8_t kAtlas[] = {");
-  for (size_t i = 0; i < atlas.size(); ++i) std::fprintf(out, "%s%d,", i % 40 ? "" : "\n", atlas[i]);
+  // Rows as differences from the row above (see BakedFont::atlas).
+  for (size_t i = 0; i < atlas.size(); ++i)
+    std::fprintf(out, "%s%d,", i % 40 ? "" : "\n",
+                 uint8_t(atlas[i] - (i >= kAtlasWidth ? atlas[i - kAtlasWidth] : 0)));
   std::fprintf(out, "\n};\n\nconst BakedGlyph kGlyphs[] = {\n");
   for (const Glyph& g : glyphs)
     std::fprintf(out, "    {%d, %d, %d, %d, %d, %.3ff, %.3ff, %.3ff},\n", g.codepoint, g.x, g.y, g.w, g.h,

@@ -114,8 +114,9 @@ const Sprite* fontSprite() {
       s.image = Image(f.atlasWidth, f.atlasHeight);
       for (int i = 0; i < f.atlasWidth * f.atlasHeight; ++i) {
         uint8_t* px = &s.image.rgba[size_t(i) * 4];
+        uint8_t above = i >= f.atlasWidth ? px[3 - 4 * f.atlasWidth] : 0;
         px[0] = px[1] = px[2] = 255;
-        px[3] = f.atlas[i];
+        px[3] = uint8_t(f.atlas[i] + above);  // the bake stores each row as a difference
       }
       return s;
     });

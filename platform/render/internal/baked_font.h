@@ -28,7 +28,10 @@ struct BakedFont {
   float ascent, descent, lineGap;  // pixels at `size`; descent is negative
   float sdfRange;
   int atlasWidth, atlasHeight;
-  const uint8_t* atlas;      // atlasWidth * atlasHeight alpha values, rows from the top
+  // atlasWidth * atlasHeight alpha values, rows from the top, each row stored as its difference from
+  // the row above (mod 256): the smooth distance fields then compress by a quarter more in the web
+  // build's download. fontSprite() adds them back up.
+  const uint8_t* atlas;
   const BakedGlyph* glyphs;  // sorted by codepoint
   int glyphCount;
   const BakedKerning* kernings;  // sorted by (first, second)
