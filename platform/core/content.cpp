@@ -340,7 +340,7 @@ class Builder : public ReadContext {
       std::erase_if(refs_, [&](const PendingRef& r) { return r.component == &c && r.componentField == f; });
       reading_ = &c;
       readingField_ = f;
-      f->read(v, c, *this);
+      if (!f->range || checkRange(v, *f->range, *this)) f->read(v, c, *this);
       reading_ = nullptr;
       readingField_ = nullptr;
     }

@@ -11,7 +11,7 @@
 namespace rd {
 namespace {
 struct Registry {
-  std::map<std::type_index, std::function<TypeInfo()>> builders;
+  std::map<std::type_index, PlainFunction<TypeInfo()>> builders;
   std::map<std::type_index, std::unique_ptr<TypeInfo>> built;
   std::map<std::string, const TypeInfo*, std::less<>> byName;
   bool complete = false;
@@ -51,7 +51,7 @@ const OpInfo* TypeInfo::findOp(std::string_view n) const {
   return nullptr;
 }
 
-void registerType(std::type_index t, std::function<TypeInfo()> build) {
+void registerType(std::type_index t, PlainFunction<TypeInfo()> build) {
   Registry& r = registry();
   r.builders[t] = std::move(build);
   r.complete = false;
@@ -206,10 +206,7 @@ void limitField(TypeInfo& info, const char* name, ValueRange range) {
     std::fprintf(stderr, "%s: a range for '%s', which is not a declared field\n", info.name.c_str(), name);
     std::abort();
   }
-  it->range = range;
-  it->read = [read = std::move(it->read), range](const Json& j, Component& c, ReadContext& ctx) {
-    if (checkRange(j, range, ctx)) read(j, c, ctx);
-  };
+  it->range = range;  // the loader checks it before the field's reader runs
 }
 
 bool readFloats(const Json& j, float* out, int n, ReadContext& ctx) {

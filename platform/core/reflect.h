@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/plain_function.h"
 #include "platform/core/ref.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
@@ -87,8 +88,8 @@ std::string describeRange(const ValueRange& range);  // "0..10000", for people
 
 struct FieldInfo {
   std::string name;
-  std::function<void(const Json&, Component&, ReadContext&)> read;
-  std::function<Json(const Component&, WriteContext&)> write;
+  PlainFunction<void(const Json&, Component&, ReadContext&)> read;
+  PlainFunction<Json(const Component&, WriteContext&)> write;
   std::string (*kind)() = nullptr;  // what content writes here, for people: "number", "list of text"
   std::optional<ValueRange> range;  // set by TypeBuilder::range; checked before read
 };
@@ -150,12 +151,12 @@ struct OpInfo {
   std::string name;
   bool takesArgument = false;
   // Calls the operation on a component of the described type; arg is null for operations without one.
-  std::function<void(Component&, const Json& arg)> call;
+  PlainFunction<void(Component&, const Json& arg)> call;
 };
 
 struct TypeInfo {
   std::string name;
-  std::function<std::unique_ptr<Component>()> create;  // null for abstract types
+  PlainFunction<std::unique_ptr<Component>()> create;  // null for abstract types
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   // Whether this type is, or derives from, each C++ type components were looked up by (indexed by
@@ -173,7 +174,7 @@ Json defaultsOf(const TypeInfo& type);
 const TypeInfo* findType(std::string_view name);
 const TypeInfo& typeInfoOf(const Component& c);
 std::vector<const TypeInfo*> allTypes();
-void registerType(std::type_index t, std::function<TypeInfo()> build);
+void registerType(std::type_index t, PlainFunction<TypeInfo()> build);
 
 // Gives the field a range, its reader checking it first; aborts when the type has no such field.
 void limitField(TypeInfo& info, const char* name, ValueRange range);
