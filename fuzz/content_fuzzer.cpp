@@ -79,8 +79,10 @@ void findLevels(const nlohmann::json& j, std::vector<std::string>& out) {
 
 World makeWorld() {
   World w;
-  char dir[] = "/tmp/rd_content_fuzz_XXXXXX";
-  if (!mkdtemp(dir)) std::abort();
+  // A fuzzing process that is stopped leaves it behind: scripts/fuzz points TMPDIR at a folder it clears.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/rd_content_fuzz_XXXXXX";
+  if (!mkdtemp(dir.data())) std::abort();
   w.root = dir;
   fs::path shipped = RD_CONTENT_DIR;
   for (const auto& e : fs::recursive_directory_iterator(shipped)) {
