@@ -53,7 +53,7 @@ const OpInfo* TypeInfo::findOp(std::string_view n) const {
 
 void registerType(std::type_index t, PlainFunction<TypeInfo()> build) {
   Registry& r = registry();
-  r.builders[t] = std::move(build);
+  r.builders[t] = build;
   r.complete = false;
 }
 
