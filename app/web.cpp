@@ -2,14 +2,18 @@
 // animation frame of the browser.
 //
 // The page sizes the canvas in CSS pixels; the host makes the drawing buffer that size times the
-// device pixel ratio, so the game works in real device pixels like the window does. It measures the
-// canvas at start and again after the window's resize events (rotation, zoom, the browser's bars),
-// not every frame: asking the page for a layout each frame costs time on a phone.
-// Input is the page's (backend/web/web_input.h), services are the browser's
+// device pixel ratio, capped and lowered on a slow device (app/pixel_ratio.h), so the game works in
+// real device pixels like the window does; the user interface keeps inside the screen's safe insets.
+// It measures the canvas at start, after the window's resize events (rotation, zoom, the browser's
+// bars) and when the ratio goes down, not every frame: asking the page for a layout each frame costs
+// time on a phone. Input is the page's (backend/web/web_input.h), services are the browser's
 // (backend/web/web_services.h), the log and analytics also print through stdout to the console.
+// The game stands still while the page is hidden, unfocused or held sideways (app/page_pause.h),
+// keeps the screen on while a level runs, and draws again after the browser restores a lost WebGL
+// context.
 //
-// What it cannot do: run when the browser has no WebGL2 (the page says so instead); keep the screen
-// awake; pace itself above the display's refresh rate. Frames of a tab in the background stop.
+// What it cannot do: run when the browser has no WebGL2 (the page says so instead); pace itself
+// above the display's refresh rate; keep the screen on where the browser has no wake lock.
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -23,12 +27,15 @@
 #include "app/bot.h"
 #include "app/host.h"
 #include "app/options.h"
+#include "app/page_pause.h"
+#include "app/pixel_ratio.h"
 #include "app/session.h"
 #include "backend/audio/openal_output.h"
 #include "backend/gl/renderer.h"
 #include "backend/web/page.h"
 #include "backend/web/web_input.h"
 #include "backend/web/web_services.h"
+#include "game/flow/GameManager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/content.h"
 #include "platform/render/render.h"
@@ -54,13 +61,23 @@ class WebHost {
   std::string inspect(const char* path);
   // Text typed on the phone's keyboard (UTF-8, '\b' erases, '\n' ends the entry).
   void type(const char* utf8) { session_->runtime().input().textTyped(utf8); }
+  double gameSeconds() { return session_->runtime().time().time; }
 
  private:
+  void listenToPage();
   void fitCanvas();
   void draw();
   void followFrameRate(int target);
   void followTextField();
   void openSound();
+  bool levelRunning() const;
+  // A pause reason came or went: the time away does not count as a frame.
+  void pageChanged() { lastSeconds_ = 0; }
+  static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self);
+  static EM_BOOL onFocus(int type, const EmscriptenFocusEvent*, void* self);
+  static EM_BOOL onResumeTap(int, const EmscriptenMouseEvent*, void* self);
+  static EM_BOOL onContextLost(int, const void*, void* self);
+  static EM_BOOL onContextRestored(int, const void*, void* self);
 
   WebPrefs prefs_;
   PageLog log_;
@@ -70,7 +87,11 @@ class WebHost {
       sound_;  // opened after the first frame; the browser starts it on the first touch
   std::unique_ptr<Session> session_;
   std::unique_ptr<PageInput> input_;
-  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<GlRenderer> renderer_;  // empty while the WebGL context is lost
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
+  PixelRatioCap pixelRatio_;
+  PagePause pause_;
+  bool cardShown_ = false, screenKeptOn_ = false;
   RenderSystem* scene_ = nullptr;  // the runtime's, builds the draw list each frame
   std::unique_ptr<Bot> bot_;       // ?bot=SKILL: plays instead of the player
   int width_ = 0, height_ = 0;
@@ -88,8 +109,8 @@ bool WebHost::start(const Options& options) {
   attributes.majorVersion = 2;
   attributes.alpha = EM_FALSE;
   attributes.antialias = EM_TRUE;
-  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(kCanvas, &attributes);
-  if (context <= 0 || emscripten_webgl_make_context_current(context) != EMSCRIPTEN_RESULT_SUCCESS) {
+  context_ = emscripten_webgl_create_context(kCanvas, &attributes);
+  if (context_ <= 0 || emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS) {
     web::showFatal("Ring Duel needs WebGL 2, which this browser does not offer.");
     return false;
   }
@@ -133,14 +154,67 @@ bool WebHost::start(const Options& options) {
     web::showFatal("Ring Duel could not load its content (the console says why).");
     return false;
   }
+  listenToPage();
   return true;
+}
+
+void WebHost::listenToPage() {
+  emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onFocus);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onFocus);
+  emscripten_set_click_callback("#resume", this, EM_FALSE, onResumeTap);
+  emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE, onContextLost);
+  emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE, onContextRestored);
+}
+
+bool WebHost::levelRunning() const {
+  GameManager* game = GameManager::instance.get();
+  return game && game->isGameRunning;
+}
+
+EM_BOOL WebHost::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+  auto& host = *static_cast<WebHost*>(self);
+  host.pause_.setHidden(e->hidden, host.levelRunning());
+  host.pageChanged();
+  return EM_FALSE;
+}
+
+EM_BOOL WebHost::onFocus(int type, const EmscriptenFocusEvent*, void* self) {
+  auto& host = *static_cast<WebHost*>(self);
+  host.pause_.setBlurred(type == EMSCRIPTEN_EVENT_BLUR, host.levelRunning());
+  host.pageChanged();
+  return EM_FALSE;
+}
+
+EM_BOOL WebHost::onResumeTap(int, const EmscriptenMouseEvent*, void* self) {
+  auto& host = *static_cast<WebHost*>(self);
+  host.pause_.tapped();
+  host.pageChanged();
+  return EM_TRUE;
+}
+
+// Cancelling the loss is what asks the browser to restore the context later.
+EM_BOOL WebHost::onContextLost(int, const void*, void* self) {
+  // The GL objects are gone with the context; deleting them now is a no-op the browser allows.
+  static_cast<WebHost*>(self)->renderer_.reset();
+  return EM_TRUE;
+}
+
+// A restored context is empty: a new renderer uploads the meshes and sprites again on first use.
+EM_BOOL WebHost::onContextRestored(int, const void*, void* self) {
+  auto& host = *static_cast<WebHost*>(self);
+  std::string error;
+  if (emscripten_webgl_make_context_current(host.context_) == EMSCRIPTEN_RESULT_SUCCESS)
+    host.renderer_ = GlRenderer::create(error);
+  if (!host.renderer_) web::showFatal("Ring Duel lost its picture and could not get it back: " + error);
+  return EM_FALSE;
 }
 
 void WebHost::fitCanvas() {
   resized_ = false;
   double cssWidth = 0, cssHeight = 0;
   emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-  double ratio = emscripten_get_device_pixel_ratio();
+  double ratio = pixelRatio_.ratioFor(emscripten_get_device_pixel_ratio());
   int width = std::max(1, int(std::lround(cssWidth * ratio)));
   int height = std::max(1, int(std::lround(cssHeight * ratio)));
   if (width != width_ || height != height_) {
@@ -150,14 +224,31 @@ void WebHost::fitCanvas() {
     session_->runtime().setScreenSize({float(width), float(height)});
   }
   input_->setCanvasSize(cssWidth, cssHeight, width_, height_);
+  web::Insets in = web::safeInsets(kCanvas);
+  double x = cssWidth > 0 ? width_ / cssWidth : 1, y = cssHeight > 0 ? height_ / cssHeight : 1;
+  session_->runtime().setSafeInsets({.left = float(in.left * x),
+                                     .right = float(in.right * x),
+                                     .top = float(in.top * y),
+                                     .bottom = float(in.bottom * y)});
 }
 
 void WebHost::frame() {
   double now = emscripten_get_now() / 1000.0;
-  double dt = lastSeconds_ > 0 ? std::min(now - lastSeconds_, kMaxFrameSeconds) : 1.0 / 60.0;
+  double wall = lastSeconds_ > 0 ? now - lastSeconds_ : 0;
+  double dt = wall > 0 ? std::min(wall, kMaxFrameSeconds) : 1.0 / 60.0;
   lastSeconds_ = now;
-  if (resized_) fitCanvas();
   Runtime& rt = session_->runtime();
+  bool running = levelRunning();
+  pause_.setSideways(web::turnPromptShown(), running);
+  if (pause_.waitsForTap() != cardShown_) web::showResumeCard(cardShown_ = pause_.waitsForTap());
+  bool awake = !pause_.paused() && running && rt.time().screenNeverSleeps;
+  if (awake != screenKeptOn_) web::keepScreenOn(screenKeptOn_ = awake);
+  if (pause_.paused()) {
+    pageChanged();
+    return;  // no game time passes; the canvas keeps the last picture under the page's card
+  }
+  if (pixelRatio_.frameTook(wall, frameInterval_ / 60.0)) resized_ = true;  // a lower ratio: measure again
+  if (resized_) fitCanvas();
   if (bot_) bot_->beforeFrame(rt, session_->printer().completed + session_->printer().failed);
   rt.frame(float(dt));
   followTextField();
@@ -182,7 +273,9 @@ void WebHost::openSound() {
   session_->runtime().facility<Audio>()->setOutput(&session_->printer());
 }
 
-void WebHost::draw() { renderer_->render(scene_->frame(), width_, height_); }
+void WebHost::draw() {
+  if (renderer_) renderer_->render(scene_->frame(), width_, height_);
+}
 
 // The browser paces frames by the display (60 Hz on most phones); a lower target skips refreshes.
 void WebHost::followFrameRate(int target) {
@@ -203,6 +296,7 @@ void WebHost::followTextField() {
 uint32_t WebHost::readPixel(int x, int y) {
   // The browser clears the drawing buffer once a frame is on screen, so draw it again and read
   // before returning to the browser.
+  if (!renderer_) return 0;
   draw();
   unsigned char rgba[4] = {};
   glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
@@ -240,6 +334,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE uint32_t rd_web_read_pixel(int x, int y) {
 // The page's text input (web/index.html) hands each edit over as typed text.
 extern "C" EMSCRIPTEN_KEEPALIVE void rd_web_type(const char* utf8) {
   if (rd::app::g_host && utf8) rd::app::g_host->type(utf8);
+}
+
+// The game clock for the page's tests (window.ringduel.gameSeconds): scaled seconds since start.
+extern "C" EMSCRIPTEN_KEEPALIVE double rd_web_game_seconds() {
+  return rd::app::g_host ? rd::app::g_host->gameSeconds() : 0;
 }
 
 // The page's inspector hook (window.ringduel.inspect). The text lives until the next call.

@@ -2,13 +2,17 @@
 //
 //   node web/e2e.mjs [SITE_DIR]        (default build/web/site; scripts/build-web makes it)
 //
-// Serves the site on a free port of 127.0.0.1, plays it through the page's hooks
-// (window.ringduel: events(), pixel(), inspect(), firstFrameMs) and prints one line per check and the
-// first-frame figure. Saves artifacts/web.png. Without /usr/bin/chromium it says so and skips.
-import { execFileSync, spawn } from 'node:child_process';
+// Serves the site on a free port of 127.0.0.1 (web/serve.mjs, as scripts/play --web does), plays it
+// through the page's hooks (window.ringduel: events(), pixel(), inspect(), gameSeconds(),
+// firstFrameMs) and prints one line per check and the first-frame figure. Saves artifacts/web.png.
+// Without /usr/bin/chromium it says so and skips.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { serve } from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.dirname(here);
@@ -34,18 +38,22 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
 const { chromium } = await import('playwright-core');
 
 // The same static server that scripts/play --web uses; port 0 lets the system pick a free one.
-function serve(dir) {
-  const server = spawn('/usr/bin/python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
-                       { stdio: ['ignore', 'pipe', 'ignore'] });
-  return new Promise((resolve, reject) => {
-    server.on('error', reject);
-    server.on('exit', code => reject(new Error(`the web server exited (${code})`)));
-    server.stdout.on('data', chunk => {
-      const m = /port (\d+)/.exec(String(chunk));
-      if (m) resolve({ server, url: `http://127.0.0.1:${m[1]}/` });
-    });
-  });
+async function start(dir) {
+  const server = await serve(dir, { port: 0 });
+  return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
+function stop(server) {
+  server.closeAllConnections();
+  server.close();
+}
+// Status, headers and length of one answer of the server, asked for with these request headers.
+const get = (url, headers = {}) => new Promise((resolve, reject) => {
+  http.get(url, { headers }, res => {
+    let length = 0;
+    res.on('data', chunk => { length += chunk.length; });
+    res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, length }));
+  }).on('error', reject);
+});
 
 let failures = 0;
 async function check(name, body) {
@@ -72,6 +80,16 @@ function watch(page) {
 }
 
 const events = page => page.evaluate(() => window.ringduel.events());
+const gameSeconds = page => page.evaluate(() => window.ringduel.gameSeconds());
+// At least four colours on a grid across the drawing buffer: the bar, not a blank canvas.
+async function drawsAScene(page) {
+  const [width, height] = await page.evaluate(() => [canvas.width, canvas.height]);
+  const colours = new Set();
+  for (let y = height / 20; y < height; y += height / 10)
+    for (let x = width / 12; x < width; x += width / 6)
+      colours.add(String(await page.evaluate(([x, y]) => window.ringduel.pixel(x, y), [Math.floor(x), Math.floor(y)])));
+  return colours.size >= 4;
+}
 // The level label the player sees ("Level 1"), read from the live user interface.
 const levelLabel = page => page.evaluate(() => window.ringduel.inspect('Canvas/InGame/LevelText')?.components
                                                  .find(c => c.type === 'UiText')?.text);
@@ -82,9 +100,9 @@ const gameScene = page => page.waitForFunction(() => window.ringduel.inspect('Ca
 const waitForEvent = (page, status, timeout) =>
   page.waitForFunction(s => window.ringduel.events().some(e => e.status === s), status, { timeout, polling: 100 });
 
-const { server, url } = await serve(site);
+const { server, url } = await start(site);
 // An interrupted test (Ctrl+C, a CI timeout) leaves no server behind.
-for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => { server.kill(); process.exit(1); });
+for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => { stop(server); process.exit(1); });
 const browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
 let firstFrameMs = null;
 let titleFirst = false;
@@ -92,11 +110,47 @@ const firstFrame = page => page.waitForFunction(() => window.ringduel.firstFrame
                                                 null, { timeout: 30_000 });
 try {
   const started = Date.now();
-  // A phone: portrait, touch, two device pixels per CSS pixel.
-  const phone = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 2,
+  await check('the server sends precompressed files with their types, and nothing outside the site', async () => {
+    const cases = [  // path, Accept-Encoding, status, Content-Type, Content-Encoding
+      ['ringduel.wasm', 'gzip, deflate, br', 200, 'application/wasm', 'br'],
+      ['ringduel.data', 'gzip', 200, 'application/octet-stream', 'gzip'],
+      ['', 'br;q=0, gzip', 200, 'text/html; charset=utf-8', 'gzip'],
+      ['ringduel.js', '', 200, 'text/javascript; charset=utf-8', undefined],
+      ['manifest.webmanifest', 'br', 200, 'application/manifest+json', 'br'],
+      ['icon-192.png', 'br', 200, 'image/png', undefined],
+      ['no-such-file', 'br', 404],
+      ['%2e%2e/%2e%2e/etc/passwd', '', 404],
+    ];
+    for (const [file, accept, status, type, encoding] of cases) {
+      const r = await get(url + file, accept ? { 'accept-encoding': accept } : {});
+      const what = `/${file} (Accept-Encoding "${accept}")`;
+      expect(r.status === status, `${what}: status ${r.status}`);
+      if (status !== 200) continue;
+      expect(r.headers['content-type'] === type, `${what}: type ${r.headers['content-type']}`);
+      expect(r.headers['content-encoding'] === encoding, `${what}: encoding ${r.headers['content-encoding']}`);
+      expect(Number(r.headers['content-length']) === r.length, `${what}: ${r.length} bytes, length says ${r.headers['content-length']}`);
+    }
+    const plain = await get(url + 'ringduel.wasm'), packed = await get(url + 'ringduel.wasm', { 'accept-encoding': 'br' });
+    expect(packed.length * 2 < plain.length, `brotli sends ${packed.length} of ${plain.length} bytes`);
+  });
+
+  // A phone: portrait, touch, three device pixels per CSS pixel (the game caps it).
+  const phone = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 3,
                                            isMobile: true, hasTouch: true });
   const page = await phone.newPage();
   const problems = watch(page);
+  // What the game asks of the screen: a stand-in wake lock that records requests and releases.
+  await page.addInitScript(() => {
+    const calls = window.wakeLockCalls = [];
+    Object.defineProperty(Navigator.prototype, 'wakeLock', { configurable: true, get: () => ({
+      request: type => {
+        calls.push(`request ${type}`);
+        const held = new EventTarget();
+        held.release = () => { calls.push('release'); return Promise.resolve(); };
+        return Promise.resolve(held);
+      },
+    }) });
+  });
 
   await check('the page loads and draws its first frame without console errors', async () => {
     await page.goto(url);
@@ -114,13 +168,12 @@ try {
     expect(await page.evaluate(() => !window.ringduel.inspect('Canvas/Logo')), 'the title is still there');
   });
 
-  await check('WebGL2 renders the scene at the device pixel ratio', async () => {
-    const size = await page.evaluate(() => [canvas.width, canvas.height]);
-    expect(size[0] === 720 && size[1] === 1280, `drawing buffer ${size}, expected 720,1280`);
-    const colours = new Set();
-    for (let y = 64; y < 1280; y += 128)
-      for (let x = 60; x < 720; x += 120) colours.add(String(await page.evaluate(([x, y]) => window.ringduel.pixel(x, y), [x, y])));
-    expect(colours.size >= 4, `only ${colours.size} distinct colours across the screen: ${[...colours].join(' ')}`);
+  await check('WebGL2 renders the scene at a pixel ratio capped at 2 (lower while frames are slow)', async () => {
+    const [width, height, cssWidth] = await page.evaluate(() => [canvas.width, canvas.height, canvas.clientWidth]);
+    const ratio = width / cssWidth;
+    expect([2, 1.5, 1].includes(ratio) && height === Math.round(640 * ratio),
+           `drawing buffer ${width}x${height} for 360x640 CSS pixels at device ratio 3`);
+    expect(await drawsAScene(page), 'the screen shows fewer than 4 colours');
   });
 
   // The lobby's start panel (1080 x 1920 reference pixels shown in 360 x 640 CSS pixels): the
@@ -168,6 +221,51 @@ try {
   });
 
   await check('the first finger counts; a touch tap on tap-to-play starts the game; the F key fails the level', async () => {
+
+  await check('the HUD keeps inside the safe area: the label below the notch, the button above the home bar', async () => {
+    const cdp = await phone.newCDPSession(page);
+    // A UI object's pivot in device pixels from the bottom: the canvas's own transform is the screen's.
+    const y = path => page.evaluate(p => {
+      let y = 0, scale = 1;
+      const parts = p.split('/');
+      for (let i = 1; i <= parts.length; i++) {
+        const o = window.ringduel.inspect(parts.slice(0, i).join('/'));
+        y += scale * o.position[1];
+        scale *= o.scale[1];
+      }
+      return y;
+    }, path);
+    const label = 'Canvas/InGame/LevelText', button = 'Canvas/MainMenu/TapToPlay';
+    const before = [await y(label), await y(button)];
+    const scale = await page.evaluate(() => window.ringduel.inspect('Canvas').scale[1]);
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 40, bottom: 30 } });
+    await page.waitForFunction(was => window.ringduel.inspect('Canvas').scale[1] !== was, scale, { timeout: 5_000 });
+    const after = [await y(label), await y(button)];
+    const ratio = await page.evaluate(() => canvas.width / canvas.clientWidth);
+    expect(before[0] - after[0] >= 20 * ratio, `the label went from y ${before[0]} to ${after[0]} (device pixels from the bottom)`);
+    expect(after[1] > before[1], `the button went from y ${before[1]} to ${after[1]}`);
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: {} });
+  });
+
+  await check('a cancelled touch is no tap, and touches cancel only what the browser lets them', async () => {
+    const touch = await phone.newCDPSession(page);
+    const onPlay = { x: 180, y: 530, id: 1 };
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [onPlay] });
+    await touch.send('Input.dispatchTouchEvent', { type: 'touchCancel', touchPoints: [] });
+    for (let i = 0; i < 20; i++) {  // a finger sliding about the top of the screen
+      const at = { x: 40 + 10 * i, y: 120, id: 2 };
+      await touch.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at] });
+      await touch.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ ...at, y: 160 }] });
+      await touch.send('Input.dispatchTouchEvent', { type: i % 2 ? 'touchEnd' : 'touchCancel', touchPoints: [] });
+    }
+    await page.waitForTimeout(500);
+    expect((await events(page)).length === 0, `the cancelled touch did something: ${JSON.stringify(await events(page))}`);
+    expect(await page.evaluate(() => window.ringduel.inspect('Canvas/MainMenu').active !== false),
+           'the cancelled touch on TAP TO PLAY closed the menu');
+    expect(problems.length === 0, problems.join('\n'));
+  });
+
+  await check('the first finger counts; a touch tap on tap-to-play starts the game', async () => {
     // A second finger on the button while the first rests elsewhere is not a tap.
     const touch = await phone.newCDPSession(page);
     const first = { x: 40, y: 100, id: 1 }, second = { x: 180, y: 530, id: 2 };
@@ -180,10 +278,72 @@ try {
 
     await page.touchscreen.tap(180, 530);  // the middle of TAP TO PLAY
     await waitForEvent(page, 'Start', lobbyMs);
-    await page.keyboard.press('f');        // a development key
-    await waitForEvent(page, 'Fail', 5_000);
     const starts = (await events(page)).filter(e => e.status === 'Start').length;
     expect(starts === 1, `${starts} Start events for one tap`);
+    expect(problems.length === 0, problems.join('\n'));
+  });
+
+  await check('a hidden page or an unfocused window stops the level until a tap on "Tap to resume"', async () => {
+    const hide = hidden => page.evaluate(h => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const card = () => page.evaluate(() => getComputedStyle(document.getElementById('resume')).display !== 'none');
+    const standsStill = async what => {
+      const t = await gameSeconds(page);
+      await page.waitForTimeout(600);
+      expect(await gameSeconds(page) === t, `game time went on ${what}`);
+    };
+    for (const [leave, back, what] of [[() => hide(true), () => hide(false), 'while hidden'],
+      [() => page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+       () => page.evaluate(() => window.dispatchEvent(new Event('focus'))), 'while unfocused']]) {
+      await leave();
+      await standsStill(what);
+      await back();
+      expect(await card(), `no "Tap to resume" card after coming back from ${what}`);
+      await standsStill(`under the card after ${what}`);
+      await page.locator('#resume').tap();
+      const t = await gameSeconds(page);
+      await page.waitForFunction(t => window.ringduel.gameSeconds() > t + 0.2, t, { timeout: 5_000 });
+      expect(!(await card()), 'the card stays after the tap');
+    }
+    expect(!(await events(page)).some(e => e.status !== 'Start'), 'the tap on the card reached the game');
+    expect(problems.length === 0, problems.join('\n'));
+  });
+
+  await check('the screen stays on while the level runs; the F key fails it and lets the screen sleep', async () => {
+    // Each pause above let go of the lock and each resume asked again.
+    const calls = await page.evaluate(() => window.wakeLockCalls);
+    expect(calls[0] === 'request screen' && calls.at(-1) === 'request screen', `wake lock calls while the level runs: ${calls}`);
+    await page.keyboard.press('f');        // a development key
+    await waitForEvent(page, 'Fail', 5_000);
+    await page.waitForFunction(() => window.wakeLockCalls.at(-1) === 'release', null, { timeout: 5_000 });
+    expect(problems.length === 0, problems.join('\n'));
+  });
+
+  await check('a lost WebGL context is restored and the game draws again', async () => {
+    await page.evaluate(() => { window.lostContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context'); });
+    await page.evaluate(() => window.lostContext.loseContext());
+    await page.waitForTimeout(300);
+    await page.evaluate(() => window.lostContext.restoreContext());
+    await page.waitForFunction(() => !canvas.getContext('webgl2').isContextLost(), null, { timeout: 5_000 });
+    await page.waitForTimeout(300);
+    expect(await drawsAScene(page), 'the screen shows fewer than 4 colours after the restore');
+    expect(!(await page.evaluate(() => window.ringduel.failed)), 'the page gave up');
+    expect(problems.length === 0, problems.join('\n'));
+  });
+
+  await check('held sideways, a phone asks to be turned upright and the game waits', async () => {
+    const turn = () => page.evaluate(() => getComputedStyle(document.getElementById('turn')).display !== 'none');
+    await page.setViewportSize({ width: 640, height: 360 });
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('turn')).display !== 'none', null, { timeout: 5_000 });
+    const t = await gameSeconds(page);
+    await page.waitForTimeout(600);
+    expect(await gameSeconds(page) === t, 'game time went on while sideways');
+    await page.setViewportSize({ width: 360, height: 640 });
+    expect(!(await turn()), 'the prompt stays when upright');
+    await page.waitForFunction(t => window.ringduel.gameSeconds() > t, t, { timeout: 5_000 });  // the finish panel: no card
     expect(problems.length === 0, problems.join('\n'));
   });
 
@@ -241,6 +401,62 @@ try {
   });
   await phone.close();
 
+  await check('a tablet held sideways keeps the portrait column, with no prompt', async () => {
+    const tablet = await browser.newContext({ viewport: { width: 1024, height: 768 }, isMobile: true, hasTouch: true });
+    const flat = await tablet.newPage();
+    const flatProblems = watch(flat);
+    await flat.goto(url);
+    await firstFrame(flat);
+    const [turn, width, height] = await flat.evaluate(() => [
+      getComputedStyle(document.getElementById('turn')).display, canvas.clientWidth, canvas.clientHeight]);
+    expect(turn === 'none' && height === 768 && width === 480, `prompt ${turn}, canvas ${width}x${height} CSS pixels`);
+    expect(flatProblems.length === 0, flatProblems.join('\n'));
+    await tablet.close();
+  });
+
+  await check('the manifest is valid and installable, with icons that load at their sizes', async () => {
+    const fresh = await browser.newContext({ viewport: { width: 360, height: 640 } });
+    const home = await fresh.newPage();
+    await home.goto(url);
+    await firstFrame(home);
+    const cdp = await fresh.newCDPSession(home);
+    const manifest = await cdp.send('Page.getAppManifest');
+    expect(manifest.errors.length === 0, `manifest errors: ${JSON.stringify(manifest.errors)}`);
+    // A test browser's profile is a private one, where nothing installs; any other reason counts.
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    const reasons = installabilityErrors.filter(e => e.errorId !== 'in-incognito');
+    expect(reasons.length === 0, `not installable: ${JSON.stringify(reasons)}`);
+    for (const icon of JSON.parse(manifest.data).icons) {
+      const [w, h] = await home.evaluate(async src => {
+        const bitmap = await createImageBitmap(await (await fetch(src)).blob());
+        return [bitmap.width, bitmap.height];
+      }, icon.src);
+      expect(icon.sizes === `${w}x${h}`, `${icon.src} is ${w}x${h}, the manifest says ${icon.sizes}`);
+    }
+    await fresh.close();
+  });
+
+  await check('after one visit the game starts with the server gone', async () => {
+    const own = await start(site);
+    const offline = await browser.newContext({ viewport: { width: 360, height: 640 } });
+    const visit = await offline.newPage();
+    try {
+      await visit.goto(own.url);
+      await firstFrame(visit);
+      // The offline copy is complete once the worker is active (it fetches every file first).
+      await visit.evaluate(() => navigator.serviceWorker.ready);
+      stop(own.server);
+      await visit.reload();
+      await firstFrame(visit);
+      const failed = await visit.evaluate(() => window.ringduel.failed);
+      expect(!failed, `offline, the page says: ${failed}`);
+      expect(await levelLabel(visit) === 'Level 1', `offline, the game shows "${await levelLabel(visit)}"`);
+    } finally {
+      stop(own.server);
+      await offline.close();
+    }
+  });
+
   // The bot's duel in a fresh browser profile, one device pixel per CSS pixel: it plays in real
   // time, and software rendering keeps up at this size.
   const desk = await browser.newContext({ viewport: { width: 360, height: 640 } });
@@ -277,7 +493,7 @@ try {
   console.log(`web e2e: took ${((Date.now() - started) / 1000).toFixed(1)} s`);
 } finally {
   await browser.close();
-  server.kill();
+  stop(server);
 }
 
 if (firstFrameMs !== null) console.log(`web e2e: first frame ${firstFrameMs.toFixed(0)} ms after navigation (headless Chromium)`);

@@ -51,6 +51,54 @@ EM_JS(int, rd_page_keyboard_shown, (), {
   return Module['keyboardShown'] && Module['keyboardShown']() ? 1 : 0;
 });
 
+EM_JS(void, rd_page_hold_touches, (const char* selector, int on), {
+  var element = document.querySelector(UTF8ToString(selector));
+  if (!element) return;
+  var hold = Module['rdHoldTouch'] || (Module['rdHoldTouch'] = function (e) { if (e.cancelable) e.preventDefault(); });
+  ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function (type) {
+    if (on) element.addEventListener(type, hold, {passive: false});
+    else element.removeEventListener(type, hold, {passive: false});
+  });
+});
+
+EM_JS(void, rd_page_resume_card, (int shown), {
+  if (Module['onResumeCard']) Module['onResumeCard'](!!shown);
+});
+
+EM_JS(int, rd_page_turn_prompt, (), {
+  var turn = document.getElementById('turn');
+  return turn && getComputedStyle(turn).display !== 'none' ? 1 : 0;
+});
+
+// The page's #safe-area element spans the viewport inside env(safe-area-inset-*); what of the
+// element lies outside it is unsafe.
+EM_JS(void, rd_page_safe_insets, (const char* selector, double* out), {
+  var element = document.querySelector(UTF8ToString(selector));
+  var safe = document.getElementById('safe-area');
+  var e = element && element.getBoundingClientRect(), s = safe && safe.getBoundingClientRect();
+  var insets = e && s ? [s.top - e.top, e.right - s.right, e.bottom - s.bottom, s.left - e.left] : [0, 0, 0, 0];
+  for (var i = 0; i < 4; i++) HEAPF64[(out >> 3) + i] = Math.max(0, insets[i]);
+});
+
+EM_JS(void, rd_page_keep_screen_on, (int on), {
+  var lock = Module['rdWakeLock'] || (Module['rdWakeLock'] = {wanted: false, held: null, asking: false});
+  lock.wanted = !!on;
+  if (!on) {
+    if (lock.held) lock.held.release().catch(function () {});
+    lock.held = null;
+    return;
+  }
+  if (lock.held || lock.asking || !navigator['wakeLock']) return;
+  lock.asking = true;
+  navigator['wakeLock'].request('screen').then(function (held) {
+    lock.asking = false;
+    if (!lock.wanted) return held.release().catch(function () {});
+    lock.held = held;
+    // The browser lets go by itself when the page is hidden; the host asks again on its return.
+    held.addEventListener('release', function () { if (lock.held === held) lock.held = null; });
+  }, function () { lock.asking = false; });
+});
+
 // Returns a malloc'd UTF-8 copy of the value, or 0.
 EM_JS(char*, rd_page_storage_get, (const char* key, int size), {
   var value = null;
@@ -85,6 +133,17 @@ bool vibrate(int ms) { return rd_page_vibrate(ms) != 0; }
 void showKeyboard(std::string_view text) { rd_page_show_keyboard(text.data(), int(text.size())); }
 void hideKeyboard() { rd_page_hide_keyboard(); }
 bool keyboardShown() { return rd_page_keyboard_shown() != 0; }
+
+void holdTouches(const char* selector, bool on) { rd_page_hold_touches(selector, on ? 1 : 0); }
+void showResumeCard(bool shown) { rd_page_resume_card(shown ? 1 : 0); }
+bool turnPromptShown() { return rd_page_turn_prompt() != 0; }
+void keepScreenOn(bool on) { rd_page_keep_screen_on(on ? 1 : 0); }
+
+Insets safeInsets(const char* selector) {
+  double v[4] = {};
+  rd_page_safe_insets(selector, v);
+  return {v[0], v[1], v[2], v[3]};
+}
 
 std::optional<std::string> storageGet(std::string_view key) {
   char* copy = rd_page_storage_get(key.data(), int(key.size()));

@@ -39,6 +39,27 @@ void hideKeyboard();
 // The hidden input has the focus: keys belong to it, not to the game.
 bool keyboardShown();
 
+// Touches on the element (a CSS selector) no longer scroll, zoom or send imitation mouse events;
+// only events the browser lets us cancel are cancelled (the others would warn in the console).
+void holdTouches(const char* selector, bool on);
+
+// The page's "Tap to resume" card (Module.onResumeCard) shown or hidden; a tap on it comes back
+// through the page's hook rd_web_resume.
+void showResumeCard(bool shown);
+// True while the page asks to turn a phone upright (its #turn prompt is shown: a phone held
+// sideways; tablets and desktops keep the portrait column).
+bool turnPromptShown();
+// How far the screen's unsafe edges (notches, rounded corners, the home indicator) reach into the
+// element, in CSS pixels: top, right, bottom, left. All 0 where the browser reports none.
+struct Insets {
+  double top = 0, right = 0, bottom = 0, left = 0;
+};
+Insets safeInsets(const char* selector);
+// Asks the browser to keep the screen on (Screen Wake Lock), or lets it sleep again. Where the
+// browser has no wake lock or refuses it (not a secure page, power saving) the screen sleeps as
+// usual, without a word.
+void keepScreenOn(bool on);
+
 // localStorage. Empty when the key is absent or storage is unavailable.
 std::optional<std::string> storageGet(std::string_view key);
 // False when storage is unavailable, refused or full.

@@ -35,6 +35,7 @@ void PageInput::listen(bool on) {
   emscripten_set_touchmove_callback(canvas_, self, EM_FALSE, touch);
   emscripten_set_touchend_callback(canvas_, self, EM_FALSE, touch);
   emscripten_set_touchcancel_callback(canvas_, self, EM_FALSE, touch);
+  web::holdTouches(canvas_, on);
   emscripten_set_mousedown_callback(canvas_, self, EM_FALSE, mouse);
   emscripten_set_mousemove_callback(canvas_, self, EM_FALSE, mouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, mouse);
@@ -65,13 +66,17 @@ int PageInput::onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
       if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
         self.input_.pointerMove(p);
       } else {
-        self.input_.pointerUp(p);
+        // A touch the browser took over (a system gesture, too many fingers) is no tap.
+        if (type == EMSCRIPTEN_EVENT_TOUCHCANCEL)
+          self.input_.pointerCancel();
+        else
+          self.input_.pointerUp(p);
         self.finger_ = -1;
         if (self.onRelease) self.onRelease(p);
       }
     }
   }
-  return EM_TRUE;  // no scrolling, zooming or imitation mouse events
+  return EM_FALSE;  // holdTouches cancels what can be cancelled
 }
 
 int PageInput::onMouse(int type, const EmscriptenMouseEvent* e, void* user) {

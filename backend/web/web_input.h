@@ -9,9 +9,9 @@
 //   rd::PageInput input(runtime.input(), "#canvas");
 //   input.setCanvasSize(cssWidth, cssHeight, pixelWidth, pixelHeight);   // after each resize
 //
-// Touches are handled (and their default actions prevented), so the browser sends no imitation
-// mouse events after a tap and a tap is exactly one press. It cannot see touches that start outside
-// the canvas.
+// Touches are handled (and their default actions prevented where the browser allows it), so the
+// browser sends no imitation mouse events after a tap and a tap is exactly one press; a touch the
+// browser cancels is no tap. It cannot see touches that start outside the canvas.
 #pragma once
 
 #include <functional>

@@ -6,8 +6,9 @@
 //   if (input().pointerPressed()) ...        // went down this frame
 //   if (input().keyPressed(Key::C)) ...
 //
-// The host feeds it with pointerDown / pointerMove / pointerUp / keyDown between frames; presses
-// and releases that happen within one frame are all seen (a tap is pressed and released at once).
+// The host feeds it with pointerDown / pointerMove / pointerUp / pointerCancel / keyDown between
+// frames; presses and releases that happen within one frame are all seen (a tap is pressed and
+// released at once).
 //
 // A press that lands on a user-interface element that catches taps (a button, slider or drop-down,
 // or an image that blocks what lies below) belongs to the interface, not to the game: the UI claims
@@ -84,6 +85,9 @@ class Input {
   bool pointerPressed() const { return pressed_ && !claimed_; }
   bool pointerHeld() const { return held_ && !claimed_; }
   bool pointerReleased() const { return released_ && !claimed_; }
+  // The finger was taken away without lifting (the browser took the touch over): not a release,
+  // so nothing that waits for one (a button's click) happens.
+  bool pointerCancelled() const { return cancelled_; }
   Vec2 pointerPosition() const { return position_; }
 
   // User-interface side.
@@ -111,6 +115,10 @@ class Input {
     released_ = true;
     held_ = false;
   }
+  void pointerCancel() {
+    cancelled_ = true;
+    held_ = false;
+  }
   void keyDown(Key k) { keys_[int(k)] = true; }
   void textTyped(std::string_view utf8) { typed_ += utf8; }
   // A text field took this frame's keys and typing (platform/ui/ui.h).
@@ -121,12 +129,12 @@ class Input {
   // Clears the this-frame events once the frame has seen them.
   void endFrame() {
     if (!held_) claimed_ = false;
-    pressed_ = released_ = false;
+    pressed_ = released_ = cancelled_ = false;
     takeKeyboard();
   }
 
  private:
-  bool pressed_ = false, held_ = false, released_ = false, claimed_ = false;
+  bool pressed_ = false, held_ = false, released_ = false, claimed_ = false, cancelled_ = false;
   Vec2 position_;
   bool keys_[int(Key::Count)] = {};
   std::string typed_;

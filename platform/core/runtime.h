@@ -46,6 +46,13 @@ namespace rd {
 class Behaviour;
 class Content;
 
+// How far, in pixels, the screen's edges are covered by notches, rounded corners or the home
+// indicator. Screen-space user interface lays out inside what is left.
+struct ScreenInsets {
+  float left = 0, right = 0, top = 0, bottom = 0;
+  bool operator==(const ScreenInsets&) const = default;
+};
+
 enum class Phase { FrameStart, PhysicsStep, Tweens, Animation, Render };
 
 // A facility hooks into the frame (physics, tweens, animation, rendering). Registered facilities are
@@ -122,6 +129,8 @@ class Runtime {
   RoutineScheduler& routines() { return routines_; }
   Vec2 screenSize() const { return screenSize_; }
   void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+  ScreenInsets safeInsets() const { return safeInsets_; }
+  void setSafeInsets(ScreenInsets pixels) { safeInsets_ = pixels; }
   uint64_t physicsSteps() const { return physicsSteps_; }
 
   // ---- services ----
@@ -197,6 +206,7 @@ class Runtime {
   double physicsAccumulator_ = 0;
   uint64_t physicsSteps_ = 0;
   Vec2 screenSize_{540, 960};
+  ScreenInsets safeInsets_;
   bool behavioursDirty_ = false;
   bool rootHoles_ = false;
   Runtime* previous_ = nullptr;

@@ -2,8 +2,10 @@
 //
 // A Canvas on a root object turns its subtree into a screen-space user interface. Content is laid
 // out in reference pixels of a portrait reference resolution (1080 x 1920 by default) and scaled to
-// the window by one factor (match the width, the height, or fit both). Every object below the canvas
-// that carries a UiRect is a rectangle placed against its parent's rectangle:
+// the window by one factor (match the width, the height, or fit both). The window here is the part
+// of it inside the runtime's safe insets (Runtime::setSafeInsets: clear of notches and the home
+// indicator). Every object below the canvas that carries a UiRect is a rectangle placed against its
+// parent's rectangle:
 //
 //   * anchorMin / anchorMax (0..1 of the parent's rectangle) span the anchor area; equal anchors
 //     make a point, 0 and 1 stretch with the parent;
@@ -32,8 +34,9 @@
 // optional argument, or setting the target active or inactive. The topmost tappable element under the
 // pointer takes the press — buttons, sliders, drop-downs and images that catch taps (images over a
 // button, such as a hand pointer, can be told not to). That element claims the press: game code does
-// not see it, nor its hold and release, through input() (platform/core/input.h). A slider follows a finger
-// that pressed it; a drop-down steps to its next option on a click.
+// not see it, nor its hold and release, through input() (platform/core/input.h). A cancelled touch
+// clicks nothing. A slider follows a finger that pressed it; a drop-down steps to its next option on
+// a click.
 //
 //   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
 //     {"name": "TapToPlay", "components": [

@@ -187,7 +187,7 @@ void drawContent(std::vector<ScreenQuad>& out, const UiNode& n, const Placement&
 
 // Layout: every rectangle below a canvas, placed against its parent's, written into the transforms.
 struct UiLayout {
-  static void canvas(Canvas& c, Vec2 screen, std::vector<UiNode>* visible) {
+  static void canvas(Canvas& c, const Runtime& rt, std::vector<UiNode>* visible) {
     Object& o = c.object();
     bool shown = !o.parent() || o.parent()->activeInHierarchy();
     if (c.worldSpace) {
@@ -196,6 +196,11 @@ struct UiLayout {
       visit(o, c.size_ * -0.5f, c.size_, o.localToWorld(), 1, shown, true, visible);
       return;
     }
+    // The canvas covers the screen but for its safe insets (a rectangle of at least one pixel).
+    ScreenInsets in = rt.safeInsets();
+    Vec2 full = rt.screenSize();
+    Vec2 low{std::min(in.left, full.x - 1), std::min(in.bottom, full.y - 1)};
+    Vec2 screen{std::max(1.0f, full.x - low.x - in.right), std::max(1.0f, full.y - low.y - in.top)};
     Vec2 ref = c.referenceResolution;
     float byWidth = ref.x > 0 ? screen.x / ref.x : 1, byHeight = ref.y > 0 ? screen.y / ref.y : 1;
     float s = c.scaleMode == CanvasScale::MatchWidth    ? byWidth
@@ -204,7 +209,7 @@ struct UiLayout {
     s = std::max(s, 1e-6f);  // a window minimised to nothing must not divide by zero
     c.scale_ = s;
     c.size_ = screen / s;
-    Vec3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
+    Vec3 centre{low.x + screen.x * 0.5f, low.y + screen.y * 0.5f, 0};
     if (o.position() != centre) o.setPosition(centre);
     if (o.rotation() != Quat{}) o.setRotation({});
     o.setLocalScale({s, s, 1});
@@ -317,7 +322,7 @@ void UiSystem::layout() {
     return a->worldSpace ? depth(a) > depth(b) : a->sortOrder < b->sortOrder;
   });
   nodes_.clear();
-  for (Canvas* c : order) UiLayout::canvas(*c, c->object().runtime()->screenSize(), &nodes_);
+  for (Canvas* c : order) UiLayout::canvas(*c, *c->object().runtime(), &nodes_);
 }
 
 const UiNode* UiSystem::catcherAt(Vec2 pixel) const {
@@ -359,6 +364,11 @@ void UiSystem::handlePointer(Input& in) {
                         size.x);
       s->value = s->minValue + (s->maxValue - s->minValue) * t;
     }
+  }
+  // A cancelled touch lets go of what it pressed without clicking it.
+  if (in.pointerCancelled() && !in.rawPointerReleased()) {
+    pressed_ = nullptr;
+    dragging_ = nullptr;
   }
   if (in.rawPointerReleased()) {
     Component* c = pressed_.get();
@@ -424,7 +434,7 @@ ScreenRect screenRectOf(const Object& o) {
   Canvas* c = canvasOf(o);
   Vec2 min, size;
   if (!c || !o.runtime()) return {};
-  UiLayout::canvas(*c, o.runtime()->screenSize(), nullptr);
+  UiLayout::canvas(*c, *o.runtime(), nullptr);
   if (!UiLayout::localRect(o, min, size)) return {};
   Mat4 world = o.localToWorld();
   ScreenRect r{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};

@@ -151,6 +151,20 @@ TEST_F(UiTest, CanvasScaleModes) {
   }
 }
 
+TEST_F(UiTest, ScreenCanvasesStayInsideTheSafeInsets) {
+  Object* top = rect("Top", canvas, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 100});
+  Object* bottom = rect("Bottom", canvas, {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0}, {200, 100});
+  // 540 x 960 with 40 px off the top and 20 px off the bottom: 540 x 900 left, which a 1080 x 1920
+  // canvas fits by its height (900 / 1920).
+  rt.setSafeInsets({.left = 0, .right = 0, .top = 40, .bottom = 20});
+  float s = 900.0f / 1920;
+  expectRect(screenRectOf(*top), {{0, 920 - 100 * s}, {540, 920}}, "top bar under the notch");
+  expectRect(screenRectOf(*bottom), {{270 - 100 * s, 20}, {270 + 100 * s, 20 + 100 * s}},
+             "bottom button above the home indicator");
+  rt.setSafeInsets({});
+  expectRect(screenRectOf(*bottom), {{220, 0}, {320, 50}}, "no insets: the whole screen");
+}
+
 TEST_F(UiTest, WorldPositionIsThePivotInPixelsBothWays) {
   Object* marker = box("Marker", canvas);
   frames();
@@ -198,6 +212,18 @@ TEST_F(UiTest, ClickRunsBindingsOnlyForPressAndReleaseOnTheButton) {
   rt.input().pointerUp(on);
   frames();
   EXPECT_EQ(probe->calls.size(), 2u) << "dragging off or onto the button does not click";
+
+  rt.input().pointerDown(on);
+  frames();
+  rt.input().pointerCancel();
+  frames();
+  EXPECT_FALSE(b->pressed());
+  rt.input().pointerDown(on);
+  rt.input().pointerCancel();
+  frames();
+  rt.input().pointerUp(on);
+  frames();
+  EXPECT_EQ(probe->calls.size(), 2u) << "a cancelled touch, later or within its frame, does not click";
 }
 
 // A drawn frame lays out once, and a finger held into the next frame uses that layout: it must not
