@@ -36,8 +36,7 @@ void LevelResults::finished(Runtime& rt, bool won) {
   if (LevelManager* levels = LevelManager::instance.get()) {
     r.level = levels->level;
     if (!levels->levelPrefabList.empty()) {
-      int n = int(levels->levelPrefabList.size());
-      const std::string& path = levels->levelPrefabList[size_t(((levels->level % n) + n) % n)].path();
+      const std::string& path = levels->levelPrefabList[size_t(levels->templateIndex())].path();
       r.templateName = path.substr(path.find_last_of('/') + 1);
     }
     if (Object* level = levels->currentLevel.get()) {

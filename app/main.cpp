@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/describe.h"
+#include "app/balance.h"
 #include "app/host.h"
 #include "app/options.h"
 #include "app/session.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     return errors.empty() ? 0 : 1;
   }
   if (options->describe) return describeTypes(options->describeType);
+  if (options->balance) return runBalance(*options);
   if (options->headless) return runHeadless(*options);
   return runWindow(*options);
 }

@@ -15,6 +15,7 @@ const char* usage() {
          "                [--size WxH] [--stats] [--bot SKILL --levels N] [--sound]\n"
          "       ringduel --check DIR                                  check content files\n"
          "       ringduel --describe [TYPE]         component types: fields, kinds, defaults\n"
+         "       ringduel --balance [--seeds N] [--levels N]           measure every level with bots\n"
          "options for all: --content DIR (the content folder)\n";
 }
 
@@ -56,6 +57,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     else if (a == "--log-times") o.logTimes = true;
     else if (a == "--stats") o.stats = true;
     else if (a == "--sound") o.sound = true;
+    else if (a == "--balance") o.balance = true;
     else if (a == "--check") { const char* v = value("a folder"); if (!v) return {}; o.checkDir = v; }
     else if (a == "--scene") { const char* v = value("a scene file"); if (!v) return {}; o.scene = v; }
     else if (a == "--input") { const char* v = value("an input file"); if (!v) return {}; o.inputFile = v; }
@@ -80,6 +82,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
       if (!whole("a seed", 0, std::numeric_limits<uint64_t>::max(), o.seed)) return {};
     } else if (a == "--levels") {
       if (!whole("a level count", 1, kMaxLevels, o.levels)) return {};
+    } else if (a == "--seeds") {
+      if (!whole("a seed count", 1, 1000, o.seeds)) return {};
     } else if (a == "--size") {
       const char* v = value("WIDTHxHEIGHT");
       if (!v) return {};
@@ -104,7 +108,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     error = "give --seconds or --frames, not both";
     return {};
   }
-  if (o.levels && o.bot.empty()) {
+  if (o.levels && o.bot.empty() && !o.balance) {
     error = "--levels counts the levels a bot plays: give --bot SKILL too";
     return {};
   }

@@ -30,7 +30,9 @@ struct Options {
   bool stats = false;             // --stats: frame-time figures
   bool sound = false;             // --sound: headless too plays through the sound card, in real time
   std::string bot;                // --bot SKILL (0..1, "perfect", "none")
-  int levels = 0;                 // --levels N: stop after N finished levels
+  int levels = 0;                 // --levels N: stop after N finished levels (--balance: the first N)
+  bool balance = false;           // --balance: every level played by bots of several skills
+  int seeds = 0;                  // --seeds N: plays per level and skill for --balance
   std::string contentRoot;        // --content DIR (default: the installed content folder)
 };
 

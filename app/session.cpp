@@ -22,6 +22,7 @@ void ConsolePrinter::stamp() {
 
 void ConsolePrinter::line(std::string_view text) {
   ++lines;
+  if (quiet) return;
   stamp();
   // The text itself is never changed; only a terminal gets the markup as colour.
   std::string shown = colour_ ? markupToAnsi(text) : std::string(text);
@@ -35,6 +36,7 @@ void ConsolePrinter::progression(ProgressStatus s, std::string_view name) {
   if (s == ProgressStatus::Fail) ++failed;
   if (rt_ && s == ProgressStatus::Start) results.started(*rt_);
   if (rt_ && s != ProgressStatus::Start) results.finished(*rt_, s == ProgressStatus::Complete);
+  if (quiet) return;
   stamp();
   std::printf("analytics: %s \"%.*s\"\n", progressName(s), int(name.size()), name.data());
   if (tellStory && rt_ && s != ProgressStatus::Start) {
@@ -46,6 +48,7 @@ void ConsolePrinter::progression(ProgressStatus s, std::string_view name) {
 
 void ConsolePrinter::impact(HapticStrength s) {
   ++impacts;
+  if (quiet) return;
   stamp();
   std::printf("haptic: %s\n", hapticName(s));
   if (alsoHaptics) alsoHaptics->impact(s);

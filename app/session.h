@@ -30,6 +30,7 @@ class ConsolePrinter : public LogSink, public AnalyticsSink, public HapticsSink,
   AnalyticsSink* alsoAnalytics = nullptr;
   HapticsSink* alsoHaptics = nullptr;
   AudioOutput* alsoAudio = nullptr;
+  bool quiet = false;  // counts without printing (the balance runs)
   size_t lines = 0, events = 0, impacts = 0, sounds = 0;
   int completed = 0, failed = 0;
   LevelResults results;    // one per finished level

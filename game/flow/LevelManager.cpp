@@ -44,10 +44,7 @@ void LevelManager::Spawn() {
     log("<color=orange><b>(!) Couldn't find level in the Level List.</b> </color>");
     return;
   }
-  // The remainder of a negative level would not index the list; the non-negative one repeats it too.
-  int count = int(levelPrefabList.size());
-  int index = (level % count + count) % count;
-  Object* clone = instantiate(levelPrefabList[size_t(index)]);
+  Object* clone = instantiate(levelPrefabList[size_t(templateIndex())]);
   currentLevel = clone;
   if (clone) {
     clone->setActive(true);
@@ -66,6 +63,14 @@ void LevelManager::Spawn() {
   if (GameManager::instance) GameManager::instance->player = componentRef<PlayerDisplay>(*spawned);
 }
 
+int LevelManager::templateIndex() const {
+  int count = int(levelPrefabList.size());
+  // The remainder of a negative level would not index the list; the non-negative one repeats it too.
+  if (level < count) return (level % count + count) % count;
+  int from = std::clamp(repeatFrom, 0, count - 1);
+  return from + (level - count) % (count - from);
+}
+
 void LevelManager::IncreaseLevel() {
   if (level < std::numeric_limits<int>::max()) ++level;  // saturate: a wrapped index would reset progress
   prefs().setInt("Level", level);
@@ -80,7 +85,7 @@ void LevelManager::ResetCamera() {}
 
 void LevelManager::describe(TypeBuilder<LevelManager>& t) {
   RD_FIELDS(LevelManager, finishPlatform, objectList, levelPrefabList, currentLevel, moneyPrefab,
-            playerPrefab, testGlassPos, player, person, level, glassMode, barClose, _area)
+            playerPrefab, testGlassPos, player, person, level, glassMode, barClose, repeatFrom, _area)
       .op("SetLevel", &LevelManager::SetLevel)
       .op("ResetLevel", &LevelManager::ResetLevel)
       .op("Spawn", &LevelManager::Spawn)

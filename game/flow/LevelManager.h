@@ -1,7 +1,8 @@
 // LevelManager — the level: its zero-based index (stored under the preference key "Level"), the
 // level templates, the clone of the current one, and objectList, every scene object that belongs to
 // the current level. SetLevel destroys the old level's objects and spawns the template for the index;
-// the templates repeat when the index runs past the list.
+// past the end of the list the templates repeat from repeatFrom (0: the whole list again), while the
+// label keeps counting.
 //
 // Behaviours whose objects leave the level's hierarchy (the bar on the camera rig, thrown rings, the
 // glass, the water splash, the characters' markers) add them to objectList themselves, at the moment
@@ -33,6 +34,7 @@ class LevelManager : public Behaviour {
   int level = 0;                          // zero-based; loaded from "Level" on creation
   bool glassMode = false;                 // the glass visibly moves; the HUD's glass panel hides
   bool barClose = false;                  // the timing bar hides and keys 1 and 2 shoot instead
+  int repeatFrom = 0;                     // the first template played again after the last one
   Ref<GameAreaDisplay> _area;             // the current level's duel arena
 
   void onCreate() override;
@@ -44,6 +46,8 @@ class LevelManager : public Behaviour {
   void IncreaseLevel();
   void ResetList(std::vector<Ref<Object>>& list);
   void ResetCamera();
+  // The template for `level`: itself within the list, after it the run from repeatFrom to the end.
+  int templateIndex() const;
 
   static void describe(TypeBuilder<LevelManager>& t);
 };

@@ -159,6 +159,28 @@ TEST(FlowLevels, StoredIndexPicksTheTemplateAndTheLabel) {
   }
 }
 
+TEST(FlowLevels, PastTheEndTheListRepeatsFromItsRepeatPointAndTheLabelCounts) {
+  struct Case {
+    int stored, templates, repeatFrom, expectTemplate;
+  } cases[] = {
+      {4, 5, 2, 4},                               // the last one of the list
+      {5, 5, 2, 2},                               // then from the repeat point
+      {7, 5, 2, 4},  {8, 5, 2, 2}, {9, 3, 7, 2},  // a repeat point past the list repeats the last one
+      {6, 3, -1, 0},                              // and one before it the whole list
+  };
+  for (const Case& c : cases) {
+    MemoryPrefStore store;
+    store.setInt("Level", c.stored);
+    FlowScene s(store, c.templates);
+    s.levels->repeatFrom = c.repeatFrom;
+    s.frames(1);
+    ASSERT_TRUE(s.level()) << "stored " << c.stored;
+    EXPECT_EQ(s.level()->templateIndex, c.expectTemplate)
+        << "stored " << c.stored << ", from " << c.repeatFrom;
+    EXPECT_EQ(s.label(), "Level " + std::to_string(c.stored + 1));
+  }
+}
+
 TEST(FlowLevels, EmptyTemplateListLogsAndSpawnsNothing) {
   MemoryPrefStore store;
   FlowScene s(store, 0);

@@ -1,0 +1,299 @@
+#include "app/balance.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/bot.h"
+#include "app/session.h"
+#include "game/duel/GameAreaDisplay.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "platform/core/runtime.h"
+
+namespace rd::app {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr double kGiveUpSeconds = 300;
+constexpr int kDefaultSeeds = 8;
+constexpr const char* kChart = "balance.svg";
+
+struct Skill {
+  const char* name;
+  const char* colour;  // in the chart
+};
+constexpr Skill kSkills[] = {
+    {"none", "#9a8f86"}, {"0.3", "#e0524a"}, {"0.5", "#f0a04b"}, {"0.8", "#3ccb62"}, {"perfect", "#3fa9f5"}};
+constexpr int kSkillCount = int(std::size(kSkills));
+
+// One level played once: whether the player won, how long it took, and whether it was a duel.
+struct Play {
+  bool won = false;
+  bool duel = false;
+  double seconds = kGiveUpSeconds;
+};
+
+// Plays level `level` from its start with one bot; nullopt when the content does not load.
+std::optional<Play> play(const Options& base, int level, float skill, uint64_t seed) {
+  Options o = base;
+  o.seed = seed;
+  Session session(o, nullptr);
+  session.printer().quiet = true;
+  Runtime& rt = session.runtime();
+  rt.prefs().setInt("Level", level);
+  if (!session.start()) return std::nullopt;
+  Bot bot(skill, seed);
+  ConsolePrinter& printer = session.printer();
+  std::optional<double> started;
+  Play p;
+  while (!started || rt.time().time - *started < kGiveUpSeconds) {
+    bot.beforeFrame(rt, printer.completed + printer.failed);
+    rt.frame(kFrame);
+    GameManager* game = GameManager::instance.get();
+    if (!started && game && game->isGameRunning) started = rt.time().time;
+    if (printer.completed + printer.failed > 0) {
+      nlohmann::ordered_json first = printer.results.json().at(0);
+      p.won = first["won"];
+      p.duel = first["kind"] == "duel";
+      p.seconds = first["seconds"];
+      return p;
+    }
+    if (!started && rt.time().time > 60) break;  // never started: nothing to measure
+  }
+  LevelManager* levels = LevelManager::instance.get();
+  p.duel = levels && levels->_area;
+  return p;
+}
+
+// Every level's plays for one skill, one child process per skill so that the cores share the work
+// (a runtime is one per process). Each play comes back as a line "won duel seconds".
+struct Runs {
+  std::vector<std::vector<Play>> byLevel;  // [level][seed]
+};
+
+bool playAll(const Options& o, int levels, int seeds, std::vector<Runs>& out) {
+  std::vector<std::pair<pid_t, FILE*>> children;
+  for (const Skill& s : kSkills) {
+    std::string error;
+    float skill = *Bot::parseSkill(s.name, error);
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      close(fds[0]);
+      FILE* to = fdopen(fds[1], "w");
+      for (int level = 0; level < levels; ++level)
+        for (int seed = 1; seed <= seeds; ++seed) {
+          std::optional<Play> p = play(o, level, skill, uint64_t(seed));
+          if (!p) _exit(2);
+          std::fprintf(to, "%d %d %.4f\n", p->won ? 1 : 0, p->duel ? 1 : 0, p->seconds);
+        }
+      std::fclose(to);
+      _exit(0);
+    }
+    close(fds[1]);
+    children.push_back({pid, fdopen(fds[0], "r")});
+  }
+  bool ok = true;
+  out.assign(kSkillCount, {});
+  for (int i = 0; i < kSkillCount; ++i) {
+    auto [pid, from] = children[size_t(i)];
+    out[size_t(i)].byLevel.assign(size_t(levels), {});
+    for (int level = 0; level < levels; ++level)
+      for (int seed = 0; seed < seeds; ++seed) {
+        int won = 0, duel = 0;
+        double seconds = 0;
+        if (std::fscanf(from, "%d %d %lf", &won, &duel, &seconds) != 3) ok = false;
+        out[size_t(i)].byLevel[size_t(level)].push_back({won == 1, duel == 1, seconds});
+      }
+    std::fclose(from);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  return ok;
+}
+
+// The value below which a share q of the sorted values lie (nearest rank).
+double quantile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  size_t rank = size_t(std::ceil(q * double(v.size())));
+  return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+}
+
+struct Cell {
+  double wins = 0;  // share, 0..1
+  double median = 0, p90 = 0;
+  bool duel = false;
+};
+
+Cell summarise(const std::vector<Play>& plays) {
+  Cell c;
+  std::vector<double> seconds;
+  int won = 0;
+  for (const Play& p : plays) {
+    won += p.won ? 1 : 0;
+    c.duel = c.duel || p.duel;
+    seconds.push_back(p.seconds);
+  }
+  c.wins = double(won) / double(plays.size());  // exactly 1 when every play was won
+  c.median = quantile(seconds, 0.5);
+  c.p90 = quantile(seconds, 0.9);
+  return c;
+}
+
+// Checks the targets on the duel levels; prints one line per target, true when all hold.
+bool checkTargets(const std::vector<std::vector<Cell>>& cells) {
+  std::vector<size_t> duels;
+  for (size_t l = 0; l < cells.size(); ++l)
+    if (cells[l][0].duel || cells[l][kSkillCount - 1].duel) duels.push_back(l);
+  bool all = true;
+  auto report = [&](bool ok, const std::string& target, const std::string& misses) {
+    all = all && ok;
+    std::printf("  %-4s %s%s\n", ok ? "ok" : "MISS", target.c_str(), ok ? "" : (": " + misses).c_str());
+  };
+  auto levelName = [](size_t l) { return std::to_string(l + 1); };
+  std::string misses;
+  constexpr int kPerfect = kSkillCount - 1, kGood = kSkillCount - 2;
+  for (size_t l : duels) {
+    const Cell& c = cells[l][kPerfect];
+    if (c.wins < 1 || c.median < 20 || c.p90 > 45) misses += " " + levelName(l);
+  }
+  report(misses.empty(), "a perfect player wins every duel level in 20-45 s", "level" + misses);
+  misses.clear();
+  size_t third = std::max<size_t>(1, duels.size() / 3);
+  for (size_t i = 0; i < duels.size(); ++i) {
+    double w = cells[duels[i]][kGood].wins;
+    if (i < third && w < 0.9) misses += " " + levelName(duels[i]);
+    if (i >= duels.size() - third && (w < 0.35 || w > 0.65)) misses += " " + levelName(duels[i]);
+  }
+  report(misses.empty(), "0.8 wins the first third of the duels >= 90 %, the last third 35-65 %",
+         "level" + misses);
+  misses.clear();
+  for (size_t l : duels)
+    for (int s = 0; s < kSkillCount; ++s)
+      if (cells[l][size_t(s)].p90 > 90) misses += " " + levelName(l) + "/" + kSkills[s].name;
+  report(misses.empty(), "no duel level's p90 exceeds 90 s for any skill", "level/skill" + misses);
+  misses.clear();
+  for (size_t i = 1; i < duels.size(); ++i)
+    if (cells[duels[i]][kGood].wins > cells[duels[i - 1]][kGood].wins + 0.15)
+      misses += " " + levelName(duels[i]);
+  report(misses.empty(), "the curve rises steadily (0.8 wins never up by more than 15 points)",
+         "level" + misses);
+  return all;
+}
+
+// Two panels over the levels: the share of wins, and the median (solid) and p90 (dashed) seconds.
+void writeChart(const std::vector<std::vector<Cell>>& cells, int seeds) {
+  std::ofstream svg(kChart);
+  const double w = 320, h = 200, left = 40, top = 30, gap = 60;
+  size_t n = cells.size();
+  double maxSeconds = 30;
+  for (auto& row : cells)
+    for (auto& c : row) maxSeconds = std::max(maxSeconds, c.p90);
+  maxSeconds = std::ceil(maxSeconds / 30) * 30;
+  auto x = [&](double panel, size_t l) {
+    return left + panel * (w + gap) + (n > 1 ? w * double(l) / double(n - 1) : w / 2);
+  };
+  svg << "<svg xmlns='http://www.w3.org/2000/svg' width='" << left + 2 * w + gap + 90 << "' height='"
+      << top + h + 40
+      << "' font-family='DejaVu Sans, sans-serif' font-size='11'>\n<rect width='100%' height='100%' "
+         "fill='#fffaf2'/>\n";
+  const char* titles[] = {"wins (share of seeds)", "seconds: median (solid), p90 (dashed)"};
+  for (int panel = 0; panel < 2; ++panel) {
+    double x0 = left + panel * (w + gap);
+    svg << "<text x='" << x0 << "' y='18'>" << titles[panel] << "</text>\n<rect x='" << x0 << "' y='" << top
+        << "' width='" << w << "' height='" << h << "' fill='none' stroke='#bbb'/>\n";
+    for (int tick = 0; tick <= 3; ++tick) {
+      double value = panel == 0 ? tick / 3.0 : maxSeconds * tick / 3.0;
+      double y = top + h - h * tick / 3.0;
+      svg << "<text x='" << x0 - 4 << "' y='" << y + 4 << "' text-anchor='end'>"
+          << (panel == 0 ? std::to_string(int(std::lround(value * 100))) + "%" : std::to_string(int(value)))
+          << "</text>\n";
+    }
+    for (size_t l = 0; l < n; ++l)
+      svg << "<text x='" << x(panel, l) << "' y='" << top + h + 14 << "' text-anchor='middle'>" << l + 1
+          << "</text>\n";
+  }
+  svg << "<text x='" << left << "' y='" << top + h + 32 << "'>level (" << seeds
+      << " seeds per skill)</text>\n";
+  for (int s = 0; s < kSkillCount; ++s) {
+    auto line = [&](int panel, auto value, const char* dash) {
+      svg << "<polyline fill='none' stroke='" << kSkills[s].colour << "' stroke-width='2' " << dash
+          << " points='";
+      for (size_t l = 0; l < n; ++l)
+        svg << x(panel, l) << "," << top + h - h * value(cells[l][size_t(s)]) << " ";
+      svg << "'/>\n";
+    };
+    line(
+        0, [](const Cell& c) { return c.wins; }, "");
+    line(
+        1, [&](const Cell& c) { return c.median / maxSeconds; }, "");
+    line(
+        1, [&](const Cell& c) { return c.p90 / maxSeconds; }, "stroke-dasharray='4 3'");
+    double ly = top + 10 + 16 * s, lx = left + 2 * w + gap + 10;
+    svg << "<line x1='" << lx << "' y1='" << ly << "' x2='" << lx + 18 << "' y2='" << ly << "' stroke='"
+        << kSkills[s].colour << "' stroke-width='2'/><text x='" << lx + 24 << "' y='" << ly + 4 << "'>"
+        << kSkills[s].name << "</text>\n";
+  }
+  svg << "</svg>\n";
+}
+
+}  // namespace
+
+int runBalance(const Options& o) {
+  int seeds = o.seeds > 0 ? o.seeds : kDefaultSeeds;
+  int levels = 0;
+  {
+    Session probe(o, nullptr);
+    probe.printer().quiet = true;
+    if (!probe.start()) return 2;
+    probe.runtime().frame(kFrame);
+    LevelManager* manager = LevelManager::instance.get();
+    levels = manager ? int(manager->levelPrefabList.size()) : 0;
+  }
+  if (o.levels > 0) levels = std::min(levels, o.levels);
+  if (levels == 0) {
+    std::fprintf(stderr, "balance: the game scene has no level list\n");
+    return 2;
+  }
+  std::printf(
+      "balance: %d levels x %d skills x %d seeds; wins and game seconds from tap-to-play to the end\n",
+      levels, kSkillCount, seeds);
+  std::vector<Runs> runs;
+  if (!playAll(o, levels, seeds, runs)) {
+    std::fprintf(stderr, "balance: a play could not run (the content did not load)\n");
+    return 2;
+  }
+  std::vector<std::vector<Cell>> cells(static_cast<size_t>(levels));
+  std::printf("%-6s", "level");
+  for (const Skill& s : kSkills) std::printf("  %-17s", s.name);
+  std::printf("\n%-6s", "");
+  for (int s = 0; s < kSkillCount; ++s) std::printf("  %4s %5s %5s  ", "win", "med", "p90");
+  std::printf("\n");
+  for (int l = 0; l < levels; ++l) {
+    for (int s = 0; s < kSkillCount; ++s)
+      cells[size_t(l)].push_back(summarise(runs[size_t(s)].byLevel[size_t(l)]));
+    std::printf("%-6s", (std::to_string(l + 1) + (cells[size_t(l)][0].duel ? "" : "*")).c_str());
+    for (const Cell& c : cells[size_t(l)])
+      std::printf("  %3.0f%% %5.1f %5.1f  ", c.wins * 100, c.median, c.p90);
+    std::printf("\n");
+  }
+  std::printf("(* no duel arena: no duration targets)\ntargets:\n");
+  bool met = checkTargets(cells);
+  writeChart(cells, seeds);
+  std::printf("balance: chart written to %s\n", kChart);
+  return met ? 0 : 1;
+}
+
+}  // namespace rd::app

@@ -1,0 +1,43 @@
+// ringduel --balance as a player of the tool runs it: the table, the targets and the chart.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/run_program.h"
+
+namespace {
+
+TEST(Balance, TwoLevelsGiveATableTargetsAndAChart) {
+  std::remove("balance.svg");  // the chart goes to the current folder, the test's own
+  rd::testing::ProgramRun r = rd::testing::runRingduel("--balance --seeds 1 --levels 2");
+  ASSERT_TRUE(r.status == 0 || r.status == 1) << r.out;
+  EXPECT_NE(r.out.find("balance: 2 levels x 5 skills x 1 seeds"), std::string::npos) << r.out;
+  // Level 1: the bot that never taps loses, the perfect one wins.
+  std::smatch row;
+  ASSERT_TRUE(std::regex_search(r.out, row, std::regex("\n1 +(\\d+)% .* (\\d+)% +[0-9.]+ +[0-9.]+ *\n")))
+      << r.out;
+  EXPECT_EQ(row[1], "0") << "none";
+  EXPECT_EQ(row[2], "100") << "perfect";
+  EXPECT_NE(r.out.find("\n2 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("a perfect player wins every duel level"), std::string::npos) << r.out;
+  std::stringstream svg;
+  svg << std::ifstream("balance.svg").rdbuf();
+  EXPECT_EQ(svg.str().rfind("<svg", 0), 0u) << "the chart";
+  size_t lines = 0;
+  for (size_t at = 0; (at = svg.str().find("<polyline", at)) != std::string::npos; ++at) ++lines;
+  EXPECT_EQ(lines, 15u) << "wins, median and p90 for each of five skills";
+}
+
+TEST(Balance, BadSeedsAreRefused) {
+  for (const char* seeds : {"0", "1.5", "many"}) {
+    rd::testing::ProgramRun r = rd::testing::runRingduel(std::string("--balance --seeds ") + seeds);
+    EXPECT_EQ(r.status, 2) << seeds;
+    EXPECT_NE(r.out.find("--seeds"), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace
