@@ -1,8 +1,8 @@
 // ringduel — plays the game in a window, headless, checks the content files or describes their types.
 #include <cstdio>
 
-#include "app/describe.h"
 #include "app/balance.h"
+#include "app/describe.h"
 #include "app/host.h"
 #include "app/options.h"
 #include "app/session.h"

@@ -37,8 +37,8 @@ TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
     int duel;         // the duel's number, as its level template names it
     int reach;        // the track runs -reach .. reach
     float bandWidth;  // the band's width in the bar's units, as once written by hand per level
-  } cases[] = {
-      {0, 1, 3, 0.4325f}, {1, 2, 3, 0.3612f}, {3, 3, 4, 0.3254f}, {4, 4, 4, 0.2895f}, {6, 5, 5, 0.2535f}};
+  } cases[] = {{0, 1, 3, 0.4325f}, {1, 2, 3, 0.3612f}, {3, 3, 3, 0.3254f},  {4, 4, 3, 0.2895f},
+               {6, 5, 3, 0.2895f}, {8, 6, 4, 0.2535f}, {12, 10, 3, 0.1813f}};
   for (const Case& c : cases) {
     SCOPED_TRACE("level index " + std::to_string(c.level));
     MemoryPrefStore store;
@@ -75,7 +75,7 @@ TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
 // (which shows no glass slots) in between.
 TEST(ShippedLevels, NextLevelRebuildsTheHudSlots) {
   MemoryPrefStore store;
-  store.setInt("Level", 1);  // seven slots, a runner, then nine
+  store.setInt("Level", 6);  // seven slots, a runner, then nine
   RecordingLog log;
   Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
   ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
