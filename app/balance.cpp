@@ -251,7 +251,10 @@ void writeChart(const std::vector<std::vector<Cell>>& cells, int seeds) {
 
 }  // namespace
 
-int runBalance(const Options& o) {
+int runBalance(const Options& options) {
+  // The levels live in the game scene; the title before it has nothing to measure.
+  Options o = options;
+  if (o.scene.empty()) o.scene = "scenes/game.json";
   int seeds = o.seeds > 0 ? o.seeds : kDefaultSeeds;
   int levels = 0;
   {

@@ -56,6 +56,7 @@ void ConsolePrinter::impact(HapticStrength s) {
 
 void ConsolePrinter::play(std::string_view sound, float gain, float pitch) {
   ++sounds;
+  if (quiet) return;
   stamp();
   std::printf("sound: %.*s\n", int(sound.size()), sound.data());
   if (alsoAudio) alsoAudio->play(sound, gain, pitch);
@@ -64,6 +65,7 @@ void ConsolePrinter::play(std::string_view sound, float gain, float pitch) {
 void ConsolePrinter::music(std::string_view sound, float gain) {
   if (sound != music_) {
     music_ = sound;
+    if (quiet) return;
     stamp();
     std::printf("music: %.*s\n", sound.empty() ? 3 : int(sound.size()), sound.empty() ? "off" : sound.data());
   }
