@@ -220,8 +220,6 @@ try {
     expect(problems.length === 0, problems.join('\n'));
   });
 
-  await check('the first finger counts; a touch tap on tap-to-play starts the game; the F key fails the level', async () => {
-
   await check('the HUD keeps inside the safe area: the label below the notch, the button above the home bar', async () => {
     const cdp = await phone.newCDPSession(page);
     // A UI object's pivot in device pixels from the bottom: the canvas's own transform is the screen's.
