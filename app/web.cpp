@@ -2,8 +2,9 @@
 // animation frame of the browser.
 //
 // The page sizes the canvas in CSS pixels; the host makes the drawing buffer that size times the
-// device pixel ratio, capped and lowered on a slow device (app/pixel_ratio.h), so the game works in
-// real device pixels like the window does; the user interface keeps inside the screen's safe insets.
+// device pixel ratio, capped and lowered on a slow device (app/pixel_ratio.h). The game works in
+// device pixels at the capped ratio like the window does, whatever the buffer came down to; the user
+// interface keeps inside the screen's safe insets.
 // It measures the canvas at start, after the window's resize events (rotation, zoom, the browser's
 // bars) and when the ratio goes down, not every frame: asking the page for a layout each frame costs
 // time on a phone. Input is the page's (backend/web/web_input.h), services are the browser's
@@ -210,22 +211,27 @@ EM_BOOL WebHost::onContextRestored(int, const void*, void* self) {
   return EM_FALSE;
 }
 
+// The drawing buffer follows the lowered ratio; the game's screen, input and safe insets stay at the
+// layout ratio (the renderer stretches the interface over the buffer).
 void WebHost::fitCanvas() {
   resized_ = false;
   double cssWidth = 0, cssHeight = 0;
   emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
   double ratio = pixelRatio_.ratioFor(emscripten_get_device_pixel_ratio());
+  double game = pixelRatio_.layoutRatio();
   int width = std::max(1, int(std::lround(cssWidth * ratio)));
   int height = std::max(1, int(std::lround(cssHeight * ratio)));
   if (width != width_ || height != height_) {
     width_ = width;
     height_ = height;
     emscripten_set_canvas_element_size(kCanvas, width, height);
-    session_->runtime().setScreenSize({float(width), float(height)});
   }
-  input_->setCanvasSize(cssWidth, cssHeight, width_, height_);
+  Vec2 screen{float(std::max(1L, std::lround(cssWidth * game))),
+              float(std::max(1L, std::lround(cssHeight * game)))};
+  if (screen != session_->runtime().screenSize()) session_->runtime().setScreenSize(screen);
+  input_->setCanvasSize(cssWidth, cssHeight, int(screen.x), int(screen.y));
   web::Insets in = web::safeInsets(kCanvas);
-  double x = cssWidth > 0 ? width_ / cssWidth : 1, y = cssHeight > 0 ? height_ / cssHeight : 1;
+  double x = cssWidth > 0 ? screen.x / cssWidth : 1, y = cssHeight > 0 ? screen.y / cssHeight : 1;
   session_->runtime().setSafeInsets({.left = float(in.left * x),
                                      .right = float(in.right * x),
                                      .top = float(in.top * y),

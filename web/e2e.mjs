@@ -448,6 +448,7 @@ try {
       await firstFrame(visit);
       const failed = await visit.evaluate(() => window.ringduel.failed);
       expect(!failed, `offline, the page says: ${failed}`);
+      await gameScene(visit);  // the title first, then the game scene from the offline copy
       expect(await levelLabel(visit) === 'Level 1', `offline, the game shows "${await levelLabel(visit)}"`);
     } finally {
       stop(own.server);

@@ -358,7 +358,8 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
   glDisable(GL_CULL_FACE);
   s.drawQuads(s.worldQuads, viewProjection);
   glDisable(GL_DEPTH_TEST);
-  s.drawQuads(s.screenQuads, Mat4::orthographic(0, float(width), 0, float(height), -1, 1));
+  Vec2 screen = f.screenSize.x > 0 && f.screenSize.y > 0 ? f.screenSize : Vec2{float(width), float(height)};
+  s.drawQuads(s.screenQuads, Mat4::orthographic(0, screen.x, 0, screen.y, -1, 1));
 
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

@@ -127,6 +127,9 @@ struct RenderFrame {
   std::vector<QuadDraw> quads;
   std::vector<LineDraw> lines;
   std::vector<ScreenQuad> screen;
+  // The pixel size the screen quads are laid out in; the renderer stretches it over the drawing
+  // buffer, which may have fewer pixels (a browser lowering its resolution). Zero: the buffer's own.
+  Vec2 screenSize;
 
   void clear() {
     meshes.clear();

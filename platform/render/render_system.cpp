@@ -143,6 +143,7 @@ void RenderSystem::run(Phase phase, float dt) {
   // Handed over in an earlier render phase this frame; a frame without a hand-over has none.
   std::swap(frame_.screen, overlay_);
   overlay_.clear();
+  frame_.screenSize = runtime().screenSize();
   buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 

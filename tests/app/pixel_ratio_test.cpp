@@ -36,6 +36,7 @@ TEST(PixelRatioCap, SlowFramesLowerTheRatioToOneAndFastOnesKeepIt) {
   for (double e : expected) {
     second(cap, 1.0 / 8);  // 8 frames a second
     EXPECT_DOUBLE_EQ(cap.ratioFor(3), e);
+    EXPECT_DOUBLE_EQ(cap.layoutRatio(), 2) << "the game's own pixels stay where they were";
   }
   EXPECT_FALSE(second(cap, 1.0 / 8)) << "nothing left to lower";
   EXPECT_FALSE(second(cap, 1.0 / 60));
