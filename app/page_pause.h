@@ -11,7 +11,8 @@
 //   if (!pause.paused()) runtime.frame(dt);
 //   showCard(pause.waitsForTap());
 //
-// Pure state, no browser calls: the web host feeds it from the page's events, tests drive it.
+// Pure state, no browser calls: the web host feeds it from the page's events, the window host from
+// the window's focus (setBlurred only), tests drive it.
 #pragma once
 
 namespace rd::app {

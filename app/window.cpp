@@ -1,6 +1,8 @@
 // The window host: plays the game in a GLFW window, the mouse as the finger. Frames follow the
 // display (vsync) and the game's target frame rate; game time advances by the measured frame time,
-// capped so that a stall (a dragged window) does not fling everything forward.
+// capped so that a stall (a dragged window) does not fling everything forward. While the window has
+// lost the focus the game stands still; a level that was running then waits under a "Tap to resume"
+// card for a click, which the game itself never sees (app/page_pause.h).
 #include "backend/desktop/window.h"
 
 #include <chrono>
@@ -11,9 +13,12 @@
 #include "app/frame_stats.h"
 #include "app/host.h"
 #include "app/options.h"
+#include "app/page_pause.h"
+#include "app/resume_card.h"
 #include "app/session.h"
 #include "backend/audio/openal_output.h"
 #include "backend/gl/renderer.h"
+#include "game/flow/GameManager.h"
 #include "platform/render/render.h"
 
 #define GLFW_INCLUDE_NONE
@@ -93,11 +98,26 @@ int runWindow(const Options& o) {
   std::signal(SIGINT, requestStop);
   std::signal(SIGTERM, requestStop);
   FrameStats stats;
+  PagePause pause;
+  RenderFrame still;  // the last picture with the card over it
   Clock::time_point last = Clock::now();
   while (!window->closeRequested() && !g_stop) {
     Clock::time_point frameStart = Clock::now();
-    feed(rt.input(), window->poll());
+    WindowInput in = window->poll();
     int w = window->framebufferWidth(), h = window->framebufferHeight();
+    pause.setBlurred(!in.focused, GameManager::running());
+    if (pause.paused()) {
+      // The click on the card resumes on its release, so neither half reaches the game.
+      if (in.pointerReleased) pause.tapped();
+      still = system->frame();
+      if (pause.waitsForTap()) drawResumeCard(still.screen, rt.screenSize());
+      renderer->render(still, w, h);
+      window->present();
+      last = frameStart;  // no game time passes while paused
+      std::this_thread::sleep_until(frameStart + std::chrono::milliseconds(1000 / 30));
+      continue;
+    }
+    feed(rt.input(), in);
     rt.setScreenSize({float(w), float(h)});
     float dt = std::min(float(msBetween(last, frameStart) / 1000.0), kMaxFrameSeconds);
     last = frameStart;

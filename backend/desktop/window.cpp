@@ -44,6 +44,7 @@ std::unique_ptr<GameWindow> GameWindow::create(const WindowOptions& o, std::stri
   glfwSetKeyCallback(w->window_, onKey);
   glfwSetMouseButtonCallback(w->window_, onMouseButton);
   glfwSetCharCallback(w->window_, onChar);
+  glfwSetWindowFocusCallback(w->window_, onFocus);
   glfwSwapInterval(o.vsync ? 1 : 0);
   return w;
 }
@@ -91,6 +92,10 @@ void GameWindow::onMouseButton(GLFWwindow* win, int button, int action, int) {
   if (action == GLFW_RELEASE) self->pending_.pointerReleased = true;
 }
 
+void GameWindow::onFocus(GLFWwindow* win, int focused) {
+  static_cast<GameWindow*>(glfwGetWindowUserPointer(win))->focused_ = focused == GLFW_TRUE;
+}
+
 WindowInput GameWindow::poll() {
   glfwPollEvents();
   WindowInput in = std::move(pending_);
@@ -103,6 +108,7 @@ WindowInput GameWindow::poll() {
         sy = float(framebufferHeight()) / float(std::max(wh, 1));
   in.pointer = {float(cx) * sx, float(wh - cy) * sy};
   in.pointerHeld = glfwGetMouseButton(window_, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+  in.focused = focused_;
   return in;
 }
 

@@ -40,6 +40,7 @@ struct WindowInput {
   bool pointerReleased = false;  // went up since the previous poll
   std::vector<int> keysPressed;  // GLFW key codes, in the order pressed
   std::string typed;             // UTF-8 text typed; '\b' for Backspace, '\n' for Enter
+  bool focused = true;           // false from the window losing the keyboard focus until it is back
 };
 
 class GameWindow {
@@ -61,9 +62,12 @@ class GameWindow {
   static void onKey(GLFWwindow* w, int key, int scancode, int action, int mods);
   static void onMouseButton(GLFWwindow* w, int button, int action, int mods);
   static void onChar(GLFWwindow* w, unsigned int codepoint);
+  static void onFocus(GLFWwindow* w, int focused);
 
   GLFWwindow* window_ = nullptr;
   WindowInput pending_;
+  // Only a reported loss counts: a window a bare X server never focuses still plays.
+  bool focused_ = true;
 };
 
 }  // namespace rd
