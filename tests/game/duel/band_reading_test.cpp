@@ -55,7 +55,7 @@ TEST(BandReading, CheckWarnsOfABandTheSwingNeverReaches) {
   ASSERT_EQ(std::system(("cp -r " + std::string(RD_CONTENT_DIR) + "/. " + dir.root).c_str()), 0);
   std::string level;
   ASSERT_EQ(Content(dir.root).readFile("levels/duel_1.json", level), "");
-  const std::string band = "\"minGreenAngle\": 78, \"maxGreenAngle\": 102";
+  const std::string band = "\"minGreenAngle\": 75, \"maxGreenAngle\": 105";
   ASSERT_NE(level.find(band), std::string::npos);
   level.replace(level.find(band), band.size(), "\"minGreenAngle\": 95, \"maxGreenAngle\": 120");
   dir.write("levels/duel_unreachable.json", level);

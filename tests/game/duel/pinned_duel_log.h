@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0xa89265d430fa2f32ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x065cfbad8c3d6cbeULL;
 
 }  // namespace rd::testing

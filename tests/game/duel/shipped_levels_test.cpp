@@ -37,8 +37,8 @@ TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
     int duel;         // the duel's number, as its level template names it
     int reach;        // the track runs -reach .. reach
     float bandWidth;  // the band's width in the bar's units, as once written by hand per level
-  } cases[] = {{0, 1, 3, 0.4325f}, {1, 2, 3, 0.3612f}, {3, 3, 3, 0.3254f},  {4, 4, 3, 0.2895f},
-               {6, 5, 3, 0.2895f}, {8, 6, 4, 0.2535f}, {12, 10, 3, 0.1813f}};
+  } cases[] = {{0, 1, 2, 0.5383f}, {1, 2, 2, 0.5208f}, {3, 3, 2, 0.5032f},  {4, 4, 2, 0.4856f},
+               {6, 5, 2, 0.4679f}, {8, 6, 2, 0.4502f}, {12, 10, 2, 0.3790f}};
   for (const Case& c : cases) {
     SCOPED_TRACE("level index " + std::to_string(c.level));
     MemoryPrefStore store;
@@ -75,20 +75,20 @@ TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
 // (which shows no glass slots) in between.
 TEST(ShippedLevels, NextLevelRebuildsTheHudSlots) {
   MemoryPrefStore store;
-  store.setInt("Level", 6);  // seven slots, a runner, then nine
+  store.setInt("Level", 6);  // five slots, a runner, then five again
   RecordingLog log;
   Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
   ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
   rt.frame(kFrame);
   CanvasManager* hud = CanvasManager::instance.get();
-  ASSERT_EQ(hud->glassPosListForUi.size(), 7u);
+  ASSERT_EQ(hud->glassPosListForUi.size(), 5u);
   hud->NextLevel();
   rt.frame(kFrame);
   EXPECT_TRUE(hud->levelSliderImage->object().activeInHierarchy()) << "a runner level shows its progress bar";
   hud->NextLevel();
   rt.frame(kFrame);
-  EXPECT_EQ(indices(hud->glassPosListForUi), (std::vector<int>{-4, -3, -2, -1, 0, 1, 2, 3, 4}));
-  EXPECT_EQ(hud->glassSlotRow->childCount(), 9);
+  EXPECT_EQ(indices(hud->glassPosListForUi), (std::vector<int>{-2, -1, 0, 1, 2}));
+  EXPECT_EQ(hud->glassSlotRow->childCount(), 5) << "the new track's slots only, none left over";
   EXPECT_FALSE(hud->levelSliderImage->object().activeInHierarchy()) << "and hides it when it goes";
 }
 
