@@ -34,7 +34,7 @@ UvRect AtlasLayout::place(const Sprite* sprite) {
   auto it = placed_.find(sprite);
   if (it != placed_.end()) return it->second;
   UvRect uv = white_;
-  const Image& img = sprite->image;
+  const Image& img = sprite->pixels();  // painted here, when first drawn
   if (img.width > 0 && img.height > 0 && !pack(img.rgba.data(), img.width, img.height, uv))
     std::fprintf(stderr, "renderer: sprite atlas is full; '%s' is drawn as a plain colour\n",
                  sprite->name.c_str());

@@ -37,7 +37,7 @@ void drawImage(std::vector<ScreenQuad>& out, const ImageDraw& d) {
     addCut(out, d, r.min.x, r.max.x, r.min.y, r.max.y, 0, 1, 0, 1, cutX);
   } else {
     const Sprite& s = *d.sprite;
-    float w = float(s.image.width), h = float(s.image.height);
+    float w = float(s.width), h = float(s.height);
     // Borders shrink together when the rectangle is smaller than both borders side by side.
     float bx = d.borderScale *
                std::min(1.0f, r.width() / std::max(1.0f, float(s.border[0] + s.border[2]) * d.borderScale));

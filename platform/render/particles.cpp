@@ -120,8 +120,7 @@ void ParticleEmitter::simulate(float dt) {
 
 void ParticleEmitter::appendQuads(std::vector<QuadDraw>& out, const FrameCamera& camera) const {
   Vec3 camRight = camera.rotation * Vec3::right(), camUp = camera.rotation * Vec3::up();
-  float aspect =
-      sprite && sprite->image.width > 0 ? float(sprite->image.height) / float(sprite->image.width) : 1;
+  float aspect = sprite && sprite->width > 0 ? float(sprite->height) / float(sprite->width) : 1;
   for (const Particle& p : particles_) {
     QuadDraw q;
     q.sprite = sprite;

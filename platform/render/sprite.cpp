@@ -5,6 +5,15 @@
 
 namespace rd {
 
+const Image& Sprite::pixels() const {
+  if (!isPainted_) {
+    painted_ = Image(width, height);
+    if (paint) paint(painted_);
+    isPainted_ = true;
+  }
+  return painted_;
+}
+
 namespace {
 struct Entry {
   SpriteRecipe recipe;

@@ -111,13 +111,16 @@ const Sprite* fontSprite() {
     registerSpriteRecipe("font_atlas", [] {
       const BakedFont& f = bakedFont();
       Sprite s;
-      s.image = Image(f.atlasWidth, f.atlasHeight);
-      for (int i = 0; i < f.atlasWidth * f.atlasHeight; ++i) {
-        uint8_t* px = &s.image.rgba[size_t(i) * 4];
-        uint8_t above = i >= f.atlasWidth ? px[3 - 4 * f.atlasWidth] : 0;
-        px[0] = px[1] = px[2] = 255;
-        px[3] = uint8_t(f.atlas[i] + above);  // the bake stores each row as a difference
-      }
+      s.width = f.atlasWidth;
+      s.height = f.atlasHeight;
+      s.paint = [&f](Image& image) {
+        for (int i = 0; i < f.atlasWidth * f.atlasHeight; ++i) {
+          uint8_t* px = &image.rgba[size_t(i) * 4];
+          uint8_t above = i >= f.atlasWidth ? px[3 - 4 * f.atlasWidth] : 0;
+          px[0] = px[1] = px[2] = 255;
+          px[3] = uint8_t(f.atlas[i] + above);  // the bake stores each row as a difference
+        }
+      };
       return s;
     });
     return findSprite("font_atlas");

@@ -96,7 +96,7 @@ bool projectWorldQuads(std::vector<ScreenQuad>& quads, size_t first, const UiNod
 
 // A picture kept to its proportions, as tall as `height`, its left edge at `left`, centred on `y`.
 ScreenRect pictureRect(const Sprite& sprite, float left, float y, float height) {
-  float aspect = sprite.image.height > 0 ? float(sprite.image.width) / float(sprite.image.height) : 1;
+  float aspect = sprite.height > 0 ? float(sprite.width) / float(sprite.height) : 1;
   return {{left, y - height * 0.5f}, {left + height * aspect, y + height * 0.5f}};
 }
 

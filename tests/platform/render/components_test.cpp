@@ -31,7 +31,8 @@ const bool kTestMeshes = [] {
   });
   registerSpriteRecipe("test_sprite", [] {
     Sprite s;
-    s.image = Image(200, 100);
+    s.width = 200;
+    s.height = 100;
     s.pixelsPerUnit = 100;
     return s;
   });
@@ -127,18 +128,56 @@ TEST_F(RenderTest, BadRenderContentNamesTheField) {
 TEST(SpriteRecipes, ReplacingABuiltRecipeKeepsThePictureHandedOut) {
   registerSpriteRecipe("test_swap", [] {
     Sprite s;
-    s.image = Image(4, 4);
+    s.width = s.height = 4;
     return s;
   });
   const Sprite* before = findSprite("test_swap");
   registerSpriteRecipe("test_swap", [] {
     Sprite s;
-    s.image = Image(8, 8);
+    s.width = s.height = 8;
     return s;
   });
-  EXPECT_EQ(before->image.width, 4) << "still alive, still the old picture";
-  EXPECT_EQ(findSprite("test_swap")->image.width, 8);
+  EXPECT_EQ(before->width, 4) << "still alive, still the old picture";
+  EXPECT_EQ(findSprite("test_swap")->width, 8);
   EXPECT_EQ(findSprite("no_such_sprite"), nullptr);
+}
+
+TEST(SpriteRecipes, PaintOnlyWhenThePixelsAreFirstAskedFor) {
+  static int paints = 0;
+  registerSpriteRecipe("test_lazy", [] {
+    Sprite s;
+    s.width = 3;
+    s.height = 2;
+    s.paint = [](Image& image) {
+      ++paints;
+      image.pixel(2, 1)[3] = 255;
+    };
+    return s;
+  });
+  const Sprite* s = findSprite("test_lazy");
+  EXPECT_EQ(paints, 0) << "size and placement are known without painting";
+  EXPECT_EQ(s->worldSize(), (Vec2{0.03f, 0.02f}));
+  const Image& first = s->pixels();
+  EXPECT_EQ(&s->pixels(), &first);
+  EXPECT_EQ(paints, 1) << "painted once, then kept";
+  ASSERT_EQ(first.width, 3);
+  ASSERT_EQ(first.height, 2);
+  EXPECT_EQ(first.pixel(2, 1)[3], 255);
+  EXPECT_EQ(first.pixel(0, 0)[3], 0) << "painted on a blank picture";
+}
+
+// Every picture the game names paints something inside its declared size.
+TEST(SpriteRecipes, EveryRecipePaintsItsPicture) {
+  for (const std::string& name : spriteRecipeNames()) {
+    if (name.rfind("test_", 0) == 0) continue;
+    const Sprite* s = findSprite(name);
+    const Image& image = s->pixels();
+    EXPECT_EQ(image.width, s->width) << name;
+    EXPECT_EQ(image.height, s->height) << name;
+    bool drawn = false;
+    for (size_t i = 3; i < image.rgba.size() && !drawn; i += 4) drawn = image.rgba[i] != 0;
+    EXPECT_TRUE(drawn) << name << " paints nothing";
+  }
 }
 
 TEST(Gradient, BlendsBetweenSortedKeysAndHoldsTheEnds) {

@@ -26,7 +26,7 @@ const Sprite* panel() {
   static const Sprite* s = [] {
     registerSpriteRecipe("test_panel", [] {
       Sprite p;
-      p.image = Image(64, 64);
+      p.width = p.height = 64;
       p.border[0] = p.border[1] = p.border[2] = p.border[3] = 16;
       return p;
     });
