@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -26,39 +27,15 @@ constexpr float kLookAhead = 9, kJumpLead = 1.3f, kSlideLead = 1.5f;
 // Room the runner needs either side of its centre, and the most pixels the finger moves a frame.
 constexpr float kHalfWidth = 0.55f, kMaxPixels = 14;
 
-struct Extent {
-  float minX, maxX, minZ, maxZ;
-};
-
-// The obstacle's trigger box in world x and z.
-bool extentOf(const RunnerObstacle& o, Extent& e) {
-  const auto* box = o.object().get<BoxCollider>();
-  if (!box) return false;
-  e = {1e9f, -1e9f, 1e9f, -1e9f};
-  for (int i = 0; i < 8; ++i) {
-    Vec3 corner =
-        box->center + Vec3{(i & 1 ? 0.5f : -0.5f) * box->size.x, (i & 2 ? 0.5f : -0.5f) * box->size.y,
-                           (i & 4 ? 0.5f : -0.5f) * box->size.z};
-    Vec3 w = o.object().transformPoint(corner);
-    e = {std::min(e.minX, w.x), std::max(e.maxX, w.x), std::min(e.minZ, w.z), std::max(e.maxZ, w.z)};
-  }
-  return true;
-}
-
-std::vector<RunnerObstacle*> liveObstacles(Runtime& rt) {
-  std::vector<RunnerObstacle*> out;
-  for (Behaviour* b : rt.behaviours())
-    if (auto* o = dynamic_cast<RunnerObstacle*>(b); o && o->activeAndEnabled()) out.push_back(o);
-  return out;
+// The bits are compared: a cached extent is reused only for exactly the box it was made from.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // The obstacle a part belongs to as the player sees it: the clone its section spawned, so that
 // the two sides of a wall are one obstacle and one skill draw; the part itself outside a section.
-Object* obstacleOf(RunnerObstacle& part) {
-  std::vector<Object*> clones;
-  for (Behaviour* b : part.object().runtime()->behaviours())
-    if (auto* section = dynamic_cast<ObstacleDisplay*>(b))
-      for (const Ref<Object>& clone : section->obstacleObjectList) clones.push_back(clone.get());
+Object* obstacleOf(RunnerObstacle& part, const std::vector<Object*>& clones) {
   for (Object* o = &part.object(); o; o = o->parent())
     if (std::find(clones.begin(), clones.end(), o) != clones.end()) return o;
   return &part.object();
@@ -66,11 +43,49 @@ Object* obstacleOf(RunnerObstacle& part) {
 
 }  // namespace
 
-RunnerPilot::Seen& RunnerPilot::seen(RunnerObstacle* o, const std::function<bool()>& aimFor) {
-  Object* obstacle = obstacleOf(*o);
+bool RunnerPilot::Part::worldExtent(Extent& e) {
+  if (!box) return false;
+  const Object& o = part->object();
+  uint64_t pose = o.poseVersion();
+  if (!extentKnown || pose != poseVersion || !sameBits(center, box->center) || !sameBits(size, box->size)) {
+    extent = {1e9f, -1e9f, 1e9f, -1e9f};
+    for (int i = 0; i < 8; ++i) {
+      Vec3 corner =
+          box->center + Vec3{(i & 1 ? 0.5f : -0.5f) * box->size.x, (i & 2 ? 0.5f : -0.5f) * box->size.y,
+                             (i & 4 ? 0.5f : -0.5f) * box->size.z};
+      Vec3 w = o.transformPoint(corner);
+      extent = {std::min(extent.minX, w.x), std::max(extent.maxX, w.x), std::min(extent.minZ, w.z),
+                std::max(extent.maxZ, w.z)};
+    }
+    extentKnown = true;
+    poseVersion = pose;
+    center = box->center;
+    size = box->size;
+  }
+  e = extent;
+  return true;
+}
+
+// Obstacles only come and go with objects, components or parents, all of which move the
+// hierarchy version: until it moves, the parts found last time are still all there are.
+void RunnerPilot::findParts(Runtime& rt) {
+  if (partsOf_ == &rt && partsVersion_ == hierarchyVersion()) return;
+  partsOf_ = &rt;
+  partsVersion_ = hierarchyVersion();
+  std::vector<Object*> clones;
+  for (Behaviour* b : rt.behaviours())
+    if (auto* section = b ? b->as<ObstacleDisplay>() : nullptr)
+      for (const Ref<Object>& clone : section->obstacleObjectList) clones.push_back(clone.get());
+  parts_.clear();
+  for (Behaviour* b : rt.behaviours())
+    if (auto* o = b ? b->as<RunnerObstacle>() : nullptr)
+      parts_.push_back({o, obstacleOf(*o, clones), o->object().get<BoxCollider>()});
+}
+
+RunnerPilot::Seen& RunnerPilot::seen(const Part& p, const AimFor& aimFor) {
   for (Seen& s : seen_)
-    if (s.obstacle.get() == obstacle) return s;
-  seen_.push_back({obstacle, aimFor(), false});
+    if (s.obstacle.get() == p.obstacle) return s;
+  seen_.push_back({p.obstacle, aimFor(), false});
   return seen_.back();
 }
 
@@ -83,21 +98,21 @@ void RunnerPilot::release(Runtime& rt) {
 // The x to steer for: the free place nearest the runner in the nearest row of walls ahead that
 // the pilot means to pass. Barrels and bars are jumped or slid, not steered round, except by a
 // joystick runner: its finger only steers, as on a phone.
-float RunnerPilot::targetX(Object& runner, float x, const std::function<bool()>& aimFor) {
+float RunnerPilot::targetX(Object& runner, float x, bool joystick, const AimFor& aimFor) {
   Vec3 p = runner.position();
-  std::vector<Extent> walls;
+  walls_.clear();
   float row = 1e9f;
-  for (RunnerObstacle* o : liveObstacles(*runner.runtime())) {
+  for (Part* part : live_) {
     Extent e;
-    bool steerRound = o->passState.empty() || runner.get<Joystick>();
-    if (!steerRound || !extentOf(*o, e) || e.maxZ < p.z - 0.3f || e.minZ > p.z + kLookAhead) continue;
-    if (!seen(o, aimFor).aim) continue;
-    walls.push_back(e);
+    bool steerRound = part->part->passState.empty() || joystick;
+    if (!steerRound || !part->worldExtent(e) || e.maxZ < p.z - 0.3f || e.minZ > p.z + kLookAhead) continue;
+    if (!seen(*part, aimFor).aim) continue;
+    walls_.push_back(e);
     row = std::min(row, e.minZ);
   }
-  std::vector<Extent> blocking;
-  for (const Extent& e : walls)
-    if (e.minZ < row + 0.8f) blocking.push_back({e.minX - kHalfWidth, e.maxX + kHalfWidth, e.minZ, e.maxZ});
+  blocking_.clear();
+  for (const Extent& e : walls_)
+    if (e.minZ < row + 0.8f) blocking_.push_back({e.minX - kHalfWidth, e.maxX + kHalfWidth, e.minZ, e.maxZ});
   // Where the steering can take the runner: its bound, or the spline controller's around the path.
   float lo = -1e9f, hi = 1e9f;
   if (runner.get<SidewaysSteering>()) lo = -SidewaysSteering::kBound, hi = SidewaysSteering::kBound;
@@ -107,25 +122,25 @@ float RunnerPilot::targetX(Object& runner, float x, const std::function<bool()>&
   }
   auto free = [&](float c) {
     if (c < lo + 0.05f || c > hi - 0.05f) return false;
-    return std::none_of(blocking.begin(), blocking.end(),
+    return std::none_of(blocking_.begin(), blocking_.end(),
                         [c](const Extent& b) { return c > b.minX && c < b.maxX; });
   };
   if (free(x)) return x;
   // The middle of a gap between two walls of the row is the safest aim; else round the nearest end.
   float best = x, bestDistance = 1e9f;
-  for (const Extent& a : blocking)
-    for (const Extent& b : blocking)
+  for (const Extent& a : blocking_)
+    for (const Extent& b : blocking_)
       if (float middle = (a.maxX + b.minX) / 2;
           a.maxX < b.minX && free(middle) && std::fabs(middle - x) < bestDistance)
         best = middle, bestDistance = std::fabs(middle - x);
   if (bestDistance < 1e9f) return best;
-  for (const Extent& b : blocking)
+  for (const Extent& b : blocking_)
     for (float c : {b.minX - 0.05f, b.maxX + 0.05f})
       if (free(c) && std::fabs(c - x) < bestDistance) best = c, bestDistance = std::fabs(c - x);
   return best;
 }
 
-void RunnerPilot::steer(Runtime& rt, Object& runner, float x, float target) {
+void RunnerPilot::steer(Runtime& rt, Object& runner, float x, float target, bool joystick) {
   Input& in = rt.input();
   Vec2 screen = rt.screenSize();
   Vec2 centre{screen.x * 0.5f, screen.y * 0.4f};
@@ -135,7 +150,7 @@ void RunnerPilot::steer(Runtime& rt, Object& runner, float x, float target) {
     fingerDown_ = true;
     return;
   }
-  if (runner.get<Joystick>()) {
+  if (joystick) {
     // Run towards the target a few units ahead, as the camera sees it.
     Vec3 want = Vec3{target - x, 0, 2}.normalized();
     Camera* camera = Camera::main();
@@ -162,7 +177,7 @@ void RunnerPilot::steer(Runtime& rt, Object& runner, float x, float target) {
   in.pointerMove(finger_);
 }
 
-bool RunnerPilot::play(Runtime& rt, const std::function<bool()>& aimFor) {
+bool RunnerPilot::play(Runtime& rt, const AimFor& aimFor) {
   LevelManager* levels = LevelManager::instance.get();
   Object* runner = levels ? levels->player.get() : nullptr;
   RunnerMotion* motion = runner ? runner->get<RunnerMotion>() : nullptr;
@@ -174,22 +189,30 @@ bool RunnerPilot::play(Runtime& rt, const std::function<bool()>& aimFor) {
     release(rt);
     return true;
   }
+  findParts(rt);
+  live_.clear();
+  for (Part& part : parts_)
+    if (part.part->activeAndEnabled()) live_.push_back(&part);
   Vec3 p = runner->position();
-  // A barrel or a bar in the runner's lane: its key, once, a moment before it.
+  bool joystick = runner->get<Joystick>();
+  // A barrel or a bar in the runner's lane: its key, once, a moment before it. A joystick runner's
+  // finger only steers.
   auto* gate = runner->get<AnimationSystem>();
-  for (RunnerObstacle* o : runner->get<Joystick>() ? std::vector<RunnerObstacle*>{} : liveObstacles(rt)) {
+  for (Part* part : live_) {
+    const RunnerObstacle* o = part->part;
     Extent e;
-    if (o->passState.empty() || !extentOf(*o, e) || e.maxX < p.x - kHalfWidth || e.minX > p.x + kHalfWidth)
+    if (joystick || o->passState.empty() || !part->worldExtent(e) || e.maxX < p.x - kHalfWidth ||
+        e.minX > p.x + kHalfWidth)
       continue;
     float ahead = e.minZ - p.z;
     bool jump = o->passState == "Jump";
     if (ahead < 0 || ahead > (jump ? kJumpLead : kSlideLead)) continue;
-    Seen& s = seen(o, aimFor);
+    Seen& s = seen(*part, aimFor);
     if (!s.aim || s.pressed || (gate && !gate->canDoAction)) continue;
     rt.input().keyDown(jump ? Key::Up : Key::Down);
     s.pressed = true;
   }
-  steer(rt, *runner, p.x, targetX(*runner, p.x, aimFor));
+  steer(rt, *runner, p.x, targetX(*runner, p.x, joystick, aimFor), joystick);
   return true;
 }
 

@@ -10,37 +10,63 @@
 // skill draw); a pilot that never aims still holds its lane and runs into the first obstacle.
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/math.h"
+#include "platform/core/plain_function.h"
 #include "platform/core/ref.h"
 
 namespace rd {
 class Runtime;
 class Object;
 class RunnerObstacle;
+class BoxCollider;
 }  // namespace rd
 
 namespace rd::app {
 
 class RunnerPilot {
  public:
+  using AimFor = PlainFunction<bool()>;
   // Plays this frame when the current level is a runner level and the game runs; false otherwise.
-  bool play(Runtime& rt, const std::function<bool()>& aimFor);
+  bool play(Runtime& rt, const AimFor& aimFor);
   // Lifts the finger if it is down (before the bot taps a button).
   void release(Runtime& rt);
 
  private:
+  struct Extent {
+    float minX, maxX, minZ, maxZ;
+  };
+  // A part of an obstacle (a barrel, one side of a wall), looked up again only when the scene's
+  // objects change: the obstacle it belongs to and its trigger box, whose world extent is kept
+  // while the part's pose and the box stay as they are.
+  struct Part {
+    RunnerObstacle* part;
+    Object* obstacle;
+    const BoxCollider* box;
+    bool extentKnown = false;
+    uint64_t poseVersion = 0;
+    Vec3 center{}, size{};
+    Extent extent{};
+    // The box's extent in world x and z; false without a box.
+    bool worldExtent(Extent& e);
+  };
   struct Seen {
     Ref<Object> obstacle;  // a whole obstacle: a wall's two sides are one
     bool aim = false;
     bool pressed = false;
   };
-  Seen& seen(RunnerObstacle* o, const std::function<bool()>& aimFor);
-  float targetX(Object& runner, float x, const std::function<bool()>& aimFor);
-  void steer(Runtime& rt, Object& runner, float x, float target);
+  void findParts(Runtime& rt);
+  Seen& seen(const Part& p, const AimFor& aimFor);
+  float targetX(Object& runner, float x, bool joystick, const AimFor& aimFor);
+  void steer(Runtime& rt, Object& runner, float x, float target, bool joystick);
 
+  std::vector<Part> parts_;
+  const Runtime* partsOf_ = nullptr;
+  uint64_t partsVersion_ = 0;  // the hierarchy version parts_ was found at
+  std::vector<Part*> live_;    // this frame's active parts
+  std::vector<Extent> walls_, blocking_;
   std::vector<Seen> seen_;
   bool fingerDown_ = false;
   Vec2 downAt_, finger_;
