@@ -66,6 +66,20 @@ bool RunnerPilot::Part::worldExtent(Extent& e) {
   return true;
 }
 
+const RunnerPilot::Runner& RunnerPilot::runnerOf(Object& o) {
+  if (runner_.object == &o && runner_.version == hierarchyVersion()) return runner_;
+  runner_ = {&o,
+             hierarchyVersion(),
+             o.get<RunnerMotion>(),
+             o.get<AnimationSystem>(),
+             o.get<SidewaysSteering>(),
+             o.get<SplineFollower>(),
+             o.get<SplinePlayerController>(),
+             o.get<Joystick>() != nullptr,
+             o.get<Swipe>() != nullptr};
+  return runner_;
+}
+
 // Obstacles only come and go with objects, components or parents, all of which move the
 // hierarchy version: until it moves, the parts found last time are still all there are.
 void RunnerPilot::findParts(Runtime& rt) {
@@ -98,13 +112,13 @@ void RunnerPilot::release(Runtime& rt) {
 // The x to steer for: the free place nearest the runner in the nearest row of walls ahead that
 // the pilot means to pass. Barrels and bars are jumped or slid, not steered round, except by a
 // joystick runner: its finger only steers, as on a phone.
-float RunnerPilot::targetX(Object& runner, float x, bool joystick, const AimFor& aimFor) {
-  Vec3 p = runner.position();
+float RunnerPilot::targetX(const Runner& runner, float x, const AimFor& aimFor) {
+  Vec3 p = runner.object->position();
   walls_.clear();
   float row = 1e9f;
   for (Part* part : live_) {
     Extent e;
-    bool steerRound = part->part->passState.empty() || joystick;
+    bool steerRound = part->part->passState.empty() || runner.joystick;
     if (!steerRound || !part->worldExtent(e) || e.maxZ < p.z - 0.3f || e.minZ > p.z + kLookAhead) continue;
     if (!seen(*part, aimFor).aim) continue;
     walls_.push_back(e);
@@ -115,9 +129,9 @@ float RunnerPilot::targetX(Object& runner, float x, bool joystick, const AimFor&
     if (e.minZ < row + 0.8f) blocking_.push_back({e.minX - kHalfWidth, e.maxX + kHalfWidth, e.minZ, e.maxZ});
   // Where the steering can take the runner: its bound, or the spline controller's around the path.
   float lo = -1e9f, hi = 1e9f;
-  if (runner.get<SidewaysSteering>()) lo = -SidewaysSteering::kBound, hi = SidewaysSteering::kBound;
-  if (auto* follower = runner.get<SplineFollower>(); follower && runner.get<SplinePlayerController>()) {
-    float path = x - follower->motionOffset.x;
+  if (runner.sideways) lo = -SidewaysSteering::kBound, hi = SidewaysSteering::kBound;
+  if (runner.follower && runner.spline) {
+    float path = x - runner.follower->motionOffset.x;
     lo = path - SplinePlayerController::kBound, hi = path + SplinePlayerController::kBound;
   }
   auto free = [&](float c) {
@@ -140,7 +154,7 @@ float RunnerPilot::targetX(Object& runner, float x, bool joystick, const AimFor&
   return best;
 }
 
-void RunnerPilot::steer(Runtime& rt, Object& runner, float x, float target, bool joystick) {
+void RunnerPilot::steer(Runtime& rt, const Runner& runner, float x, float target) {
   Input& in = rt.input();
   Vec2 screen = rt.screenSize();
   Vec2 centre{screen.x * 0.5f, screen.y * 0.4f};
@@ -150,7 +164,7 @@ void RunnerPilot::steer(Runtime& rt, Object& runner, float x, float target, bool
     fingerDown_ = true;
     return;
   }
-  if (joystick) {
+  if (runner.joystick) {
     // Run towards the target a few units ahead, as the camera sees it.
     Vec3 want = Vec3{target - x, 0, 2}.normalized();
     Camera* camera = Camera::main();
@@ -159,10 +173,10 @@ void RunnerPilot::steer(Runtime& rt, Object& runner, float x, float target, bool
     finger_ = downAt_ + Vec2{local.x, local.z} * 150;
   } else {
     float sensitivity = 0.01f;
-    if (auto* s = runner.get<SidewaysSteering>()) sensitivity = s->sensitivity;
-    if (auto* s = runner.get<SplinePlayerController>()) sensitivity = s->sensivity;
+    if (runner.sideways) sensitivity = runner.sideways->sensitivity;
+    if (runner.spline) sensitivity = runner.spline->sensivity;
     float pixels = std::clamp((target - x) / sensitivity, -kMaxPixels, kMaxPixels);
-    if (runner.get<Swipe>()) {
+    if (runner.swipe) {
       finger_.x = downAt_.x + pixels;  // a lever: the distance from the touch-down is the rate
     } else if (std::fabs(finger_.x + pixels - centre.x) > screen.x * 0.45f) {
       // Out of screen to the side: lift and touch down again (the press is a zero drag).
@@ -179,13 +193,13 @@ void RunnerPilot::steer(Runtime& rt, Object& runner, float x, float target, bool
 
 bool RunnerPilot::play(Runtime& rt, const AimFor& aimFor) {
   LevelManager* levels = LevelManager::instance.get();
-  Object* runner = levels ? levels->player.get() : nullptr;
-  RunnerMotion* motion = runner ? runner->get<RunnerMotion>() : nullptr;
-  if (!motion) {
+  Object* player = levels ? levels->player.get() : nullptr;
+  const Runner* runner = player ? &runnerOf(*player) : nullptr;
+  if (!runner || !runner->motion) {
     seen_.clear();
     return false;
   }
-  if (motion->stumbled) {
+  if (runner->motion->stumbled) {
     release(rt);
     return true;
   }
@@ -193,15 +207,14 @@ bool RunnerPilot::play(Runtime& rt, const AimFor& aimFor) {
   live_.clear();
   for (Part& part : parts_)
     if (part.part->activeAndEnabled()) live_.push_back(&part);
-  Vec3 p = runner->position();
-  bool joystick = runner->get<Joystick>();
+  Vec3 p = player->position();
   // A barrel or a bar in the runner's lane: its key, once, a moment before it. A joystick runner's
   // finger only steers.
-  auto* gate = runner->get<AnimationSystem>();
+  AnimationSystem* gate = runner->gate;
   for (Part* part : live_) {
     const RunnerObstacle* o = part->part;
     Extent e;
-    if (joystick || o->passState.empty() || !part->worldExtent(e) || e.maxX < p.x - kHalfWidth ||
+    if (runner->joystick || o->passState.empty() || !part->worldExtent(e) || e.maxX < p.x - kHalfWidth ||
         e.minX > p.x + kHalfWidth)
       continue;
     float ahead = e.minZ - p.z;
@@ -212,7 +225,7 @@ bool RunnerPilot::play(Runtime& rt, const AimFor& aimFor) {
     rt.input().keyDown(jump ? Key::Up : Key::Down);
     s.pressed = true;
   }
-  steer(rt, *runner, p.x, targetX(*runner, p.x, joystick, aimFor), joystick);
+  steer(rt, *runner, p.x, targetX(*runner, p.x, aimFor));
   return true;
 }
 

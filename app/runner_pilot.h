@@ -21,6 +21,11 @@ namespace rd {
 class Runtime;
 class Object;
 class RunnerObstacle;
+class RunnerMotion;
+class AnimationSystem;
+class SidewaysSteering;
+class SplineFollower;
+class SplinePlayerController;
 class BoxCollider;
 }  // namespace rd
 
@@ -52,16 +57,29 @@ class RunnerPilot {
     // The box's extent in world x and z; false without a box.
     bool worldExtent(Extent& e);
   };
+  // The runner's components that the pilot reads, looked up again only when the scene changes.
+  struct Runner {
+    Object* object = nullptr;
+    uint64_t version = 0;  // the hierarchy version they were found at
+    RunnerMotion* motion = nullptr;
+    AnimationSystem* gate = nullptr;
+    SidewaysSteering* sideways = nullptr;
+    SplineFollower* follower = nullptr;
+    SplinePlayerController* spline = nullptr;
+    bool joystick = false, swipe = false;
+  };
   struct Seen {
     Ref<Object> obstacle;  // a whole obstacle: a wall's two sides are one
     bool aim = false;
     bool pressed = false;
   };
+  const Runner& runnerOf(Object& o);
   void findParts(Runtime& rt);
   Seen& seen(const Part& p, const AimFor& aimFor);
-  float targetX(Object& runner, float x, bool joystick, const AimFor& aimFor);
-  void steer(Runtime& rt, Object& runner, float x, float target, bool joystick);
+  float targetX(const Runner& runner, float x, const AimFor& aimFor);
+  void steer(Runtime& rt, const Runner& runner, float x, float target);
 
+  Runner runner_;
   std::vector<Part> parts_;
   const Runtime* partsOf_ = nullptr;
   uint64_t partsVersion_ = 0;  // the hierarchy version parts_ was found at

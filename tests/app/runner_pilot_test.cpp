@@ -19,9 +19,9 @@ struct PilotWorld : testing::RunnerWorld {
   app::RunnerPilot pilot;
   int draws = 0;
 
-  PilotWorld() {
+  explicit PilotWorld(bool runnerLevel = true) {
     rt.createObject("LevelManager")->add<LevelManager>()->player = runner;
-    runner->add<RunnerMotion>()->speed = 0;
+    if (runnerLevel) runner->add<RunnerMotion>()->speed = 0;
   }
   // A section's wall at z: a left and a right side with the gap between them.
   Object* wall(float z) {
@@ -62,6 +62,18 @@ TEST(RunnerPilot, SeesWallsThatSpawnOrComeIntoViewWhileItPlays) {
   w.wall(4);
   w.play(3);
   EXPECT_EQ(w.draws, 2);
+}
+
+TEST(RunnerPilot, PlaysOnlyWhileThePlayerIsARunner) {
+  PilotWorld w(false);
+  auto never = [] { return false; };
+  EXPECT_FALSE(w.pilot.play(w.rt, never));
+  RunnerMotion* motion = w.runner->add<RunnerMotion>();
+  motion->speed = 0;
+  EXPECT_TRUE(w.pilot.play(w.rt, never));
+  w.rt.destroy(motion);
+  w.frame();
+  EXPECT_FALSE(w.pilot.play(w.rt, never));
 }
 
 }  // namespace
