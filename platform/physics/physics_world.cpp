@@ -104,8 +104,9 @@ struct PhysicsWorld::State {
   ContactSolver solver;
   std::vector<uint64_t> touching, touchingBefore;
   std::vector<uint64_t> overlapping, overlappingBefore;
-  uint64_t overlapRound = 0;            // findOverlaps passes so far
-  std::vector<uint32_t> liveColliders;  // enabled colliders, during findOverlaps
+  uint64_t overlapRound = 0;               // findOverlaps passes so far
+  std::vector<uint32_t> liveColliders;     // enabled colliders, during findOverlaps
+  std::vector<uint32_t> changedColliders;  // those of them changed since the last round
   std::vector<PhysicsEvent> events;
 
   // --- lookup ---
@@ -445,27 +446,31 @@ struct PhysicsWorld::State {
   }
 
   // A pair of colliders that both stayed as they were since the last round overlaps as it did then
-  // (the test is exact and depends on nothing else), so only pairs with a changed side are tested.
+  // (the test is exact and depends on nothing else, and any change to either side's placement or
+  // role counts as a change), so those pairs are carried over and only pairs with a changed side
+  // are looked at.
   void findOverlaps() {
     ++overlapRound;
+    auto changed = [this](uint32_t i) { return colliders[i].changedRound >= overlapRound; };
     overlapping.clear();
+    for (uint64_t key : overlappingBefore)
+      if (!changed(keyFirst(key)) && !changed(keySecond(key))) overlapping.push_back(key);
     liveColliders.clear();
-    for (uint32_t i = 0; i < colliders.size(); ++i)
-      if (colliders[i].alive && colliders[i].enabled) liveColliders.push_back(i);
+    changedColliders.clear();
+    for (uint32_t i = 0; i < colliders.size(); ++i) {
+      if (!colliders[i].alive || !colliders[i].enabled) continue;
+      liveColliders.push_back(i);
+      if (changed(i)) changedColliders.push_back(i);
+    }
     for (uint32_t t : liveColliders) {
       const Collider& trigger = colliders[t];
       if (!trigger.trigger) continue;
-      for (uint32_t o : liveColliders) {
+      for (uint32_t o : changed(t) ? liveColliders : changedColliders) {
         const Collider& other = colliders[o];
         if (o == t || (other.trigger && o < t)) continue;
         if (trigger.body != kNone && trigger.body == other.body) continue;
-        if (!trigger.bounds.overlaps(other.bounds)) continue;
-        uint64_t key = pairKey(t, o);
-        bool unchanged = trigger.changedRound < overlapRound && other.changedRound < overlapRound;
-        if (unchanged ? std::binary_search(overlappingBefore.begin(), overlappingBefore.end(), key)
-                      : overlap(placements[t], placements[o])) {
-          overlapping.push_back(key);
-        }
+        if (trigger.bounds.overlaps(other.bounds) && overlap(placements[t], placements[o]))
+          overlapping.push_back(pairKey(t, o));
       }
     }
     std::sort(overlapping.begin(), overlapping.end());

@@ -224,7 +224,7 @@ TEST(PhysicsTrigger, DisablingOrDestroyingEndsOverlapsWithoutAnExit) {
 }
 
 // Overlaps of pairs that rest are carried from step to step: a move of either side, however it is
-// made, must still end the overlap and begin it again.
+// made, must still end the overlap and begin it again, whether the other side is a trigger or not.
 TEST(PhysicsTrigger, RestingOverlapsStayUntilEitherSideMoves) {
   using Move = std::function<void(PhysicsWorld&, ColliderId, BodyId, bool away)>;
   const std::pair<const char*, Move> moves[] = {
@@ -241,13 +241,16 @@ TEST(PhysicsTrigger, RestingOverlapsStayUntilEitherSideMoves) {
          w.setBodyPose(b, {0, away ? 3.0f : 0.3f, 0}, {});
        }},
   };
-  for (const auto& [name, move] : moves) {
+  for (int run = 0; run < 6; ++run) {
+    const auto& [name, move] = moves[run % 3];
+    bool bothTriggers = run >= 3;
+    std::string label = std::string(name) + (bothTriggers ? ", ball a trigger too" : "");
     PhysicsWorld world;
     // The static box trigger overlaps the kinematic ball, which rests inside it: neither moves.
     ColliderId volume = world.createCollider(
         {}, {.shape = ColliderShape::box({0.5f, 0.5f, 0.5f}), .position = {0.6f, 0, 0}, .trigger = true});
     BodyId ball = world.createBody({.position = {0, 0.3f, 0}, .kinematic = true});
-    world.createCollider(ball, {.shape = ColliderShape::sphere(0.2f)});
+    world.createCollider(ball, {.shape = ColliderShape::sphere(0.2f), .trigger = bothTriggers});
     auto types = [&] {
       std::vector<PhysicsEventType> t;
       for (const PhysicsEvent& e : world.events()) t.push_back(e.type);
@@ -255,19 +258,19 @@ TEST(PhysicsTrigger, RestingOverlapsStayUntilEitherSideMoves) {
     };
     using T = PhysicsEventType;
     world.step(kStep);
-    EXPECT_EQ(types(), (std::vector<T>{T::TriggerEnter, T::TriggerStay})) << name;
+    EXPECT_EQ(types(), (std::vector<T>{T::TriggerEnter, T::TriggerStay})) << label;
     for (int i = 0; i < 3; ++i) {
       world.step(kStep);
-      EXPECT_EQ(types(), (std::vector<T>{T::TriggerStay})) << name;
+      EXPECT_EQ(types(), (std::vector<T>{T::TriggerStay})) << label;
     }
     move(world, volume, ball, true);
     world.step(kStep);
-    EXPECT_EQ(types(), (std::vector<T>{T::TriggerExit})) << name;
+    EXPECT_EQ(types(), (std::vector<T>{T::TriggerExit})) << label;
     world.step(kStep);
-    EXPECT_TRUE(types().empty()) << name;
+    EXPECT_TRUE(types().empty()) << label;
     move(world, volume, ball, false);
     world.step(kStep);
-    EXPECT_EQ(types(), (std::vector<T>{T::TriggerEnter, T::TriggerStay})) << name;
+    EXPECT_EQ(types(), (std::vector<T>{T::TriggerEnter, T::TriggerStay})) << label;
   }
 }
 
