@@ -19,6 +19,8 @@ struct FrameSample {
 
 class FrameStats {
  public:
+  // Room for `frames` samples up front, so that a run of known length adds them without allocating.
+  void reserve(size_t frames) { samples_.reserve(frames); }
   void add(const FrameSample& s) { samples_.push_back(s); }
   void setFirstFrame(double msSinceStart) { firstFrameMs_ = msSinceStart; }
   bool empty() const { return samples_.empty(); }

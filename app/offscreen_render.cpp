@@ -1,5 +1,7 @@
 #include "app/offscreen_render.h"
 
+#include <cmath>
+
 #include "app/frame_stats.h"
 #include "backend/desktop/offscreen.h"
 #include "backend/desktop/png.h"
@@ -24,6 +26,10 @@ class GlOffscreenRender : public OffscreenRender {
     target_ = OffscreenTarget::create({.width = o_.width, .height = o_.height, .samples = o_.stats ? -1 : 4},
                                       error);
     if (!target_) return false;
+    // Room for every frame of a run of known length: taking the figures must add no allocation to
+    // the frames they measure.
+    if (o_.stats && (o_.frames || o_.seconds))
+      stats_.reserve(size_t(o_.frames ? *o_.frames : std::llround(*o_.seconds * 60.0)));
     renderer_ = GlRenderer::create(error);
     system_ = rt_.facility<RenderSystem>();
     if (!system_) error = "no render facility in this runtime";
