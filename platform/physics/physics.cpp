@@ -25,8 +25,9 @@ void forEachBehaviour(Object& o, Fn fn) {
   }
 }
 
+// A stale id reads as user data 0, so one lookup answers both questions.
 Collider* colliderOf(const PhysicsWorld& world, ColliderId id) {
-  return world.isValid(id) ? reinterpret_cast<Collider*>(world.userData(id)) : nullptr;
+  return reinterpret_cast<Collider*>(world.userData(id));
 }
 
 }  // namespace

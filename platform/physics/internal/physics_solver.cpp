@@ -16,6 +16,21 @@ Vec3 tangentOf(Vec3 n) { return cross(n, std::fabs(n.y) < 0.9f ? Vec3::up() : Ve
 
 }  // namespace
 
+// How fast the contact point of b moves away from that of a along the row.
+inline float ContactSolver::speedAlong(const Row& r, const Motion& a, const Motion& b) {
+  return dot(r.direction, b.v - a.v) + dot(r.armB, b.w) - dot(r.armA, a.w);
+}
+
+// Moves the row's accumulated impulse to `next`, applying the difference to both bodies.
+inline void ContactSolver::applyImpulse(Row& r, float next, Motion& a, Motion& b) {
+  float delta = next - r.impulse;
+  r.impulse = next;
+  a.v -= r.direction * (delta * a.invMass);
+  a.w -= r.spinA * delta;
+  b.v += r.direction * (delta * b.invMass);
+  b.w += r.spinB * delta;
+}
+
 void ContactSolver::solve(std::vector<Motion>& motions, const std::vector<SolverMass>& masses,
                           std::vector<Manifold>& manifolds, float dt) {
   motions_ = &motions;
@@ -37,26 +52,33 @@ void ContactSolver::prepare(const std::vector<Manifold>& manifolds, float dt) {
     for (int i = 0; i < m.count; ++i) {
       const ContactPoint& p = m.points[i];
       Vec3 ra = p.point - a.centre, rb = p.point - b.centre;
-      auto row = [&](Vec3 direction) {
-        Vec3 armA = cross(ra, direction), armB = cross(rb, direction);
-        Row r{direction, armA, armB, a.invInertia * armA, b.invInertia * armB};
+      // Written in place: a constraint is large, and most of a step's are built and used once.
+      auto row = [&](Row& r, Vec3 direction) {
+        r.direction = direction;
+        r.armA = cross(ra, direction);
+        r.armB = cross(rb, direction);
+        r.spinA = a.invInertia * r.armA;
+        r.spinB = b.invInertia * r.armB;
         float k = invMass + dot(r.armA, r.spinA) + dot(r.armB, r.spinB);
         r.mass = k > 0 ? 1.0f / k : 0.0f;
-        return r;
       };
+      Constraint& c = constraints_.emplace_back();
+      c.a = m.slotA;
+      c.b = m.slotB;
       Vec3 tangent = tangentOf(p.normal);
-      Constraint c{m.slotA, m.slotB,   row(p.normal), row(tangent), row(cross(p.normal, tangent)),
-                   0,       m.friction};
+      row(c.normal, p.normal);
+      row(c.tangent1, tangent);
+      row(c.tangent2, cross(p.normal, tangent));
+      c.friction = m.friction;
       // Not yet touching: close the gap this step and no faster. Overlapping: push out gently.
       c.targetSpeed =
           p.separation > 0
               ? -p.separation / dt
               : std::min(kBaumgarte * std::max(-p.separation - kLinearSlop, 0.0f) / dt, kMaxPushOutSpeed);
-      float approach = speedAlong(c, c.normal);
+      float approach = speedAlong(c.normal, motions[c.a], motions[c.b]);
       if (m.restitution > 0 && approach < -kRestitutionThreshold) {
         c.targetSpeed = std::max(c.targetSpeed, -m.restitution * approach);
       }
-      constraints_.push_back(c);
     }
     rolling_.push_back({m.slotA,
                         m.slotB,
@@ -73,26 +95,30 @@ void ContactSolver::warmStart(const std::vector<Manifold>& manifolds) {
     RollingConstraint& r = rolling_[k];
     for (int i = 0; i < m.count; ++i) {
       Constraint& c = constraints_[r.firstPoint + i];
-      applyImpulse(c, c.normal, m.impulses[i].x);
-      applyImpulse(c, c.tangent1, m.impulses[i].y);
-      applyImpulse(c, c.tangent2, m.impulses[i].z);
+      Motion& a = (*motions_)[c.a];
+      Motion& b = (*motions_)[c.b];
+      applyImpulse(c.normal, m.impulses[i].x, a, b);
+      applyImpulse(c.tangent1, m.impulses[i].y, a, b);
+      applyImpulse(c.tangent2, m.impulses[i].z, a, b);
     }
     applyRolling(r, m.rollingImpulse);
   }
 }
 
 void ContactSolver::iterate() {
+  std::vector<Motion>& motions = *motions_;
   for (Constraint& c : constraints_) {
+    Motion& a = motions[c.a];
+    Motion& b = motions[c.b];
     float limit = c.friction * c.normal.impulse;
     if (limit > 0 || c.tangent1.impulse != 0 || c.tangent2.impulse != 0) {  // else a gap: nothing to hold
       for (Row* t : {&c.tangent1, &c.tangent2}) {
-        applyImpulse(c, *t, clamp(t->impulse - speedAlong(c, *t) * t->mass, -limit, limit));
+        applyImpulse(*t, clamp(t->impulse - speedAlong(*t, a, b) * t->mass, -limit, limit), a, b);
       }
     }
-    float lambda = (c.targetSpeed - speedAlong(c, c.normal)) * c.normal.mass;
-    applyImpulse(c, c.normal, std::max(c.normal.impulse + lambda, 0.0f));
+    float lambda = (c.targetSpeed - speedAlong(c.normal, a, b)) * c.normal.mass;
+    applyImpulse(c.normal, std::max(c.normal.impulse + lambda, 0.0f), a, b);
   }
-  const std::vector<Motion>& motions = *motions_;
   for (RollingConstraint& r : rolling_) {
     float pressed = 0;
     for (uint32_t i = r.firstPoint; i < r.firstPoint + r.pointCount; ++i)
@@ -113,25 +139,6 @@ void ContactSolver::keepImpulses(std::vector<Manifold>& manifolds) const {
     }
     m.rollingImpulse = r.impulse;
   }
-}
-
-// How fast the contact point of b moves away from that of a along the row.
-float ContactSolver::speedAlong(const Constraint& c, const Row& r) const {
-  const Motion& a = (*motions_)[c.a];
-  const Motion& b = (*motions_)[c.b];
-  return dot(r.direction, b.v - a.v) + dot(r.armB, b.w) - dot(r.armA, a.w);
-}
-
-// Moves the row's accumulated impulse to `next`, applying the difference to both bodies.
-void ContactSolver::applyImpulse(const Constraint& c, Row& r, float next) {
-  Motion& a = (*motions_)[c.a];
-  Motion& b = (*motions_)[c.b];
-  float delta = next - r.impulse;
-  r.impulse = next;
-  a.v -= r.direction * (delta * a.invMass);
-  a.w -= r.spinA * delta;
-  b.v += r.direction * (delta * b.invMass);
-  b.w += r.spinB * delta;
 }
 
 void ContactSolver::applyRolling(RollingConstraint& r, Vec3 next) {

@@ -78,8 +78,9 @@ class ContactSolver {
   void warmStart(const std::vector<Manifold>& manifolds);
   void iterate();
   void keepImpulses(std::vector<Manifold>& manifolds) const;
-  float speedAlong(const Constraint& c, const Row& r) const;
-  void applyImpulse(const Constraint& c, Row& r, float next);
+  // The bodies' motions are passed in, looked up once per constraint rather than once per row.
+  static float speedAlong(const Row& r, const Motion& a, const Motion& b);
+  static void applyImpulse(Row& r, float next, Motion& a, Motion& b);
   void applyRolling(RollingConstraint& r, Vec3 next);
 
   std::vector<Motion>* motions_ = nullptr;
