@@ -120,6 +120,7 @@ void Object::setParent(Object* np, bool keepWorldPose) {
       localRotation_ = wr;
       localScale_ = ws;
     }
+    localDirty_ = true;
   }
   invalidateWorld();
   refreshActive(np ? np->activeInHierarchy_ : true);
@@ -134,13 +135,16 @@ void Object::invalidateWorld() {
 
 void Object::ensureWorld() const {
   if (!worldDirty_) return;
-  Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+  if (localDirty_) {
+    localMatrix_ = Mat4::trs(localPosition_, localRotation_, localScale_);
+    localDirty_ = false;
+  }
   if (parent_) {
     parent_->ensureWorld();
-    worldMatrix_ = parent_->worldMatrix_ * local;
+    worldMatrix_ = parent_->worldMatrix_ * localMatrix_;
     worldRotation_ = parent_->worldRotation_ * localRotation_;
   } else {
-    worldMatrix_ = local;
+    worldMatrix_ = localMatrix_;
     worldRotation_ = localRotation_;
   }
   worldDirty_ = false;
@@ -158,17 +162,20 @@ static bool sameBits(const T& a, const T& b) {
 void Object::setLocalPosition(Vec3 p) {
   if (sameBits(p, localPosition_)) return;
   localPosition_ = p;
+  localDirty_ = true;
   invalidateWorld();
 }
 void Object::setLocalRotation(Quat q) {
   q = q.normalized();
   if (sameBits(q, localRotation_)) return;
   localRotation_ = q;
+  localDirty_ = true;
   invalidateWorld();
 }
 void Object::setLocalScale(Vec3 s) {
   if (sameBits(s, localScale_)) return;
   localScale_ = s;
+  localDirty_ = true;
   invalidateWorld();
 }
 

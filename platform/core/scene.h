@@ -215,6 +215,8 @@ class Object : public Tracked {
   void refreshActive(bool parentActive);
   void removeChild(Object* c);
   // World pose cache: a dirty object's descendants are always dirty too, so marking stops early.
+  // The local matrix is kept apart: a parent's move re-dirties a whole subtree (a skeleton's bones
+  // below a turned spine) whose own local poses mostly hold.
   void invalidateWorld();
   void ensureWorld() const;
 
@@ -224,10 +226,12 @@ class Object : public Tracked {
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
+  mutable Mat4 localMatrix_;
   mutable Mat4 worldMatrix_;
   mutable Quat worldRotation_;
   mutable bool worldDirty_ = true;
-  uint64_t poseVersion_ = 0;  // bumped as the cached world pose goes stale
+  mutable bool localDirty_ = true;  // localMatrix_ no longer matches the local pose
+  uint64_t poseVersion_ = 0;        // bumped as the cached world pose goes stale
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;

@@ -1,6 +1,8 @@
 // Transforms, hierarchy, safe references and destruction.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/core/behaviour.h"
 #include "platform/core/runtime.h"
 #include "tests/content_dir.h"
@@ -64,6 +66,54 @@ TEST(Scene, ReparentingKeepsWorldPose) {
   expectNear(b->position(), wp);
   b->setParent(a, false);  // without keeping: the local values stay, the world pose moves
   EXPECT_NE(b->position(), wp);
+}
+
+// The world pose is cached per object (its local matrix apart from its parent's): after every kind
+// of change, read back in between, it must equal the matrices composed afresh.
+TEST(Scene, CachedWorldPoseFollowsEveryChange) {
+  Runtime rt;
+  Object* root = rt.createObject("root");
+  Object* mid = rt.createObject("mid", root);
+  Object* leaf = rt.createObject("leaf", mid);
+  Object* other = rt.createObject("other");
+  auto fresh = [](const Object* o) {
+    Mat4 m = Mat4::trs(o->localPosition(), o->localRotation(), o->localScale());
+    for (const Object* p = o->parent(); p; p = p->parent())
+      m = Mat4::trs(p->localPosition(), p->localRotation(), p->localScale()) * m;
+    return m;
+  };
+  std::function<void()> changes[] = {
+      [&] {
+        leaf->setLocalPosition({0, 1, 2});
+      },
+      [&] {
+        mid->setLocalRotation(Quat::euler({10, 20, 30}));
+      },  // the leaf's own pose holds
+      [&] {
+        leaf->setLocalRotation(Quat::euler({0, 45, 0}));
+      },
+      [&] {
+        root->setLocalScale({2, 1, 1});
+      },
+      [&] {
+        leaf->setLocalScale({1, 3, 1});
+      },
+      [&] { leaf->setParent(other); },  // keeps the world pose: new local values
+      [&] {
+        other->setLocalPosition({4, 0, 0});
+      },
+      [&] { leaf->setParent(mid, false); },
+      [&] {
+        leaf->setPosition({1, 1, 1});
+      },
+  };
+  for (size_t i = 0; i < std::size(changes); ++i) {
+    changes[i]();
+    for (const Object* o : {root, mid, leaf, other}) {
+      Mat4 want = fresh(o);
+      for (int k = 0; k < 16; ++k) ASSERT_NEAR(o->localToWorld().m[k], want.m[k], 1e-5f) << "change " << i;
+    }
+  }
 }
 
 TEST(Scene, ActiveInHierarchyAndComponentLookup) {
