@@ -257,7 +257,10 @@ void Physics::syncCollider(Collider& c) {
   // The pose is worked out again only when something it depends on moved: most colliders rest.
   bool poseHolds = c.id_ && c.sentPoseVersion_ == o.poseVersion() && c.sentCenter_ == c.center &&
                    c.sentShapeRotation_ == shapeRotation;
+  bool poseMoved = false;
   if (!poseHolds) {
+    Vec3 lastPosition = c.sentPosition_;
+    Quat lastRotation = c.sentRotation_;
     c.sentScale_ = o.lossyScale();
     c.sentCenter_ = c.center;
     c.sentShapeRotation_ = shapeRotation;
@@ -273,6 +276,8 @@ void Physics::syncCollider(Collider& c) {
       }
     }
     c.sentPoseVersion_ = o.poseVersion();
+    // A collider on its body's own object keeps its pose while the body moves it: no news.
+    poseMoved = !(c.sentPosition_ == lastPosition) || !(c.sentRotation_ == lastRotation);
   }
   // On the body's own object the pose is computed directly: a round trip through world space
   // differs in the last bits each step, and any change wakes a resting body.
@@ -290,7 +295,7 @@ void Physics::syncCollider(Collider& c) {
     c.sentTrigger_ = c.isTrigger;
     return;
   }
-  if (!poseHolds) world_.setColliderPose(c.id_, c.sentPosition_, c.sentRotation_);
+  if (poseMoved) world_.setColliderPose(c.id_, c.sentPosition_, c.sentRotation_);
   // Shape and role go to the world only when they changed since they were last sent.
   if (!(shape == c.sentShape_)) {
     world_.setColliderShape(c.id_, shape);

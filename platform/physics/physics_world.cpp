@@ -101,6 +101,7 @@ struct PhysicsWorld::State {
   std::vector<Manifold> manifolds, manifoldsBefore;
   std::vector<Motion> motions;  // per solver slot: one per body, then the static world
   std::vector<SolverMass> solverMasses;
+  std::vector<uint8_t> inSolver;  // per solver slot: whether this step's contacts involve it
   ContactSolver solver;
   std::vector<uint64_t> touching, touchingBefore;
   std::vector<uint64_t> overlapping, overlappingBefore;
@@ -336,25 +337,38 @@ struct PhysicsWorld::State {
     }
   }
 
+  // Only the bodies some contact involves are handed to the solver: the others' velocities stand.
   void solveContacts(float dt) {
-    motions.resize(bodies.size() + 1);
-    solverMasses.resize(bodies.size() + 1);
-    for (size_t i = 0; i < bodies.size(); ++i) {
-      const Body& b = bodies[i];
-      if (b.isMovingKinematic()) {
-        motions[i] = {b.velocity, 0, b.angularVelocity};
-        solverMasses[i] = {b.centre(), {}};
-      } else if (b.isAwake()) {
-        Mat3 r = Mat3::rotation(b.pose.rotation);
-        motions[i] = {b.velocity, 1.0f / b.mass, b.angularVelocity};
-        solverMasses[i] = {b.centre(), r * b.invInertiaLocal * r.transposed()};
+    if (manifolds.empty()) return;
+    size_t world = bodies.size();
+    motions.resize(world + 1);
+    solverMasses.resize(world + 1);
+    inSolver.assign(world + 1, 0);
+    auto enter = [&](uint32_t slot) {
+      if (inSolver[slot]) return;
+      inSolver[slot] = 1;
+      if (slot == world) {
+        motions[slot] = {};
+        solverMasses[slot] = {};
+        return;
       }
+      const Body& b = bodies[slot];
+      if (b.isMovingKinematic()) {
+        motions[slot] = {b.velocity, 0, b.angularVelocity};
+        solverMasses[slot] = {b.centre(), {}};
+      } else {
+        Mat3 r = Mat3::rotation(b.pose.rotation);
+        motions[slot] = {b.velocity, 1.0f / b.mass, b.angularVelocity};
+        solverMasses[slot] = {b.centre(), r * b.invInertiaLocal * r.transposed()};
+      }
+    };
+    for (const Manifold& m : manifolds) {
+      enter(m.slotA);
+      enter(m.slotB);
     }
-    motions.back() = {};
-    solverMasses.back() = {};
     solver.solve(motions, solverMasses, manifolds, dt);
-    for (size_t i = 0; i < bodies.size(); ++i) {
-      if (!bodies[i].isAwake()) continue;
+    for (size_t i = 0; i < world; ++i) {
+      if (!inSolver[i] || !bodies[i].isAwake()) continue;
       bodies[i].velocity = motions[i].v;
       bodies[i].angularVelocity = motions[i].w;
     }
