@@ -14,9 +14,16 @@
 
 namespace {
 
-constexpr float kBakeSize = 40;
-constexpr int kPadding = 5;  // distance range in pixels on each side of the outline
+// Metrics are in pixels of a font kLayoutSize high (what text layout measures with); the distance
+// fields are rasterised smaller, at kAtlasScale atlas pixels per layout pixel: magnified distance
+// fields keep their edges sharp, and the atlas is the biggest piece of the web download.
+constexpr float kLayoutSize = 40;
+constexpr float kAtlasScale = 0.8f;
+constexpr int kPadding = 4;  // distance range in atlas pixels on each side of the outline
 constexpr int kAtlasWidth = 512;
+// Distance values are rounded to 6 bits (a step is an eighth of an atlas pixel): the dropped noise
+// compresses badly.
+uint8_t sixBits(uint8_t v) { return uint8_t(std::min(v + 2, 255) & 0xFC); }
 
 struct Glyph {
   int codepoint;
@@ -51,7 +58,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "font_bake: cannot read font %s\n", argv[1]);
     return 1;
   }
-  float scale = stbtt_ScaleForPixelHeight(&font, kBakeSize);
+  float scale = stbtt_ScaleForPixelHeight(&font, kLayoutSize);
+  float rasterScale = scale * kAtlasScale;
   int ascent, descent, lineGap;
   stbtt_GetFontVMetrics(&font, &ascent, &descent, &lineGap);
 
@@ -62,15 +70,15 @@ int main(int argc, char** argv) {
     int adv, lsb;
     stbtt_GetCodepointHMetrics(&font, cp, &adv, &lsb);
     g.advance = adv * scale;
-    g.bitmap = stbtt_GetCodepointSDF(&font, scale, cp, kPadding, 128, 128.0f / kPadding, &g.w, &g.h, &g.xoff,
-                                     &g.yoff);
+    g.bitmap = stbtt_GetCodepointSDF(&font, rasterScale, cp, kPadding, 128, 128.0f / kPadding, &g.w, &g.h,
+                                     &g.xoff, &g.yoff);
     glyphs.push_back(g);
   }
 
   std::vector<stbrp_rect> rects(glyphs.size());
   for (size_t i = 0; i < glyphs.size(); ++i) rects[i] = {int(i), glyphs[i].w + 1, glyphs[i].h + 1, 0, 0, 0};
   int atlasHeight = 64;
-  for (;; atlasHeight *= 2) {
+  for (;; atlasHeight += 64) {
     std::vector<stbrp_node> nodes(kAtlasWidth);
     stbrp_context ctx;
     stbrp_init_target(&ctx, kAtlasWidth, atlasHeight, nodes.data(), int(nodes.size()));
@@ -83,7 +91,7 @@ int main(int argc, char** argv) {
     g.y = r.y;
     for (int y = 0; y < g.h; ++y)
       for (int x = 0; x < g.w; ++x)
-        atlas[size_t(g.y + y) * kAtlasWidth + size_t(g.x + x)] = g.bitmap[y * g.w + x];
+        atlas[size_t(g.y + y) * kAtlasWidth + size_t(g.x + x)] = sixBits(g.bitmap[y * g.w + x]);
   }
 
   FILE* out = std::fopen(argv[2], "w");
@@ -103,7 +111,7 @@ int main(int argc, char** argv) {
   std::fprintf(out, "\n};\n\nconst BakedGlyph kGlyphs[] = {\n");
   for (const Glyph& g : glyphs)
     std::fprintf(out, "    {%d, %d, %d, %d, %d, %.3ff, %.3ff, %.3ff},\n", g.codepoint, g.x, g.y, g.w, g.h,
-                 float(g.xoff), float(-(g.yoff + g.h)), g.advance);
+                 float(g.xoff) / kAtlasScale, float(-(g.yoff + g.h)) / kAtlasScale, g.advance);
   std::fprintf(out, "};\n\nconst BakedKerning kKernings[] = {\n");
   int kernings = 0;
   for (const Glyph& a : glyphs)
@@ -116,11 +124,12 @@ int main(int argc, char** argv) {
     }
   if (kernings == 0) std::fprintf(out, "    {0, 0, 0},\n");
   std::fprintf(out, "};\n\n}  // namespace\n\nconst BakedFont& bakedFont() {\n");
-  std::fprintf(out,
-               "  static const BakedFont font{%.1ff, %.3ff, %.3ff, %.3ff, %d.0f, %d, %d, kAtlas, kGlyphs, "
-               "%d, kKernings, %d};\n",
-               kBakeSize, ascent * scale, descent * scale, lineGap * scale, kPadding, kAtlasWidth,
-               atlasHeight, int(glyphs.size()), kernings);
+  std::fprintf(
+      out,
+      "  static const BakedFont font{%.1ff, %.3ff, %.3ff, %.3ff, %.3ff, %.3ff, %d, %d, kAtlas, kGlyphs, "
+      "%d, kKernings, %d};\n",
+      kLayoutSize, ascent * scale, descent * scale, lineGap * scale, kPadding / kAtlasScale, kAtlasScale,
+      kAtlasWidth, atlasHeight, int(glyphs.size()), kernings);
   std::fprintf(out, "  return font;\n}\n\n}  // namespace rd\n");
   for (Glyph& g : glyphs) stbtt_FreeSDF(g.bitmap, nullptr);
   return std::fclose(out) == 0 ? 0 : 1;

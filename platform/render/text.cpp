@@ -174,7 +174,7 @@ void drawText(std::vector<ScreenQuad>& out, std::string_view text, ScreenRect re
         const BakedGlyph& g = glyph(cp);
         if (g.width > 1 && g.height > 1) {
           Vec2 lo = Vec2{pen + g.left * s, baseline + g.bottom * s} + layer.offset;
-          Vec2 hi = lo + Vec2{float(g.width), float(g.height)} * s;
+          Vec2 hi = lo + Vec2{float(g.width), float(g.height)} * (s / f.atlasScale);
           ScreenQuad q;
           q.corners[0] = lo;
           q.corners[1] = {hi.x, lo.y};

@@ -369,7 +369,8 @@ TEST_F(UiTest, WorldLabelsFollowTheCameraAndReadFromEitherSide) {
     EXPECT_LT(centre(q[0]).x, centre(q[1]).x) << "reads left to right at yaw " << yaw;
     Vec2 middle = (centre(q[0]) + centre(q[1])) * 0.5f;
     EXPECT_NEAR(middle.x, expected.x, 4) << yaw;
-    EXPECT_NEAR(middle.y, expected.y, 4) << yaw;
+    // Glyph quads carry the distance field's margin, so their middle sits a few pixels off.
+    EXPECT_NEAR(middle.y, expected.y, 5) << yaw;
   }
   label->setPosition({0, 0, -3});  // behind the camera
   frames();
