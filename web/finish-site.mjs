@@ -1,8 +1,11 @@
 // Finishes the built site (the ringduel_site target runs it): draws the icons, and writes a gzip
 // and a brotli copy beside every file that compresses, for web/serve.mjs to send to browsers that
 // accept them. Copies newer than their file are kept, so a rebuild redoes only what changed.
+// The gzip copies come from zopfli (scripts/install-deps --web): plain gzip to a browser, 5 % smaller
+// than zlib's best.
 //
 //   node web/finish-site.mjs SITE_DIR
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -22,9 +25,10 @@ for (const [name, [size, maskable]] of Object.entries(icons)) {
   if (!fs.existsSync(file) || fs.statSync(file).mtimeMs < drawing) fs.writeFileSync(file, iconPng(size, maskable));
 }
 
+const encoding = fs.statSync(new URL(import.meta.url)).mtimeMs;  // a new encoder redoes every copy
 const compressible = /\.(html|js|mjs|wasm|data|json|webmanifest|svg|css)$/;
 const encoders = {
-  '.gz': data => zlib.gzipSync(data, { level: 9 }),
+  '.gz': (data, file) => execFileSync('zopfli', ['-c', file], { maxBuffer: 2 * data.length + 65536 }),
   '.br': data => zlib.brotliCompressSync(data, {
     params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11, [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length },
   }),
@@ -32,12 +36,12 @@ const encoders = {
 for (const name of fs.readdirSync(site)) {
   const file = path.join(site, name);
   if (!compressible.test(name) || !fs.statSync(file).isFile()) continue;
-  const changed = fs.statSync(file).mtimeMs;
+  const changed = Math.max(fs.statSync(file).mtimeMs, encoding);
   let data = null;
   for (const [suffix, encode] of Object.entries(encoders)) {
     const copy = file + suffix;
     if (fs.existsSync(copy) && fs.statSync(copy).mtimeMs >= changed) continue;
     data ??= fs.readFileSync(file);
-    fs.writeFileSync(copy, encode(data));
+    fs.writeFileSync(copy, encode(data, file));
   }
 }
