@@ -30,6 +30,7 @@ constexpr float kHalfWidth = 0.55f, kMaxPixels = 14;
 // The bits are compared: a cached extent is reused only for exactly the box it was made from.
 template <class T>
 bool sameBits(const T& a, const T& b) {
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
