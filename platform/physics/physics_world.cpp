@@ -97,6 +97,7 @@ struct PhysicsWorld::State {
     }
   };
   std::vector<SweepEntry> sweepOrder;  // solid colliders by the low x of their bounds
+  std::vector<size_t> nextDynamic;     // per sweepOrder place: the first dynamic entry from there
   std::vector<uint64_t> candidates;    // solid pairs whose bounds come within the margin
   std::vector<Manifold> manifolds, manifoldsBefore;
   std::vector<Motion> motions;  // per solver slot: one per body, then the static world
@@ -237,14 +238,19 @@ struct PhysicsWorld::State {
       if (c.isSolid()) sweepOrder.push_back({c.bounds.min.x, i, c.bounds, c.body, onDynamicBody(c)});
     }
     std::sort(sweepOrder.begin(), sweepOrder.end());
+    // Two colliders off dynamic bodies never pair up, so those look only at the dynamic ones.
+    size_t n = sweepOrder.size();
+    nextDynamic.resize(n + 1);
+    nextDynamic[n] = n;
+    for (size_t k = n; k-- > 0;) nextDynamic[k] = sweepOrder[k].dynamic ? k : nextDynamic[k + 1];
     candidates.clear();
-    for (size_t i = 0; i < sweepOrder.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
       const SweepEntry& a = sweepOrder[i];
       Aabb near = a.bounds.grown(kSpeculativeMargin);
-      for (size_t j = i + 1; j < sweepOrder.size() && sweepOrder[j].minX <= near.max.x; ++j) {
+      auto from = [&](size_t j) { return a.dynamic ? j : nextDynamic[j]; };
+      for (size_t j = from(i + 1); j < n && sweepOrder[j].minX <= near.max.x; j = from(j + 1)) {
         const SweepEntry& b = sweepOrder[j];
         if (a.body != kNone && a.body == b.body) continue;
-        if (!a.dynamic && !b.dynamic) continue;
         if (near.overlaps(b.bounds)) candidates.push_back(pairKey(a.collider, b.collider));
       }
     }
