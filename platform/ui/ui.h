@@ -267,10 +267,13 @@ struct UiNode {
 class UiSystem : public Facility {
  public:
   void run(Phase phase, float dt) override;
-  void objectDestroyed(Object&) override { drawnLayout_.reset(); }
+  void objectDestroyed(Object& o) override;
 
-  // Lays every canvas out for the runtime's current screen size.
+  // Lays every canvas out for the runtime's current screen size; what did not change since the last
+  // layout keeps its place without being redone.
   void layout();
+  // Lays out only the canvas c (screenRectOf), leaving the hit-test list of the last layout() as it is.
+  void layoutCanvas(Canvas& c);
   // The UI's screen quads for this frame, back to front, built in the render phase; the renderer
   // draws them over the 3D scene.
   const std::vector<ScreenQuad>& screenQuads() const { return quads_; }
@@ -287,6 +290,29 @@ class UiSystem : public Facility {
   void removeCanvas(Canvas& c);
 
  private:
+  friend struct UiLayout;
+  // What the layout keeps of one object below a canvas between layouts (ui_system.cpp): its place, and
+  // the inputs it was placed from, so that a layout redoes only the objects whose inputs changed.
+  struct LaidOut {
+    // Compared bit for bit: equal inputs under an unchanged parent give the same place.
+    struct Inputs {
+      Vec3 position, scale;
+      Quat rotation;
+      Vec2 anchorMin, anchorMax, pivot, anchoredPosition, size;  // the UiRect's fields, if any
+      Vec2 placedLocal, placedAnchored, placedReference;         // and what its last layout wrote
+      float groupAlpha;
+      uint32_t flags;  // active, canvas group enabled, rectangle placed
+    };
+    UiNode node;
+    UiRect* rect = nullptr;  // the canvas's own object has none: the canvas places it
+    UiCanvasGroup* group = nullptr;
+    int parent = -1;  // index in the list; -1 for a canvas's own object
+    bool shown = false;
+    bool placed = false;   // node, shown and seen hold a layout's result
+    bool changed = false;  // the last pass moved node or shown: what lies below is redone
+    Inputs seen{};
+  };
+
   // Routes the finger to the controls and claims a press that lands on the interface (input.h).
   void handlePointer(Input& in);
   // The topmost screen element that catches taps under `pixel`; nullptr when the tap reaches the game.
@@ -295,9 +321,22 @@ class UiSystem : public Facility {
   // The button, slider or drop-down that a press at `pixel` lands on; nullptr when none or blocked.
   Component* controlAt(Vec2 pixel) const;
   void draw();
+  // Lists the objects below the canvases again when the hierarchy changed since the list was made.
+  void refreshLaidOut();
 
   std::vector<Ref<Canvas>> canvases_;  // in the order they came alive
-  std::vector<Canvas*> order_;         // this layout's canvases in drawing order
+  // Every object below the canvases that lay out, canvas by canvas in the order of canvases_, each
+  // canvas's own object first and the rest depth first; what the last layout made of them.
+  std::vector<LaidOut> laidOut_, previous_;  // previous_: the list before the last refresh
+  struct CanvasRange {
+    Canvas* canvas;
+    size_t first, end;  // its objects in laidOut_
+  };
+  std::vector<CanvasRange> ranges_;
+  uint64_t laidOutHierarchy_ = 0;  // the hierarchy version laidOut_ was listed for; 0: list again
+  std::vector<size_t> order_;      // the last layout's canvases (indices in ranges_) in drawing order
+  std::vector<size_t> sorting_;    // the next order, while it is sorted
+  bool nodesStale_ = true;         // laidOut_ moved since nodes_ was built from it
   std::vector<UiNode> nodes_;
   std::vector<ScreenQuad> quads_;
   // What the last drawn frame's layout was made for, while it may still hold at the next frame's

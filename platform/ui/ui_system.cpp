@@ -1,6 +1,7 @@
 // The UI facility: canvas layout into the transforms, taps on controls, and the UI's draw list.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/render/render.h"
 #include "platform/render/sprite.h"
@@ -12,6 +13,12 @@ namespace {
 
 Vec2 times(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 Vec2 xy(Vec3 v) { return {v.x, v.y}; }
+// Bit for bit: a value that compares equal but is written differently (a zero's sign) is a change.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): floats and nothing else, no padding
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 Color faded(Color c, float alpha) { return c.withAlpha(c.a * alpha); }
 Color tinted(Color c, Color t) { return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}; }
 
@@ -186,34 +193,70 @@ void drawContent(std::vector<ScreenQuad>& out, const UiNode& n, const Placement&
 }  // namespace
 
 // Layout: every rectangle below a canvas, placed against its parent's, written into the transforms.
+// It works on the list of the canvas's objects (UiSystem::LaidOut) and redoes an object only when
+// its own inputs or its parent's place changed since its last layout; an unchanged object keeps the
+// place that laying it out again would give it.
 struct UiLayout {
-  static void canvas(Canvas& c, const Runtime& rt, std::vector<UiNode>* visible) {
+  using LaidOut = UiSystem::LaidOut;
+
+  // Appends o and everything below it, depth first, to the list.
+  static void list(std::vector<LaidOut>& out, Object& o, int parent) {
+    int at = int(out.size());
+    LaidOut& n = out.emplace_back();
+    n.node.object = &o;
+    n.rect = parent >= 0 ? o.get<UiRect>() : nullptr;
+    n.group = o.get<UiCanvasGroup>();
+    n.parent = parent;
+    for (Object* child : o.children()) list(out, *child, at);
+  }
+
+  // Lays out the canvas c, whose objects are [first, end) of the list; true when any place moved.
+  static bool canvas(Canvas& c, const Runtime& rt, std::vector<LaidOut>& all, size_t first, size_t end) {
     Object& o = c.object();
     bool shown = !o.parent() || o.parent()->activeInHierarchy();
     if (c.worldSpace) {
       c.scale_ = 1;
       c.size_ = c.referenceResolution;
-      visit(o, c.size_ * -0.5f, c.size_, o.localToWorld(), 1, shown, true, visible);
-      return;
+    } else {
+      // The canvas covers the screen but for its safe insets (a rectangle of at least one pixel).
+      ScreenInsets in = rt.safeInsets();
+      Vec2 full = rt.screenSize();
+      Vec2 low{std::min(in.left, full.x - 1), std::min(in.bottom, full.y - 1)};
+      Vec2 screen{std::max(1.0f, full.x - low.x - in.right), std::max(1.0f, full.y - low.y - in.top)};
+      Vec2 ref = c.referenceResolution;
+      float byWidth = ref.x > 0 ? screen.x / ref.x : 1, byHeight = ref.y > 0 ? screen.y / ref.y : 1;
+      float s = c.scaleMode == CanvasScale::MatchWidth    ? byWidth
+                : c.scaleMode == CanvasScale::MatchHeight ? byHeight
+                                                          : std::min(byWidth, byHeight);
+      s = std::max(s, 1e-6f);  // a window minimised to nothing must not divide by zero
+      c.scale_ = s;
+      c.size_ = screen / s;
+      Vec3 centre{low.x + screen.x * 0.5f, low.y + screen.y * 0.5f, 0};
+      if (o.position() != centre) o.setPosition(centre);
+      if (o.rotation() != Quat{}) o.setRotation({});
+      o.setLocalScale({s, s, 1});
     }
-    // The canvas covers the screen but for its safe insets (a rectangle of at least one pixel).
-    ScreenInsets in = rt.safeInsets();
-    Vec2 full = rt.screenSize();
-    Vec2 low{std::min(in.left, full.x - 1), std::min(in.bottom, full.y - 1)};
-    Vec2 screen{std::max(1.0f, full.x - low.x - in.right), std::max(1.0f, full.y - low.y - in.top)};
-    Vec2 ref = c.referenceResolution;
-    float byWidth = ref.x > 0 ? screen.x / ref.x : 1, byHeight = ref.y > 0 ? screen.y / ref.y : 1;
-    float s = c.scaleMode == CanvasScale::MatchWidth    ? byWidth
-              : c.scaleMode == CanvasScale::MatchHeight ? byHeight
-                                                        : std::min(byWidth, byHeight);
-    s = std::max(s, 1e-6f);  // a window minimised to nothing must not divide by zero
-    c.scale_ = s;
-    c.size_ = screen / s;
-    Vec3 centre{low.x + screen.x * 0.5f, low.y + screen.y * 0.5f, 0};
-    if (o.position() != centre) o.setPosition(centre);
-    if (o.rotation() != Quat{}) o.setRotation({});
-    o.setLocalScale({s, s, 1});
-    visit(o, c.size_ * -0.5f, c.size_, o.localToWorld(), 1, shown, false, visible);
+    // The canvas's own object is placed by the canvas, every time: that is cheap.
+    LaidOut& root = all[first];
+    float alpha = 1;
+    if (UiCanvasGroup* g = enabledGroup(root)) alpha *= clamp01(g->alpha);
+    settle(root, {&o, c.size_ * -0.5f, c.size_, o.localToWorld(), alpha, c.worldSpace},
+           shown && o.activeSelf() && alpha > 0);
+    bool moved = root.changed;
+    for (size_t i = first + 1; i < end; ++i) {
+      LaidOut& n = all[i];
+      const LaidOut& parent = all[size_t(n.parent)];
+      n.changed = (!n.placed || parent.changed || !sameBits(inputsOf(n), n.seen)) && place(n, parent);
+      moved = moved || n.changed;
+    }
+    return moved;
+  }
+
+  // Lays out a canvas that the facility does not hold (not alive yet), from scratch.
+  static void once(Canvas& c) {
+    std::vector<LaidOut> all;
+    list(all, c.object(), -1);
+    canvas(c, *c.object().runtime(), all, 0, all.size());
   }
 
   // The object's rectangle in its own local units, from the last layout; false when not below a canvas.
@@ -235,21 +278,60 @@ struct UiLayout {
   }
 
  private:
-  static void visit(Object& o, Vec2 min, Vec2 size, const Mat4& world, float alpha, bool shown, bool inWorld,
-                    std::vector<UiNode>* visible) {
-    if (UiCanvasGroup* g = enabledOn<UiCanvasGroup>(o)) alpha *= clamp01(g->alpha);
-    shown = shown && o.activeSelf() && alpha > 0;
-    if (shown && visible) visible->push_back({&o, min, size, world, alpha, inWorld});
-    for (Object* child : o.children()) {
-      Vec2 childMin = min - xy(child->localPosition()), childSize = size;
-      if (UiRect* r = child->get<UiRect>()) place(*child, *r, min, size, childMin, childSize);
-      Mat4 childWorld =
-          world * Mat4::trs(child->localPosition(), child->localRotation(), child->localScale());
-      visit(*child, childMin, childSize, childWorld, alpha, shown, inWorld, visible);
-    }
+  static UiCanvasGroup* enabledGroup(const LaidOut& n) {
+    return n.group && n.group->enabled() ? n.group : nullptr;
   }
 
-  static void place(Object& o, UiRect& r, Vec2 parentMin, Vec2 parentSize, Vec2& min, Vec2& size) {
+  static bool sameNode(const UiNode& a, const UiNode& b) {
+    return a.object == b.object && a.inWorld == b.inWorld && sameBits(a.rectMin, b.rectMin) &&
+           sameBits(a.rectSize, b.rectSize) && sameBits(a.world, b.world) && sameBits(a.alpha, b.alpha);
+  }
+
+  static_assert(sizeof(LaidOut::Inputs) == 28 * sizeof(float), "no padding: inputs are compared as bytes");
+  static LaidOut::Inputs inputsOf(const LaidOut& n) {
+    const Object& o = *n.node.object;
+    LaidOut::Inputs in{};
+    in.position = o.localPosition();
+    in.scale = o.localScale();
+    in.rotation = o.localRotation();
+    if (const UiRect* r = n.rect) {
+      in.anchorMin = r->anchorMin;
+      in.anchorMax = r->anchorMax;
+      in.pivot = r->pivot;
+      in.anchoredPosition = r->anchoredPosition;
+      in.size = r->size;
+      in.placedLocal = r->placedLocal_;
+      in.placedAnchored = r->placedAnchored_;
+      in.placedReference = r->placedReference_;
+    }
+    in.groupAlpha = n.group ? n.group->alpha : 0;
+    in.flags = uint32_t(o.activeSelf()) | uint32_t(enabledGroup(n) != nullptr) << 1 |
+               uint32_t(n.rect && n.rect->placed_) << 2;
+    return in;
+  }
+
+  // Keeps a layout's result for n, noting whether it differs from the one before.
+  static void settle(LaidOut& n, const UiNode& node, bool shown) {
+    n.changed = !n.placed || !sameNode(n.node, node) || n.shown != shown;
+    n.node = node;
+    n.shown = shown;
+    n.placed = true;
+  }
+
+  // Places n against its parent p; true when n's place moved.
+  static bool place(LaidOut& n, const LaidOut& p) {
+    Object& o = *n.node.object;
+    Vec2 min = p.node.rectMin - xy(o.localPosition()), size = p.node.rectSize;
+    if (n.rect) placeRect(o, *n.rect, p.node.rectMin, p.node.rectSize, min, size);
+    Mat4 world = p.node.world * Mat4::trs(o.localPosition(), o.localRotation(), o.localScale());
+    float alpha = p.node.alpha;
+    if (UiCanvasGroup* g = enabledGroup(n)) alpha *= clamp01(g->alpha);
+    settle(n, {&o, min, size, world, alpha, p.node.inWorld}, p.shown && o.activeSelf() && alpha > 0);
+    n.seen = inputsOf(n);
+    return n.changed;
+  }
+
+  static void placeRect(Object& o, UiRect& r, Vec2 parentMin, Vec2 parentSize, Vec2& min, Vec2& size) {
     Vec2 anchorLow = parentMin + times(r.anchorMin, parentSize);
     Vec2 span = parentMin + times(r.anchorMax, parentSize) - anchorLow;
     Vec2 reference = anchorLow + times(span, r.pivot);
@@ -274,12 +356,22 @@ struct UiLayout {
 
 void UiSystem::addCanvas(Canvas& c) {
   drawnLayout_.reset();
+  laidOutHierarchy_ = 0;
   if (std::none_of(canvases_.begin(), canvases_.end(), [&](const Ref<Canvas>& r) { return r == &c; }))
     canvases_.push_back(&c);
 }
 void UiSystem::removeCanvas(Canvas& c) {
   drawnLayout_.reset();
+  laidOutHierarchy_ = 0;
   std::erase_if(canvases_, [&](const Ref<Canvas>& r) { return !r || r == &c; });
+}
+
+void UiSystem::objectDestroyed(Object& o) {
+  drawnLayout_.reset();
+  // Freed without a change of the hierarchy version when it has no components: list again.
+  if (laidOutHierarchy_ != 0 &&
+      std::any_of(laidOut_.begin(), laidOut_.end(), [&](const LaidOut& n) { return n.node.object == &o; }))
+    laidOutHierarchy_ = 0;
 }
 
 UiButton* UiSystem::pressedButton() const { return dynamic_cast<UiButton*>(pressed_.get()); }
@@ -308,21 +400,74 @@ void UiSystem::run(Phase phase, float) {
   }
 }
 
-void UiSystem::layout() {
-  std::vector<Canvas*>& order = order_;
-  order.clear();
+void UiSystem::refreshLaidOut() {
+  if (laidOutHierarchy_ == hierarchyVersion()) return;
+  // The objects that are where they were in the old list keep what their last layout made of them.
+  std::vector<LaidOut>& old = previous_;
+  old.swap(laidOut_);
+  laidOut_.clear();
+  ranges_.clear();
   for (const Ref<Canvas>& r : canvases_)
-    if (Canvas* c = r.get(); c && isCanvasRoot(c->object())) order.push_back(c);
-  // World labels first, far to near; then the screen canvases by their sort order.
+    if (Canvas* c = r.get(); c && isCanvasRoot(c->object())) {
+      size_t first = laidOut_.size();
+      UiLayout::list(laidOut_, c->object(), -1);
+      ranges_.push_back({c, first, laidOut_.size()});
+    }
+  for (size_t i = 0; i < laidOut_.size() && i < old.size(); ++i) {
+    LaidOut& n = laidOut_[i];
+    const LaidOut& was = old[i];
+    if (was.node.object == n.node.object && was.rect == n.rect && was.group == n.group &&
+        was.parent == n.parent)
+      n = was;
+  }
+  laidOutHierarchy_ = hierarchyVersion();
+  nodesStale_ = true;
+}
+
+void UiSystem::layout() {
+  refreshLaidOut();
+  // World labels first, far to near; then the screen canvases by their sort order. An insertion
+  // sort from the canvases' own order: stable, and nothing to allocate for a handful of canvases.
   Camera* camera = Camera::main();
   Vec3 eye = camera ? camera->object().position() : Vec3{};
   auto depth = [&](Canvas* c) { return c->worldSpace ? (c->object().position() - eye).lengthSq() : -1.0f; };
-  std::stable_sort(order.begin(), order.end(), [&](Canvas* a, Canvas* b) {
+  auto before = [&](size_t i, size_t j) {
+    Canvas *a = ranges_[i].canvas, *b = ranges_[j].canvas;
     if (a->worldSpace != b->worldSpace) return a->worldSpace;
     return a->worldSpace ? depth(a) > depth(b) : a->sortOrder < b->sortOrder;
-  });
+  };
+  sorting_.clear();
+  for (size_t i = 0; i < ranges_.size(); ++i) {
+    size_t j = sorting_.size();
+    sorting_.push_back(i);
+    for (; j > 0 && before(i, sorting_[j - 1]); --j) sorting_[j] = sorting_[j - 1];
+    sorting_[j] = i;
+  }
+  if (sorting_ != order_) {
+    order_.swap(sorting_);
+    nodesStale_ = true;
+  }
+  for (size_t i : order_) {
+    const CanvasRange& r = ranges_[i];
+    if (UiLayout::canvas(*r.canvas, *r.canvas->object().runtime(), laidOut_, r.first, r.end))
+      nodesStale_ = true;
+  }
+  if (!nodesStale_) return;
   nodes_.clear();
-  for (Canvas* c : order) UiLayout::canvas(*c, *c->object().runtime(), &nodes_);
+  for (size_t i : order_)
+    for (size_t k = ranges_[i].first; k < ranges_[i].end; ++k)
+      if (laidOut_[k].shown) nodes_.push_back(laidOut_[k].node);
+  nodesStale_ = false;
+}
+
+void UiSystem::layoutCanvas(Canvas& c) {
+  refreshLaidOut();
+  for (const CanvasRange& r : ranges_)
+    if (r.canvas == &c) {
+      if (UiLayout::canvas(c, *c.object().runtime(), laidOut_, r.first, r.end)) nodesStale_ = true;
+      return;
+    }
+  UiLayout::once(c);
 }
 
 const UiNode* UiSystem::catcherAt(Vec2 pixel) const {
@@ -434,7 +579,10 @@ ScreenRect screenRectOf(const Object& o) {
   Canvas* c = canvasOf(o);
   Vec2 min, size;
   if (!c || !o.runtime()) return {};
-  UiLayout::canvas(*c, *o.runtime(), nullptr);
+  if (UiSystem* ui = o.runtime()->facility<UiSystem>())
+    ui->layoutCanvas(*c);
+  else
+    UiLayout::once(*c);
   if (!UiLayout::localRect(o, min, size)) return {};
   Mat4 world = o.localToWorld();
   ScreenRect r{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};

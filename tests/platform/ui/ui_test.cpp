@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/content.h"
@@ -239,6 +240,56 @@ TEST_F(UiTest, AHeldSliderFollowsAResizeBetweenDrawnFrames) {
   rt.input().pointerMove({640, 960});
   frames();
   EXPECT_NEAR(slider->value, 0.75f, 1e-3f);
+}
+
+// A layout redoes only what changed since the last one: every change above an unchanged button
+// (its parent's place, transform, active flag, canvas group; an object beside it freed) must still
+// reach the taps on it.
+TEST_F(UiTest, ChangesAboveAnUnchangedButtonReachItsTaps) {
+  auto* probe = canvas->add<UiProbe>();
+  Object* panel = box("Panel", canvas, {0, 0}, {400, 400});
+  auto* group = panel->add<UiCanvasGroup>();
+  Object* spacer = rt.createObject("Spacer", panel);  // nothing on it: freeing it moves no version
+  button(panel, probe);                               // 100 x 100 px around the screen's centre
+  Vec2 home{270, 480};
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Vec2 at;
+    bool clicks;
+  } cases[] = {
+      {"in place", [] {}, home, true},
+      {"the panel moves: the button goes with it",
+       [&] {
+         panel->get<UiRect>()->anchoredPosition = {200, 0};
+       },
+       {370, 480},
+       true},
+      {"and is no longer where it was", [] {}, home, false},
+      {"the panel is switched off",
+       [&] {
+         panel->get<UiRect>()->anchoredPosition = {0, 0};
+         panel->setActive(false);
+       },
+       home, false},
+      {"and on again", [&] { panel->setActive(true); }, home, true},
+      {"its group fades out", [&] { group->alpha = 0; }, home, false},
+      {"its group is disabled", [&] { group->setEnabled(false); }, home, true},
+      {"an empty object beside it is freed", [&] { rt.destroy(spacer); }, home, true},
+      {"the panel's transform is scaled",
+       [&] {
+         panel->setLocalScale({2, 2, 1});
+       },
+       {360, 480},
+       true},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    frames();
+    size_t clicks = probe->calls.size();
+    tap(c.at);
+    EXPECT_EQ(probe->calls.size() > clicks, c.clicks) << c.what;
+  }
 }
 
 TEST_F(UiTest, APressOnTheInterfaceNeverReachesTheGame) {
