@@ -325,39 +325,6 @@ bool contains(const Primitive& p, Vec3 point) {
 
 }  // namespace
 
-Primitive Primitive::capsule(Vec3 a, Vec3 b, float radius) {
-  Primitive p;
-  p.kind = Kind::Capsule;
-  p.p0 = a;
-  p.p1 = b;
-  p.radius = radius;
-  return p;
-}
-
-Primitive Primitive::box(Vec3 centre, Quat rotation, Vec3 half) {
-  Primitive p;
-  p.kind = Kind::Box;
-  p.p0 = centre;
-  p.axis[0] = rotation * Vec3::right();
-  p.axis[1] = rotation * Vec3::up();
-  p.axis[2] = rotation * Vec3::forward();
-  p.half = half;
-  return p;
-}
-
-Aabb Primitive::bounds() const {
-  if (kind == Kind::Box) {
-    Vec3 e;
-    for (int i = 0; i < 3; ++i) {
-      e[i] = std::fabs(axis[0][i]) * half.x + std::fabs(axis[1][i]) * half.y + std::fabs(axis[2][i]) * half.z;
-    }
-    return {p0 - e, p0 + e};
-  }
-  Vec3 r{radius, radius, radius};
-  return {Vec3{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::min(p0.z, p1.z)} - r,
-          Vec3{std::max(p0.x, p1.x), std::max(p0.y, p1.y), std::max(p0.z, p1.z)} + r};
-}
-
 float Primitive::innerRadius() const {
   return kind == Kind::Box ? std::min(half.x, std::min(half.y, half.z)) : radius;
 }
