@@ -109,7 +109,10 @@ bool WebHost::start(const Options& options) {
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.majorVersion = 2;
   attributes.alpha = EM_FALSE;
-  attributes.antialias = EM_TRUE;
+  attributes.antialias = EM_TRUE;  // web/index.html asks for the context first, with these attributes
+  // The renderer needs nothing beyond WebGL 2 itself; turning on every extension the browser offers
+  // costs 30-50 ms of the first frame in software WebGL.
+  attributes.enableExtensionsByDefault = EM_FALSE;
   context_ = emscripten_webgl_create_context(kCanvas, &attributes);
   if (context_ <= 0 || emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS) {
     web::showFatal("Ring Duel needs WebGL 2, which this browser does not offer.");
