@@ -1,6 +1,7 @@
 #include "backend/gl/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -19,7 +20,9 @@ namespace rd {
 namespace {
 
 constexpr int kMaxBones = 48;  // 192 vertex uniform vectors: inside WebGL2's guaranteed 256
-constexpr int kShadowMapSize = 1024;
+// Small, so that the shadow pass is cheap and two filtered taps still give soft edges.
+constexpr int kShadowMapSize = 512;
+constexpr size_t kShadingKinds = 4;  // Shading's values, one specialised lit program each
 constexpr int kAtlasWidth = 2048, kAtlasHeight = 1024;
 constexpr size_t kMaxQuadsPerDraw = 16384;  // 16-bit indices
 
@@ -47,7 +50,13 @@ struct SurfaceItem {
 }  // namespace
 
 struct GlRenderer::State {
-  Program lit, depth, quad;  // lit and depth draw rigid and skinned meshes alike
+  // Lit programs are built on first use, so a frame compiles only what it draws; lit (for every
+  // Shading) and depth draw rigid and skinned meshes alike.
+  std::array<Program, kShadingKinds> lit;
+  std::array<bool, kShadingKinds> litFailed{};
+  std::array<uint64_t, kShadingKinds> litFrame{};  // the frame whose uniforms each program holds
+  std::string prefix;
+  Program depth, quad;
   MeshCache meshes{kMaxBones};
   AtlasLayout atlas{kAtlasWidth, kAtlasHeight};
   GLuint atlasTexture = 0, shadowTexture = 0, shadowFramebuffer = 0;
@@ -56,13 +65,20 @@ struct GlRenderer::State {
   std::vector<SurfaceItem> opaque, blended;  // this frame's, kept to reuse their storage
   std::vector<float> boneScratch;
   RenderStats stats;
+  struct Current {  // the frame being drawn, for the lit programs' first use in it
+    uint64_t number = 0;
+    const RenderFrame* frame = nullptr;
+    Mat4 viewProjection;
+    ShadowFrustum shadow;
+    bool shadows = false;
+  } current;
 
   bool init(std::string& error);
   ~State();
   void uploadAtlas();
   void drawShadowPass(const RenderFrame& f, const ShadowFrustum& sf);
-  void setFrameUniforms(Program& p, const RenderFrame& f, const Mat4& viewProjection, const ShadowFrustum& sf,
-                        bool shadows);
+  Program* litProgram(Shading shading);
+  void setFrameUniforms(Program& p);
   void drawSurface(const SurfaceItem& item);
   void drawGeometry(Program& p, const MeshData& mesh, const Mat4& world, const SkinnedDraw* skinned,
                     size_t slot);
@@ -76,8 +92,10 @@ bool GlRenderer::State::init(std::string& error) {
     return false;
   }
   bool gles = std::strstr(version, "OpenGL ES") != nullptr;
-  std::string prefix = shaders::prefix(gles, "#define MAX_BONES " + std::to_string(kMaxBones) + "\n");
-  if (!lit.build(prefix, shaders::kLitVertex, shaders::kLitFragment, error) ||
+  prefix = shaders::prefix(gles, "#define MAX_BONES " + std::to_string(kMaxBones) + "\n");
+  // The plain lit program is built now, so that a context that cannot run our shaders fails here.
+  Program& plain = lit[size_t(Shading::Lit)];
+  if (!plain.build(prefix + "#define SHADING 0\n", shaders::kLitVertex, shaders::kLitFragment, error) ||
       !depth.build(prefix, shaders::kDepthVertex, shaders::kDepthFragment, error) ||
       !quad.build(prefix, shaders::kQuadVertex, shaders::kQuadFragment, error))
     return false;
@@ -206,18 +224,38 @@ void GlRenderer::State::drawShadowPass(const RenderFrame& f, const ShadowFrustum
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void GlRenderer::State::setFrameUniforms(Program& p, const RenderFrame& f, const Mat4& viewProjection,
-                                         const ShadowFrustum& sf, bool shadows) {
-  const FrameLight& l = f.light;
+Program* GlRenderer::State::litProgram(Shading shading) {
+  size_t k = size_t(shading);
+  if (k >= kShadingKinds || litFailed[k]) return nullptr;
+  Program& p = lit[k];
+  if (!p.id()) {
+    std::string error;
+    if (!p.build(prefix + "#define SHADING " + std::to_string(k) + "\n", shaders::kLitVertex,
+                 shaders::kLitFragment, error)) {
+      std::fprintf(stderr, "renderer: surfaces of shading %zu are not drawn: %s\n", k, error.c_str());
+      litFailed[k] = true;
+      return nullptr;
+    }
+  }
   glUseProgram(p.id());
-  glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, viewProjection.m);
+  if (litFrame[k] != current.number) {
+    setFrameUniforms(p);
+    litFrame[k] = current.number;
+  }
+  return &p;
+}
+
+void GlRenderer::State::setFrameUniforms(Program& p) {
+  const FrameLight& l = current.frame->light;
+  const ShadowFrustum& sf = current.shadow;
+  glUniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, current.viewProjection.m);
   glUniformMatrix4fv(p.uniform("uShadowMatrix"), 1, GL_FALSE, sf.textureMatrix.m);
   glUniform1f(p.uniform("uShadowNormalOffset"), sf.texelSize * 1.5f);
-  glUniform1f(p.uniform("uShadowStrength"), shadows ? l.shadowStrength : 0.0f);
-  glUniform2f(p.uniform("uShadowTexel"), 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
+  glUniform1f(p.uniform("uShadowStrength"), current.shadows ? l.shadowStrength : 0.0f);
   glUniform1i(p.uniform("uShadowMap"), 1);
+  glUniform2f(p.uniform("uShadowTexel"), 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
   glUniform4f(p.uniform("uPool"), l.poolCentre.x, l.poolCentre.y, l.poolCentre.z, l.poolRadius);
-  uniform3(p.uniform("uCameraPosition"), f.camera.position);
+  uniform3(p.uniform("uCameraPosition"), current.frame->camera.position);
   uniform3(p.uniform("uKeyDirection"), -l.direction.normalized());
   uniform3(p.uniform("uKeyColor"), linear(l.color, l.intensity));
   uniform3(p.uniform("uFillDirection"), -l.fillDirection.normalized());
@@ -227,13 +265,13 @@ void GlRenderer::State::setFrameUniforms(Program& p, const RenderFrame& f, const
 }
 
 void GlRenderer::State::drawSurface(const SurfaceItem& it) {
-  Program& p = lit;
-  glUseProgram(p.id());
   const Surface& s = *it.surface;
+  Program* program = litProgram(s.shading);
+  if (!program) return;
+  Program& p = *program;
   glUniform4f(p.uniform("uColor"), s.color.r, s.color.g, s.color.b, s.color.a);
   glUniform3f(p.uniform("uEmission"), s.emission.r, s.emission.g, s.emission.b);
   glUniform1f(p.uniform("uGloss"), s.gloss);
-  glUniform1i(p.uniform("uShading"), int(s.shading));
   if (!s.blended()) {
     drawGeometry(p, *it.mesh, *it.world, it.skinned, it.slot);
     return;
@@ -344,7 +382,7 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
   glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, s.atlasTexture);
-  s.setFrameUniforms(s.lit, f, viewProjection, sf, shadows);
+  s.current = {s.current.number + 1, &f, viewProjection, sf, shadows};
 
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);

@@ -51,6 +51,9 @@ void main() {
 )";
 
 // Colours are authored for the screen; lighting is summed in (approximately) linear light.
+// SHADING picks one of the surface kinds at compile time (0 lit, 1 unlit, 2 transparent, 3 glass):
+// a software rasterizer runs every branch of a shader for every pixel, and compiles a small
+// specialised program much faster than one that does all four.
 const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -59,8 +62,17 @@ in vec4 vShadowCoord;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
+
+vec3 toLinear(vec3 c) { return c * c; }
+vec3 toScreen(vec3 c) { return sqrt(c); }
+
+#if SHADING == 1
+void main() {
+  vec3 albedo = toLinear((vColor * uColor).rgb);
+  fragColor = vec4(toScreen(min(albedo + toLinear(uEmission), vec3(1.0))), 1.0);
+}
+#else
 uniform float uGloss;
-uniform int uShading;  // 0 lit, 1 unlit, 2 transparent, 3 glass
 uniform vec3 uCameraPosition;
 uniform vec3 uKeyDirection;  // towards the light
 uniform vec3 uKeyColor;
@@ -73,36 +85,31 @@ uniform vec4 uPool;  // centre, radius (0: no falloff)
 uniform vec2 uShadowTexel;
 uniform highp sampler2DShadow uShadowMap;
 
-vec3 toLinear(vec3 c) { return c * c; }
-vec3 toScreen(vec3 c) { return sqrt(c); }
-
 float shadowFactor() {
   vec3 p = vShadowCoord.xyz / vShadowCoord.w;
   if (uShadowStrength <= 0.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) return 1.0;
   p.z = min(p.z, 1.0);
-  // Four filtered taps (each compares 2 x 2 texels): a soft edge about four texels wide.
-  vec2 o = uShadowTexel;
-  float sum = texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z));
-  return mix(1.0, sum * 0.25, uShadowStrength);
+  // Two filtered taps half a texel apart on a diagonal (each compares 2 x 2 texels): a soft edge
+  // about three texels wide, at half the cost of four taps.
+  vec2 o = uShadowTexel * 0.5;
+  float sum = texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) + texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z));
+  return mix(1.0, sum * 0.5, uShadowStrength);
 }
 
 void main() {
   vec4 base = vColor * uColor;
   vec3 albedo = toLinear(base.rgb);
   vec3 emission = toLinear(uEmission);
-  if (uShading == 1) {
-    fragColor = vec4(toScreen(min(albedo + emission, vec3(1.0))), 1.0);
-    return;
-  }
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 v = normalize(uCameraPosition - vWorld);
-  float shadow = shadowFactor();
+  // Where the key light cannot reach, the shadow map has nothing to add.
+  float facing = dot(n, uKeyDirection);
+  float shadow = facing > -0.25 ? shadowFactor() : 0.0;
   // Wrapped diffuse: light creeps a little past the terminator, for the soft toy-like look.
   vec3 toPool = vWorld - uPool.xyz;
   float pool = uPool.w > 0.0 ? 1.0 / (1.0 + dot(toPool, toPool) / (uPool.w * uPool.w)) : 1.0;
-  float key = clamp((dot(n, uKeyDirection) + 0.25) / 1.25, 0.0, 1.0) * pool;
+  float key = clamp((facing + 0.25) / 1.25, 0.0, 1.0) * pool;
   float fill = max(dot(n, uFillDirection), 0.0);
   vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
   vec3 light = uKeyColor * key * shadow + uFillColor * fill + ambient;
@@ -110,18 +117,23 @@ void main() {
   float specular = pow(max(dot(n, normalize(uKeyDirection + v)), 0.0), power) * uGloss * shadow * pool;
   vec3 highlight = uKeyColor * specular + uFillColor * pow(max(dot(n, normalize(uFillDirection + v)), 0.0), power) * uGloss * 0.5;
   vec3 color = albedo * light + emission;
-  float alpha = uShading == 0 ? 1.0 : base.a;
-  if (uShading == 3) {
-    // Glass: edges seen at grazing angles reflect the room and turn nearly opaque.
-    float rim = pow(1.0 - abs(dot(n, v)), 3.0);
-    color += (uSkyColor + uKeyColor * 0.3) * rim;
-    alpha = clamp(alpha + rim * 0.6, 0.0, 1.0);
-  }
+#if SHADING == 0
+  fragColor = vec4(toScreen(min(color + highlight, vec3(1.0))), 1.0);
+#else
+  float alpha = base.a;
+#if SHADING == 3
+  // Glass: edges seen at grazing angles reflect the room and turn nearly opaque.
+  float rim = pow(1.0 - abs(dot(n, v)), 3.0);
+  color += (uSkyColor + uKeyColor * 0.3) * rim;
+  alpha = clamp(alpha + rim * 0.6, 0.0, 1.0);
+#endif
   // Premultiplied by alpha, except the highlight: it adds light even where the surface is clear.
   vec3 surface = toScreen(min(color, vec3(1.0)));
   vec3 lit = toScreen(min(color + highlight, vec3(1.0)));
   fragColor = vec4(surface * alpha + (lit - surface), alpha);
+#endif
 }
+#endif
 )";
 
 const char* const kDepthVertex = RD_WORLD_TRANSFORM R"(
