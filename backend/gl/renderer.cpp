@@ -22,7 +22,20 @@ namespace {
 constexpr int kMaxBones = 48;  // 192 vertex uniform vectors: inside WebGL2's guaranteed 256
 // Small, so that the shadow pass is cheap and two filtered taps still give soft edges.
 constexpr int kShadowMapSize = 512;
-constexpr size_t kShadingKinds = 4;  // Shading's values, one specialised lit program each
+// The lit programs' kinds (their SHADING): transparent and glass surfaces share the blended one.
+enum class LitKind : size_t { Opaque, Unlit, Blended, Count };
+
+LitKind litKind(Shading s) {
+  switch (s) {
+    case Shading::Unlit:
+      return LitKind::Unlit;
+    case Shading::Transparent:
+    case Shading::Glass:
+      return LitKind::Blended;
+    default:
+      return LitKind::Opaque;
+  }
+}
 constexpr int kAtlasWidth = 2048, kAtlasHeight = 1024;
 constexpr size_t kMaxQuadsPerDraw = 16384;  // 16-bit indices
 
@@ -50,13 +63,16 @@ struct SurfaceItem {
 }  // namespace
 
 struct GlRenderer::State {
-  // Lit programs are built on first use, so a frame compiles only what it draws; lit (for every
-  // Shading) and depth draw rigid and skinned meshes alike.
-  std::array<Program, kShadingKinds> lit;
-  std::array<bool, kShadingKinds> litFailed{};
-  std::array<uint64_t, kShadingKinds> litFrame{};  // the frame whose uniforms each program holds
+  // A program built on first use, so that a frame compiles only what it draws.
+  struct Variant {
+    Program program;
+    bool failed = false;
+    uint64_t frame = 0;  // the frame whose uniforms it holds
+  };
+  std::array<Variant, size_t(LitKind::Count) * 2> lit;  // by LitKind, rigid and skinned
+  std::array<Variant, 2> depth;                         // rigid and skinned
   std::string prefix;
-  Program depth, quad;
+  Program quad;
   MeshCache meshes{kMaxBones};
   AtlasLayout atlas{kAtlasWidth, kAtlasHeight};
   GLuint atlasTexture = 0, shadowTexture = 0, shadowFramebuffer = 0;
@@ -76,8 +92,10 @@ struct GlRenderer::State {
   bool init(std::string& error);
   ~State();
   void uploadAtlas();
-  void drawShadowPass(const RenderFrame& f, const ShadowFrustum& sf);
-  Program* litProgram(Shading shading);
+  void drawShadowPass(const RenderFrame& f);
+  bool use(Variant& v, const char* defines, const char* vertex, const char* fragment);
+  Program* litProgram(Shading shading, bool skinned);
+  Program* depthProgram(bool skinned);
   void setFrameUniforms(Program& p);
   void drawSurface(const SurfaceItem& item);
   void drawGeometry(Program& p, const MeshData& mesh, const Mat4& world, const SkinnedDraw* skinned,
@@ -93,10 +111,11 @@ bool GlRenderer::State::init(std::string& error) {
   }
   bool gles = std::strstr(version, "OpenGL ES") != nullptr;
   prefix = shaders::prefix(gles, "#define MAX_BONES " + std::to_string(kMaxBones) + "\n");
-  // The plain lit program is built now, so that a context that cannot run our shaders fails here.
-  Program& plain = lit[size_t(Shading::Lit)];
-  if (!plain.build(prefix + "#define SHADING 0\n", shaders::kLitVertex, shaders::kLitFragment, error) ||
-      !depth.build(prefix, shaders::kDepthVertex, shaders::kDepthFragment, error) ||
+  // The rigid lit and depth programs are built now, so that a context that cannot run our shaders
+  // fails here.
+  if (!lit[0].program.build(prefix + "#define SHADING 0\n", shaders::kLitVertex, shaders::kLitFragment,
+                            error) ||
+      !depth[0].program.build(prefix, shaders::kDepthVertex, shaders::kDepthFragment, error) ||
       !quad.build(prefix, shaders::kQuadVertex, shaders::kQuadFragment, error))
     return false;
 
@@ -182,7 +201,6 @@ void GlRenderer::State::drawGeometry(Program& p, const MeshData& mesh, const Mat
                                      const SkinnedDraw* skinned, size_t slot) {
   const GpuMesh& g = meshes.get(mesh);
   GLuint vao = g.vao;
-  glUniform1i(p.uniform("uSkinned"), skinned ? 1 : 0);
   if (skinned) {
     // Bones missing from the draw (or a rigid draw of a skinned mesh) follow the world matrix.
     size_t count = std::min<size_t>(std::max<size_t>(mesh.boneNames.size(), 1), kMaxBones);
@@ -206,7 +224,7 @@ void GlRenderer::State::drawGeometry(Program& p, const MeshData& mesh, const Mat
   stats.triangles += g.indexCount / 3;
 }
 
-void GlRenderer::State::drawShadowPass(const RenderFrame& f, const ShadowFrustum& sf) {
+void GlRenderer::State::drawShadowPass(const RenderFrame& f) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
   glViewport(0, 0, kShadowMapSize, kShadowMapSize);
   glDepthMask(GL_TRUE);
@@ -214,35 +232,53 @@ void GlRenderer::State::drawShadowPass(const RenderFrame& f, const ShadowFrustum
   glDisable(GL_CULL_FACE);  // open shapes (a glass, a quad) cast from both sides
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2.0f, 4.0f);
-  glUseProgram(depth.id());
-  glUniformMatrix4fv(depth.uniform("uViewProjection"), 1, GL_FALSE, sf.viewProjection.m);
-  for (const MeshDraw& d : f.meshes)
-    if (d.mesh && d.castShadows) drawGeometry(depth, *d.mesh, d.world, nullptr, 0);
+  if (Program* p = depthProgram(false))
+    for (const MeshDraw& d : f.meshes)
+      if (d.mesh && d.castShadows) drawGeometry(*p, *d.mesh, d.world, nullptr, 0);
   for (size_t i = 0; i < f.skinned.size(); ++i)
     if (const SkinnedDraw& d = f.skinned[i]; d.mesh && d.castShadows)
-      drawGeometry(depth, *d.mesh, d.world, &d, i);
+      if (Program* p = depthProgram(true)) drawGeometry(*p, *d.mesh, d.world, &d, i);
   glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-Program* GlRenderer::State::litProgram(Shading shading) {
-  size_t k = size_t(shading);
-  if (k >= kShadingKinds || litFailed[k]) return nullptr;
-  Program& p = lit[k];
-  if (!p.id()) {
+bool GlRenderer::State::use(Variant& v, const char* defines, const char* vertex, const char* fragment) {
+  if (v.failed) return false;
+  if (!v.program.id()) {
     std::string error;
-    if (!p.build(prefix + "#define SHADING " + std::to_string(k) + "\n", shaders::kLitVertex,
-                 shaders::kLitFragment, error)) {
-      std::fprintf(stderr, "renderer: surfaces of shading %zu are not drawn: %s\n", k, error.c_str());
-      litFailed[k] = true;
-      return nullptr;
+    if (!v.program.build(prefix + defines, vertex, fragment, error)) {
+      std::fprintf(stderr, "renderer: no program for %s%s\n", defines, error.c_str());
+      v.failed = true;
+      return false;
     }
   }
-  glUseProgram(p.id());
-  if (litFrame[k] != current.number) {
-    setFrameUniforms(p);
-    litFrame[k] = current.number;
+  glUseProgram(v.program.id());
+  return true;
+}
+
+Program* GlRenderer::State::litProgram(Shading shading, bool skinned) {
+  static constexpr const char* kDefines[size_t(LitKind::Count) * 2] = {
+      "#define SHADING 0\n", "#define SHADING 0\n#define SKINNED\n",
+      "#define SHADING 1\n", "#define SHADING 1\n#define SKINNED\n",
+      "#define SHADING 2\n", "#define SHADING 2\n#define SKINNED\n"};
+  size_t k = size_t(litKind(shading)) * 2 + (skinned ? 1 : 0);
+  Variant& v = lit[k];
+  if (!use(v, kDefines[k], shaders::kLitVertex, shaders::kLitFragment)) return nullptr;
+  if (v.frame != current.number) {
+    setFrameUniforms(v.program);
+    v.frame = current.number;
   }
-  return &p;
+  return &v.program;
+}
+
+Program* GlRenderer::State::depthProgram(bool skinned) {
+  Variant& v = depth[skinned ? 1 : 0];
+  if (!use(v, skinned ? "#define SKINNED\n" : "", shaders::kDepthVertex, shaders::kDepthFragment))
+    return nullptr;
+  if (v.frame != current.number) {
+    glUniformMatrix4fv(v.program.uniform("uViewProjection"), 1, GL_FALSE, current.shadow.viewProjection.m);
+    v.frame = current.number;
+  }
+  return &v.program;
 }
 
 void GlRenderer::State::setFrameUniforms(Program& p) {
@@ -266,7 +302,7 @@ void GlRenderer::State::setFrameUniforms(Program& p) {
 
 void GlRenderer::State::drawSurface(const SurfaceItem& it) {
   const Surface& s = *it.surface;
-  Program* program = litProgram(s.shading);
+  Program* program = litProgram(s.shading, it.skinned != nullptr);
   if (!program) return;
   Program& p = *program;
   glUniform4f(p.uniform("uColor"), s.color.r, s.color.g, s.color.b, s.color.a);
@@ -276,6 +312,7 @@ void GlRenderer::State::drawSurface(const SurfaceItem& it) {
     drawGeometry(p, *it.mesh, *it.world, it.skinned, it.slot);
     return;
   }
+  glUniform1f(p.uniform("uRim"), s.shading == Shading::Glass ? 1.0f : 0.0f);
   // Far side first, then the near side over it.
   glCullFace(GL_FRONT);
   drawGeometry(p, *it.mesh, *it.world, it.skinned, it.slot);
@@ -371,7 +408,8 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_BLEND);
   glFrontFace(GL_CW);  // meshes wind their front faces clockwise (left-handed)
-  if (shadows) s.drawShadowPass(f, sf);
+  s.current = {s.current.number + 1, &f, viewProjection, sf, shadows};
+  if (shadows) s.drawShadowPass(f);
 
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glViewport(0, 0, width, height);
@@ -382,7 +420,6 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
   glBindTexture(GL_TEXTURE_2D, s.shadowTexture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, s.atlasTexture);
-  s.current = {s.current.number + 1, &f, viewProjection, sf, shadows};
 
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
@@ -395,9 +432,11 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
 
   glDisable(GL_CULL_FACE);
   s.drawQuads(s.worldQuads, viewProjection);
-  glDisable(GL_DEPTH_TEST);
+  // Screen quads lie on the near plane (depth 0), so they pass the depth test everywhere: the same
+  // state as the world quads, which spares a software rasterizer a second compile of their shader.
   Vec2 screen = f.screenSize.x > 0 && f.screenSize.y > 0 ? f.screenSize : Vec2{float(width), float(height)};
-  s.drawQuads(s.screenQuads, Mat4::orthographic(0, screen.x, 0, screen.y, -1, 1));
+  s.drawQuads(s.screenQuads, Mat4::orthographic(0, screen.x, 0, screen.y, 0, 1));
+  glDisable(GL_DEPTH_TEST);
 
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);

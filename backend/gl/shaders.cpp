@@ -4,29 +4,30 @@
 
 namespace rd::shaders {
 
-// Shared by the lit and the depth programs: positions to world space, rigidly or by up to four bones.
-// One program serves both kinds of mesh (uSkinned), so that a software rasterizer compiles each
-// fragment shader once instead of once per kind.
-#define RD_WORLD_TRANSFORM                                                                      \
-  "layout(location = 0) in vec3 aPosition;\n"                                                   \
-  "layout(location = 1) in vec3 aNormal;\n"                                                     \
-  "layout(location = 3) in vec4 aBones;\n"                                                      \
-  "layout(location = 4) in vec4 aWeights;\n"                                                    \
-  "uniform mat4 uBones[MAX_BONES];\n"                                                           \
-  "uniform bool uSkinned;\n"                                                                    \
-  "uniform mat4 uModel;\n"                                                                      \
-  "uniform mat3 uNormalMatrix;\n"                                                               \
-  "void worldPose(out vec4 world, out vec3 normal) {\n"                                         \
-  "  if (uSkinned) {\n"                                                                         \
-  "    mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y +\n" \
-  "                uBones[int(aBones.z)] * aWeights.z + uBones[int(aBones.w)] * aWeights.w;\n"  \
-  "    world = skin * vec4(aPosition, 1.0);\n"                                                  \
-  "    normal = mat3(skin) * aNormal;\n"                                                        \
-  "  } else {\n"                                                                                \
-  "    world = uModel * vec4(aPosition, 1.0);\n"                                                \
-  "    normal = uNormalMatrix * aNormal;\n"                                                     \
-  "  }\n"                                                                                       \
-  "}\n"
+// Shared by the lit and the depth programs: positions to world space, rigidly or (SKINNED) by up to
+// four bones. Separate programs for the two: the rigid one, which draws most meshes, then neither
+// compiles nor runs the bone array's lookups.
+#define RD_WORLD_TRANSFORM                                                                    \
+  "layout(location = 0) in vec3 aPosition;\n"                                                 \
+  "layout(location = 1) in vec3 aNormal;\n"                                                   \
+  "#ifdef SKINNED\n"                                                                          \
+  "layout(location = 3) in vec4 aBones;\n"                                                    \
+  "layout(location = 4) in vec4 aWeights;\n"                                                  \
+  "uniform mat4 uBones[MAX_BONES];\n"                                                         \
+  "void worldPose(out vec4 world, out vec3 normal) {\n"                                       \
+  "  mat4 skin = uBones[int(aBones.x)] * aWeights.x + uBones[int(aBones.y)] * aWeights.y +\n" \
+  "              uBones[int(aBones.z)] * aWeights.z + uBones[int(aBones.w)] * aWeights.w;\n"  \
+  "  world = skin * vec4(aPosition, 1.0);\n"                                                  \
+  "  normal = mat3(skin) * aNormal;\n"                                                        \
+  "}\n"                                                                                       \
+  "#else\n"                                                                                   \
+  "uniform mat4 uModel;\n"                                                                    \
+  "uniform mat3 uNormalMatrix;\n"                                                             \
+  "void worldPose(out vec4 world, out vec3 normal) {\n"                                       \
+  "  world = uModel * vec4(aPosition, 1.0);\n"                                                \
+  "  normal = uNormalMatrix * aNormal;\n"                                                     \
+  "}\n"                                                                                       \
+  "#endif\n"
 
 const char* const kLitVertex = RD_WORLD_TRANSFORM R"(
 layout(location = 2) in vec4 aColor;
@@ -51,9 +52,9 @@ void main() {
 )";
 
 // Colours are authored for the screen; lighting is summed in (approximately) linear light.
-// SHADING picks one of the surface kinds at compile time (0 lit, 1 unlit, 2 transparent, 3 glass):
-// a software rasterizer runs every branch of a shader for every pixel, and compiles a small
-// specialised program much faster than one that does all four.
+// SHADING picks the kind of surface at compile time: 0 opaque, 1 unlit, 2 blended (transparent,
+// or glass when uRim is 1). A software rasterizer runs every branch of a shader for every pixel,
+// and compiles a small specialised program much faster than one that does everything.
 const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
@@ -82,6 +83,7 @@ uniform vec3 uSkyColor;
 uniform vec3 uGroundColor;
 uniform float uShadowStrength;
 uniform vec4 uPool;  // centre, radius (0: no falloff)
+uniform float uRim;
 uniform vec2 uShadowTexel;
 uniform highp sampler2DShadow uShadowMap;
 
@@ -121,12 +123,10 @@ void main() {
   fragColor = vec4(toScreen(min(color + highlight, vec3(1.0))), 1.0);
 #else
   float alpha = base.a;
-#if SHADING == 3
   // Glass: edges seen at grazing angles reflect the room and turn nearly opaque.
-  float rim = pow(1.0 - abs(dot(n, v)), 3.0);
+  float rim = pow(1.0 - abs(dot(n, v)), 3.0) * uRim;
   color += (uSkyColor + uKeyColor * 0.3) * rim;
   alpha = clamp(alpha + rim * 0.6, 0.0, 1.0);
-#endif
   // Premultiplied by alpha, except the highlight: it adds light even where the surface is clear.
   vec3 surface = toScreen(min(color, vec3(1.0)));
   vec3 lit = toScreen(min(color + highlight, vec3(1.0)));
