@@ -251,7 +251,12 @@ struct PhysicsWorld::State {
       for (size_t j = from(i + 1); j < n && sweepOrder[j].minX <= near.max.x; j = from(j + 1)) {
         const SweepEntry& b = sweepOrder[j];
         if (a.body != kNone && a.body == b.body) continue;
-        if (near.overlaps(b.bounds)) candidates.push_back(pairKey(a.collider, b.collider));
+        // The walk's own test covers b.min.x <= near.max.x; the rest of the bounds test decides.
+        const Aabb& o = b.bounds;
+        if (near.min.x <= o.max.x && near.min.y <= o.max.y && o.min.y <= near.max.y &&
+            near.min.z <= o.max.z && o.min.z <= near.max.z) {
+          candidates.push_back(pairKey(a.collider, b.collider));
+        }
       }
     }
     std::sort(candidates.begin(), candidates.end());
