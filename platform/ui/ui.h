@@ -140,6 +140,7 @@ class UiRect : public Component {
   // What the last layout wrote, to tell whose change is newer: the transform's or anchoredPosition's.
   bool placed_ = false;
   Vec2 placedLocal_, placedAnchored_, placedReference_;
+  uint32_t placements_ = 0;  // counts the layouts that wrote the above
 };
 
 class UiText : public Component {
@@ -295,13 +296,17 @@ class UiSystem : public Facility {
   // the inputs it was placed from, so that a layout redoes only the objects whose inputs changed.
   struct LaidOut {
     // Compared bit for bit: equal inputs under an unchanged parent give the same place.
+    struct RectInputs {
+      Vec2 anchorMin, anchorMax, pivot, anchoredPosition, size;
+      uint32_t placements;  // UiRect's count of layouts: what they wrote into it holds while this does
+    };
     struct Inputs {
-      Vec3 position, scale;
+      Vec3 position;
       Quat rotation;
-      Vec2 anchorMin, anchorMax, pivot, anchoredPosition, size;  // the UiRect's fields, if any
-      Vec2 placedLocal, placedAnchored, placedReference;         // and what its last layout wrote
+      Vec3 scale;
+      uint32_t flags;  // active, canvas group enabled
       float groupAlpha;
-      uint32_t flags;  // active, canvas group enabled, rectangle placed
+      RectInputs rect;
     };
     UiNode node;
     UiRect* rect = nullptr;  // the canvas's own object has none: the canvas places it

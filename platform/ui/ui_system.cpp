@@ -246,7 +246,7 @@ struct UiLayout {
     for (size_t i = first + 1; i < end; ++i) {
       LaidOut& n = all[i];
       const LaidOut& parent = all[size_t(n.parent)];
-      n.changed = (!n.placed || parent.changed || !sameBits(inputsOf(n), n.seen)) && place(n, parent);
+      n.changed = (!n.placed || parent.changed || !unchanged(n)) && place(n, parent);
       moved = moved || n.changed;
     }
     return moved;
@@ -287,27 +287,27 @@ struct UiLayout {
            sameBits(a.rectSize, b.rectSize) && sameBits(a.world, b.world) && sameBits(a.alpha, b.alpha);
   }
 
-  static_assert(sizeof(LaidOut::Inputs) == 28 * sizeof(float), "no padding: inputs are compared as bytes");
+  static_assert(sizeof(LaidOut::Inputs) == 23 * sizeof(float), "no padding: inputs are compared as bytes");
+  static uint32_t flagsOf(const LaidOut& n) {
+    return uint32_t(n.node.object->activeSelf()) | uint32_t(enabledGroup(n) != nullptr) << 1;
+  }
+  static LaidOut::RectInputs rectInputsOf(const UiRect* r) {
+    if (!r) return {};
+    return {r->anchorMin, r->anchorMax, r->pivot, r->anchoredPosition, r->size, r->placements_};
+  }
   static LaidOut::Inputs inputsOf(const LaidOut& n) {
     const Object& o = *n.node.object;
-    LaidOut::Inputs in{};
-    in.position = o.localPosition();
-    in.scale = o.localScale();
-    in.rotation = o.localRotation();
-    if (const UiRect* r = n.rect) {
-      in.anchorMin = r->anchorMin;
-      in.anchorMax = r->anchorMax;
-      in.pivot = r->pivot;
-      in.anchoredPosition = r->anchoredPosition;
-      in.size = r->size;
-      in.placedLocal = r->placedLocal_;
-      in.placedAnchored = r->placedAnchored_;
-      in.placedReference = r->placedReference_;
-    }
-    in.groupAlpha = n.group ? n.group->alpha : 0;
-    in.flags = uint32_t(o.activeSelf()) | uint32_t(enabledGroup(n) != nullptr) << 1 |
-               uint32_t(n.rect && n.rect->placed_) << 2;
-    return in;
+    return {o.localPosition(),   o.localRotation(), o.localScale(), flagsOf(n), n.group ? n.group->alpha : 0,
+            rectInputsOf(n.rect)};
+  }
+  // inputsOf(n) is n.seen, compared a part at a time to stop at the first difference.
+  static bool unchanged(const LaidOut& n) {
+    const Object& o = *n.node.object;
+    const LaidOut::Inputs& s = n.seen;
+    return sameBits(o.localPosition(), s.position) && sameBits(o.localRotation(), s.rotation) &&
+           sameBits(o.localScale(), s.scale) && flagsOf(n) == s.flags &&
+           (!n.group || sameBits(n.group->alpha, s.groupAlpha)) &&
+           (!n.rect || sameBits(rectInputsOf(n.rect), s.rect));
   }
 
   // Keeps a layout's result for n, noting whether it differs from the one before.
@@ -343,6 +343,7 @@ struct UiLayout {
     Vec2 wanted = reference + r.anchoredPosition;
     if (xy(local) != wanted) o.setLocalPosition({wanted.x, wanted.y, local.z});
     r.placed_ = true;
+    ++r.placements_;
     r.placedLocal_ = wanted;
     r.placedAnchored_ = r.anchoredPosition;
     r.placedReference_ = reference;
