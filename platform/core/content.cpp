@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -249,7 +251,7 @@ class Builder : public ReadContext {
     Scope& ts = newScope(true);
     Scope* outer = currentScope_;
     currentScope_ = &ts;
-    Object* o = build(t.data->root, ts, tpath, "");
+    Object* o = build(*t.data->root, ts, tpath, "");
     currentScope_ = outer;
     if (!o) return nullptr;
     if (node.contains("set")) {
@@ -431,13 +433,40 @@ class Writer : public WriteContext {
 constexpr int kMaxJsonDepth = 128;
 struct TooDeep {};
 
+// Whether text nests lists and objects at most kMaxJsonDepth deep. The parser reads brackets and
+// strings the same way up to its first error, so below this depth its depth check cannot fire.
+bool shallow(const std::string& text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 bool parseJson(const std::string& text, const std::string& file, Json& out,
                std::vector<std::string>& errors) {
   try {
-    out = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-      if (depth > kMaxJsonDepth) throw TooDeep{};
-      return true;
-    });
+    // The parser with a depth callback is slower by a third; shallow text (all content) needs none.
+    if (shallow(text))
+      out = Json::parse(text);
+    else
+      out = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+        if (depth > kMaxJsonDepth) throw TooDeep{};
+        return true;
+      });
     return true;
   } catch (const TooDeep&) {
     errors.push_back(file + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
@@ -445,6 +474,42 @@ bool parseJson(const std::string& text, const std::string& file, Json& out,
     errors.push_back(file + ": malformed JSON: " + e.what());
   }
   return false;
+}
+
+// Parsed content files, kept for the process: a file whose text is unchanged is not parsed again
+// (the next session, a balance run, the content check after a load). The text is compared whole,
+// so a file changed on disk is always parsed anew. Only good parses are kept.
+class ParsedFiles {
+ public:
+  std::shared_ptr<const Json> parse(const std::string& key, std::string text, const std::string& file,
+                                    std::vector<std::string>& errors) {
+    {
+      std::lock_guard lock(mutex_);
+      auto it = files_.find(key);
+      if (it != files_.end() && it->second.text == text) return it->second.doc;
+    }
+    Json doc;
+    if (!parseJson(text, file, doc, errors)) return nullptr;
+    auto shared = std::make_shared<const Json>(std::move(doc));
+    std::lock_guard lock(mutex_);
+    if (files_.size() >= kMaxFiles) files_.clear();  // many throw-away folders (tests, fuzzing)
+    files_[key] = {std::move(text), shared};
+    return shared;
+  }
+
+ private:
+  static constexpr size_t kMaxFiles = 512;
+  struct Entry {
+    std::string text;
+    std::shared_ptr<const Json> doc;
+  };
+  std::mutex mutex_;
+  std::map<std::string, Entry> files_;
+};
+
+ParsedFiles& parsedFiles() {
+  static ParsedFiles files;
+  return files;
 }
 
 bool readObjects(const Json& doc, const std::string& file, std::vector<std::string>& errors) {
@@ -463,8 +528,20 @@ bool readObjects(const Json& doc, const std::string& file, std::vector<std::stri
 
 Content::Content(std::string root) : root_(std::move(root)) {}
 
+std::string Content::fullPath(const std::string& path) const {
+  return !path.empty() && path[0] == '/' ? path : root_ + "/" + path;
+}
+
+std::string Content::readJson(const std::string& path, std::shared_ptr<const Json>& doc,
+                              std::vector<std::string>& errors) const {
+  std::string text;
+  if (std::string why = readFile(path, text); !why.empty()) return why;
+  doc = parsedFiles().parse(fullPath(path), std::move(text), path, errors);
+  return "";
+}
+
 std::string Content::readFile(const std::string& path, std::string& out) const {
-  std::string full = !path.empty() && path[0] == '/' ? path : root_ + "/" + path;
+  std::string full = fullPath(path);
   // Non-blocking, so that opening a pipe returns at once; the checks below then refuse it.
   int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::strerror(errno);
@@ -516,22 +593,21 @@ Template Content::loadTemplate(const std::string& path, std::vector<std::string>
   ++includeDepth_;
   Cached& c = templates_[path];
   c.checking = true;
-  std::string text;
-  Json doc;
-  if (std::string why = readFile(path, text); !why.empty()) {
+  std::shared_ptr<const Json> doc;
+  if (std::string why = readJson(path, doc, c.errors); !why.empty()) {
     c.errors.push_back(path + ": cannot read the template file: " + why);
-  } else if (parseJson(text, path, doc, c.errors) && readObjects(doc, path, c.errors)) {
-    if (doc["objects"].size() != 1) {
+  } else if (doc && readObjects(*doc, path, c.errors)) {
+    if ((*doc)["objects"].size() != 1) {
       c.errors.push_back(path + ": a template holds exactly one root object");
     } else {
       auto data = std::make_shared<TemplateData>();
       data->path = path;
-      data->root = doc["objects"][0];
+      data->root = std::shared_ptr<const Json>(doc, &(*doc)["objects"][0]);
       // Build it once, outside the world, so that its errors show when it is first named.
       Builder b(*this);
       auto& scope = b.newScope(true);
       b.setScope(&scope);
-      b.build(data->root, scope, path, "");
+      b.build(*data->root, scope, path, "");
       b.resolveAll();
       c.errors.insert(c.errors.end(), b.errors().begin(), b.errors().end());
       if (c.errors.empty()) c.tmpl.data = std::move(data);
@@ -549,13 +625,12 @@ Template Content::loadTemplate(const std::string& path, std::vector<std::string>
 std::vector<std::string> Content::loadScene(const std::string& path, Runtime& rt,
                                             const std::function<void()>& beforeAdding) {
   std::vector<std::string> errors;
-  std::string text;
-  Json doc;
-  if (std::string why = readFile(path, text); !why.empty())
+  std::shared_ptr<const Json> doc;
+  if (std::string why = readJson(path, doc, errors); !why.empty())
     return {path + ": cannot read the scene file: " + why};
-  if (!parseJson(text, path, doc, errors) || !readObjects(doc, path, errors)) return errors;
+  if (!doc || !readObjects(*doc, path, errors)) return errors;
   Builder b(*this);
-  std::vector<Object*> roots = b.buildScene(doc, path);
+  std::vector<Object*> roots = b.buildScene(*doc, path);
   if (!b.errors().empty()) return b.errors();
   if (beforeAdding) beforeAdding();
   rt.adopt(b.take(), roots, nullptr);
@@ -586,7 +661,7 @@ Object* Content::instantiate(const Template& t, Object* parent, Runtime& rt) {
   Builder b(*this);
   auto& scope = b.newScope(true);
   b.setScope(&scope);
-  Object* o = b.build(t.data->root, scope, t.path(), "");
+  Object* o = b.build(*t.data->root, scope, t.path(), "");
   b.resolveAll();
   if (!o || !b.errors().empty()) {
     for (auto& e : b.errors()) log(e);
@@ -659,13 +734,13 @@ std::vector<std::string> Content::checkDirectory(const std::string& dir) {
   std::sort(files.begin(), files.end());
   for (const std::string& rel : files) {
     std::string path = dir[0] == '/' ? full + "/" + rel : (relBase.empty() ? rel : relBase + "/" + rel);
-    std::string text;
-    Json doc;
-    if (std::string why = readFile(path, text); !why.empty()) {
+    std::shared_ptr<const Json> parsed;
+    if (std::string why = readJson(path, parsed, errors); !why.empty()) {
       errors.push_back(path + ": cannot read: " + why);
       continue;
     }
-    if (!parseJson(text, path, doc, errors)) continue;
+    if (!parsed) continue;
+    const Json& doc = *parsed;
     bool isScene = path.find("scenes/") != std::string::npos;
     if (isScene && rel.size() >= 10 && rel.compare(rel.size() - 10, 10, "build.json") == 0) {
       if (path == "scenes/build.json") {

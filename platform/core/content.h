@@ -71,6 +71,12 @@ class Content {
   std::string readFile(const std::string& path, std::string& out) const;
 
  private:
+  std::string fullPath(const std::string& path) const;
+  // readFile, then the parsed file: shared with earlier loads of the same text in this process.
+  // Returns "" or why the file could not be read; doc stays null when the text is not JSON (errors
+  // say why).
+  std::string readJson(const std::string& path, std::shared_ptr<const Json>& doc,
+                       std::vector<std::string>& errors) const;
   struct Cached {
     Template tmpl;
     std::vector<std::string> errors;

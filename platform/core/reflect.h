@@ -47,8 +47,8 @@ using Json = nlohmann::json;
 // A template: a content file (scene objects) that can be instantiated any number of times.
 // NOLINTNEXTLINE(bugprone-exception-escape): reported on the implicit members of this plain data
 struct TemplateData {
-  std::string path;  // content-relative, e.g. "levels/duel1.json"
-  Json root;         // the file's single root object, templates inside it already expanded
+  std::string path;                  // content-relative, e.g. "levels/duel1.json"
+  std::shared_ptr<const Json> root;  // the file's single root object; shares the parsed file
 };
 struct Template {
   std::shared_ptr<const TemplateData> data;

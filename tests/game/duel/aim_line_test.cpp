@@ -22,7 +22,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 Template dotTemplate() {
   auto data = std::make_shared<TemplateData>();
   data->path = "test/dot.json";
-  data->root = Json{{"name", "Dot"}};
+  data->root = std::make_shared<const Json>(Json{{"name", "Dot"}});
   return Template{data};
 }
 

@@ -39,8 +39,9 @@ RD_COMPONENT(FlowProbe)
 Template levelTemplate(int index) {
   auto data = std::make_shared<TemplateData>();
   data->path = "test/level" + std::to_string(index) + ".json";
-  data->root = Json{{"name", "Level" + std::to_string(index)},
-                    {"components", Json::array({Json{{"type", "FlowProbe"}, {"templateIndex", index}}})}};
+  data->root = std::make_shared<const Json>(
+      Json{{"name", "Level" + std::to_string(index)},
+           {"components", Json::array({Json{{"type", "FlowProbe"}, {"templateIndex", index}}})}});
   return Template{data};
 }
 

@@ -74,7 +74,8 @@ TEST(PlayFX, EachTapClonesTheEffectAtItsPositionAFifthOfASecondLater) {
   Runtime rt;
   auto data = std::make_shared<TemplateData>();
   data->path = "test/sparkle.json";
-  data->root = Json{{"name", "Sparkle"}, {"position", {9, 9, 9}}, {"rotation", {0, 45, 0}}};
+  data->root = std::make_shared<const Json>(
+      Json{{"name", "Sparkle"}, {"position", {9, 9, 9}}, {"rotation", {0, 45, 0}}});
   Object* bottle = rt.createObject("Bottle");
   PlayFX* fx = bottle->add<PlayFX>();
   fx->effectToPlay = Template{data};
