@@ -39,6 +39,36 @@ class Builder : public ReadContext {
     return *scopes_.back();
   }
 
+  // The keys an object node may have, found in one pass over it (null: not given).
+  struct NodeKeys {
+    const Json *name = nullptr, *tag = nullptr, *active = nullptr, *position = nullptr, *rotation = nullptr,
+               *scale = nullptr, *components = nullptr, *children = nullptr, *templ = nullptr, *set = nullptr;
+  };
+
+  // Fills keys; the names of unknown keys, in the node's order, go to unknown.
+  static void findKeys(const Json& node, NodeKeys& keys, std::vector<const std::string*>& unknown) {
+    static constexpr std::pair<std::string_view, const Json * NodeKeys::*> kKeys[] = {
+        {"name", &NodeKeys::name},
+        {"tag", &NodeKeys::tag},
+        {"active", &NodeKeys::active},
+        {"position", &NodeKeys::position},
+        {"rotation", &NodeKeys::rotation},
+        {"scale", &NodeKeys::scale},
+        {"components", &NodeKeys::components},
+        {"children", &NodeKeys::children},
+        {"template", &NodeKeys::templ},
+        {"set", &NodeKeys::set}};
+    for (auto it = node.begin(); it != node.end(); ++it) {
+      const std::string& k = it.key();
+      auto known =
+          std::find_if(std::begin(kKeys), std::end(kKeys), [&](const auto& e) { return e.first == k; });
+      if (known == std::end(kKeys))
+        unknown.push_back(&k);
+      else
+        keys.*(known->second) = &*it;
+    }
+  }
+
   Object* build(const Json& node, Scope& scope, const std::string& file, const std::string& path) {
     if (tooMany_) return nullptr;
     if (!node.is_object()) {
@@ -46,23 +76,21 @@ class Builder : public ReadContext {
       error("expected an object, found " + jsonKind(node));
       return nullptr;
     }
-    std::string name =
-        node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>() : "";
+    NodeKeys keys;
+    std::vector<const std::string*> unknown;
+    findKeys(node, keys, unknown);
+    std::string name = keys.name && keys.name->is_string() ? keys.name->get<std::string>() : "";
     std::string here = path.empty() ? name : path + "/" + name;
     if (loadFile_.empty()) loadFile_ = file;
     if (file == loadFile_) loadPath_ = here;
     at(file, here, "");
-    static const char* keys[] = {"name",  "tag",        "active",   "position", "rotation",
-                                 "scale", "components", "children", "template", "set"};
-    for (auto& [k, v] : node.items())
-      if (std::none_of(std::begin(keys), std::end(keys), [&key = k](const char* x) { return key == x; }))
-        error("unknown key '" + k + "'");
-    if (node.contains("name") && !node["name"].is_string()) error("'name' must be a string");
-    if (node.contains("set") && !node.contains("template")) error("'set' is only for template instances");
+    for (const std::string* k : unknown) error("unknown key '" + *k + "'");
+    if (keys.name && !keys.name->is_string()) error("'name' must be a string");
+    if (keys.set && !keys.templ) error("'set' is only for template instances");
 
     Object* o = nullptr;
-    if (node.contains("template")) {
-      o = buildInstance(node, file, here);
+    if (keys.templ) {
+      o = buildInstance(*keys.templ, keys.set, file, here);
       if (!o) return nullptr;
       // A template whose root is itself an instance: paths in this file start below that root.
       if (scope.isTemplate && !scope.root) scope.root = o;
@@ -70,43 +98,43 @@ class Builder : public ReadContext {
       o = make(name);
       if (!o) return nullptr;
       if (scope.isTemplate && !scope.root) scope.root = o;
-      readComponents(node, *o, scope, file, here);
+      readComponents(keys.components, *o, scope, file, here);
     }
     // Overrides and own values of the outer file.
     at(file, here, "");
-    if (node.contains("name") && node["name"].is_string()) o->name = name;
-    if (node.contains("tag")) {
+    if (keys.name && keys.name->is_string()) o->name = name;
+    if (keys.tag) {
       field_ = "tag";
       std::string t;
-      Codec<std::string>::read(node["tag"], t, *this);
+      Codec<std::string>::read(*keys.tag, t, *this);
       o->tag = t;
     }
-    if (node.contains("active")) {
+    if (keys.active) {
       field_ = "active";
       bool a = true;
-      Codec<bool>::read(node["active"], a, *this);
+      Codec<bool>::read(*keys.active, a, *this);
       o->setActive(a);
     }
-    if (node.contains("position")) {
+    if (keys.position) {
       field_ = "position";
       Vec3 p = o->localPosition();
-      Codec<Vec3>::read(node["position"], p, *this);
+      Codec<Vec3>::read(*keys.position, p, *this);
       o->setLocalPosition(p);
     }
-    if (node.contains("rotation")) {
+    if (keys.rotation) {
       field_ = "rotation";
       Vec3 e;
-      if (readFloats(node["rotation"], &e.x, 3, *this)) o->setLocalEulerAngles(e);
+      if (readFloats(*keys.rotation, &e.x, 3, *this)) o->setLocalEulerAngles(e);
     }
-    if (node.contains("scale")) {
+    if (keys.scale) {
       field_ = "scale";
       Vec3 s = o->localScale();
-      Codec<Vec3>::read(node["scale"], s, *this);
+      Codec<Vec3>::read(*keys.scale, s, *this);
       o->setLocalScale(s);
     }
-    if (node.contains("template")) readComponents(node, *o, scope, file, here);
-    if (node.contains("children")) {
-      const Json& ch = node["children"];
+    if (keys.templ) readComponents(keys.components, *o, scope, file, here);
+    if (keys.children) {
+      const Json& ch = *keys.children;
       if (!ch.is_array()) {
         at(file, here, "children");
         error("expected a list of objects");
@@ -131,7 +159,7 @@ class Builder : public ReadContext {
   void resolveAll() {
     for (auto& r : refs_) {
       at(r.file, r.path, r.field);
-      const Json& j = r.ref;
+      const Json& j = *r.ref;
       std::string type =
           j.is_object() && j.contains("type") && j["type"].is_string() ? j["type"].get<std::string>() : "";
       if (j.is_object() && j.contains("type") && !findType(type)) {
@@ -182,7 +210,7 @@ class Builder : public ReadContext {
     errors_.push_back(m + ": " + message);
   }
   void resolveLater(const Json& ref, std::function<std::string(Object*, const std::string&)> apply) override {
-    refs_.push_back({currentScope_, ref, std::move(apply), file_, path_, field_, reading_, readingField_});
+    refs_.push_back({currentScope_, &ref, std::move(apply), file_, path_, field_, reading_, readingField_});
   }
   // A template's own errors come with its first load only; every use of a broken one is named here,
   // so that each error is listed once and each load that uses it still fails.
@@ -199,7 +227,7 @@ class Builder : public ReadContext {
  private:
   struct PendingRef {
     Scope* scope;
-    Json ref;
+    const Json* ref;  // inside the document being built, which outlives the build
     std::function<std::string(Object*, const std::string&)> apply;
     std::string file, path, field;
     const Component* component;  // the field whose storage apply writes into
@@ -239,13 +267,15 @@ class Builder : public ReadContext {
     return nullptr;
   }
 
-  Object* buildInstance(const Json& node, const std::string& file, const std::string& here) {
+  // templ and set: the instance node's "template" and "set" (null when not given).
+  Object* buildInstance(const Json& templ, const Json* set, const std::string& file,
+                        const std::string& here) {
     field_ = "template";
-    if (!node["template"].is_string()) {
+    if (!templ.is_string()) {
       error("expected a template file name");
       return nullptr;
     }
-    std::string tpath = node["template"].get<std::string>();
+    std::string tpath = templ.get<std::string>();
     Template t = loadTemplate(tpath);
     if (!t) return nullptr;
     Scope& ts = newScope(true);
@@ -254,13 +284,12 @@ class Builder : public ReadContext {
     Object* o = build(*t.data->root, ts, tpath, "");
     currentScope_ = outer;
     if (!o) return nullptr;
-    if (node.contains("set")) {
+    if (set) {
       at(file, here, "set");
-      const Json& set = node["set"];
-      if (!set.is_object()) {
+      if (!set->is_object()) {
         error("expected {\"Path/In/Template\": {\"Type\": {\"field\": value}}}");
       } else {
-        for (auto& [p, types] : set.items()) {
+        for (auto& [p, types] : set->items()) {
           at(file, here, "set " + p);
           Object* target = o->findPath(p);
           if (!target) {
@@ -278,7 +307,7 @@ class Builder : public ReadContext {
               continue;
             }
             currentScope_ = &ts;
-            readFields(fields, *c, "set " + p + ": " + type);
+            readFields(fields, *c, "set " + p + ": " + type, true);
             currentScope_ = outer;
           }
         }
@@ -287,10 +316,11 @@ class Builder : public ReadContext {
     return o;
   }
 
-  void readComponents(const Json& node, Object& o, Scope& scope, const std::string& file,
+  // components: the node's "components" (null when not given).
+  void readComponents(const Json* components, Object& o, Scope& scope, const std::string& file,
                       const std::string& here) {
-    if (!node.contains("components")) return;
-    const Json& comps = node["components"];
+    if (!components) return;
+    const Json& comps = *components;
     at(file, here, "components");
     if (!comps.is_array()) {
       error("expected a list of components");
@@ -300,11 +330,12 @@ class Builder : public ReadContext {
     currentScope_ = &scope;
     for (const Json& cj : comps) {
       at(file, here, "components");
-      if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+      auto typeKey = cj.is_object() ? cj.find("type") : cj.end();
+      if (typeKey == cj.end() || !typeKey->is_string()) {
         error("each component needs a \"type\"");
         continue;
       }
-      std::string type = cj["type"].get<std::string>();
+      const std::string& type = typeKey->get_ref<const std::string&>();
       const TypeInfo* info = findType(type);
       if (!info || !info->create) {
         error("unknown component type '" + type + "'");
@@ -316,7 +347,8 @@ class Builder : public ReadContext {
     currentScope_ = outer;
   }
 
-  void readFields(const Json& fields, Component& c, const std::string& label) {
+  // rewrite: the component's fields may have been read before (a template instance's "set").
+  void readFields(const Json& fields, Component& c, const std::string& label, bool rewrite = false) {
     std::string file = file_, path = path_;
     if (!fields.is_object()) {
       error("expected an object of fields");
@@ -339,7 +371,8 @@ class Builder : public ReadContext {
       }
       // A second write (a template instance's "set") may reallocate the field's storage: the
       // references queued by the first write would point into freed memory, and are overwritten anyway.
-      std::erase_if(refs_, [&](const PendingRef& r) { return r.component == &c && r.componentField == f; });
+      if (rewrite)
+        std::erase_if(refs_, [&](const PendingRef& r) { return r.component == &c && r.componentField == f; });
       reading_ = &c;
       readingField_ = f;
       if (!f->range || checkRange(v, *f->range, *this)) f->read(v, c, *this);
