@@ -348,8 +348,8 @@ class Builder : public ReadContext {
   }
 
   // rewrite: the component's fields may have been read before (a template instance's "set").
+  // Reports at the current file and object path, which reading a field does not change.
   void readFields(const Json& fields, Component& c, const std::string& label, bool rewrite = false) {
-    std::string file = file_, path = path_;
     if (!fields.is_object()) {
       error("expected an object of fields");
       return;
@@ -357,7 +357,7 @@ class Builder : public ReadContext {
     const TypeInfo& info = typeInfoOf(c);
     for (auto& [k, v] : fields.items()) {
       if (k == "type") continue;
-      at(file, path, label + "." + k);
+      field_.assign(label).append(".").append(k);
       if (k == "enabled") {
         bool e = true;
         Codec<bool>::read(v, e, *this);
@@ -379,7 +379,7 @@ class Builder : public ReadContext {
       reading_ = nullptr;
       readingField_ = nullptr;
     }
-    at(file, path, "");
+    field_.clear();
   }
 
   Content& content_;
