@@ -1,0 +1,57 @@
+// PNG files as written for screenshots: they decode (by an independent reader) to exactly the
+// pixels given, whatever the size and alpha; bad input and unwritable paths are reported.
+#include "backend/desktop/png.h"
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace rd {
+namespace {
+
+std::vector<uint8_t> picture(int width, int height) {
+  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < rgba.size(); ++i) {
+    // Flat runs, gradients and noise, so that every filter difference wraps around somewhere.
+    seed = seed * 1103515245u + 12345u;
+    size_t pixel = i / 4;
+    rgba[i] = pixel % 7 == 0 ? uint8_t(seed >> 16) : uint8_t(pixel * 3 + i % 4 * 60);
+  }
+  return rgba;
+}
+
+TEST(Png, DecodesToTheSamePixels) {
+  for (auto [width, height] : {std::pair{1, 1}, {3, 2}, {257, 5}, {64, 64}}) {
+    std::string path = std::string(RD_BINARY_DIR) + "/png_test.png";
+    std::vector<uint8_t> rgba = picture(width, height);
+    std::string error;
+    ASSERT_TRUE(writePng(path, width, height, rgba, error)) << error;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* decoded = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(decoded, nullptr) << stbi_failure_reason() << " at " << width << "x" << height;
+    EXPECT_EQ(w, width);
+    EXPECT_EQ(h, height);
+    EXPECT_EQ(std::vector<uint8_t>(decoded, decoded + rgba.size()), rgba) << width << "x" << height;
+    stbi_image_free(decoded);
+    std::remove(path.c_str());
+  }
+}
+
+TEST(Png, RefusesAWrongSizeAndReportsAnUnwritablePath) {
+  std::string error;
+  EXPECT_FALSE(writePng(std::string(RD_BINARY_DIR) + "/png_bad.png", 2, 2, std::vector<uint8_t>(15), error));
+  EXPECT_NE(error.find("2x2"), std::string::npos) << error;
+  error.clear();
+  EXPECT_FALSE(writePng("/nonexistent-folder/shot.png", 2, 2, picture(2, 2), error));
+  EXPECT_NE(error.find("/nonexistent-folder/shot.png"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace rd
