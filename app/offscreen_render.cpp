@@ -22,9 +22,9 @@ class GlOffscreenRender : public OffscreenRender {
       : o_(o), rt_(rt), started_(started) {}
 
   bool init(std::string& error) {
-    // Figures are taken as the window would draw on this machine; a lone screenshot is smoothed.
-    target_ = OffscreenTarget::create({.width = o_.width, .height = o_.height, .samples = o_.stats ? -1 : 4},
-                                      error);
+    // Figures and pictures are taken as the window would draw on this machine: no multisampling on
+    // a software rasterizer, where it would cost more than the rest of the frame.
+    target_ = OffscreenTarget::create({.width = o_.width, .height = o_.height, .samples = -1}, error);
     if (!target_) return false;
     // Room for every frame of a run of known length: taking the figures must add no allocation to
     // the frames they measure.
