@@ -19,7 +19,9 @@
 // pixels (x right, y up). Moving a UI object's transform (tweens of world x, world positions
 // copied from another UI object) is taken back into its anchoredPosition at the next layout, and
 // code that writes anchoredPosition moves the transform; when both change in one frame the
-// anchoredPosition wins. Layout runs at the start of every frame and again before drawing.
+// anchoredPosition wins. Layout runs before drawing, at a frame's start when a finger needs its
+// control, and for screenRectOf; it redoes only the objects whose transform, active flag,
+// UiRect fields or canvas group changed since the last one, and what lies below them.
 // An object below a canvas without a UiRect covers its parent's rectangle, moved by its own
 // local position. Local scale and a rotation about Z scale and turn what is drawn about the pivot.
 //
