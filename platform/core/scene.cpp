@@ -14,8 +14,6 @@ void Component::setEnabled(bool on) {
   if (object_ && object_->runtime()) object_->runtime()->enabledChanged(*this);
 }
 
-bool Component::activeAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy(); }
-
 Object::Object(std::string n) : name(std::move(n)) {}
 Object::~Object() = default;
 

@@ -73,7 +73,7 @@ class Component : public Tracked {
   // Components that can be switched off (behaviours, renderers, colliders) honour this flag.
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
-  bool activeAndEnabled() const;
+  bool activeAndEnabled() const;  // inline (below): asked of every component in every callback loop
 
   // This component as a behaviour, or nullptr: the callback loops ask it of every component, and a
   // virtual call is far cheaper than a cast.
@@ -241,5 +241,9 @@ class Object : public Tracked {
   size_t ownerIndex_ = SIZE_MAX;  // slot in the runtime's object list
   size_t rootIndex_ = SIZE_MAX;   // slot in the runtime's root list while a root
 };
+
+inline bool Component::activeAndEnabled() const {
+  return enabled_ && object_ && object_->activeInHierarchy();
+}
 
 }  // namespace rd

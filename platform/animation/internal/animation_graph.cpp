@@ -71,8 +71,10 @@ StateGraph::Change StateGraph::update(const AnimatorGraph& graph, AnimatorParame
   Change change;
   if (current_ < 0 || size_t(current_) >= graph.states.size()) return change;
   for (const AnimatorTransition& t : graph.transitions) {
+    // The test first: it turns most transitions down at their source state, before a search by name.
+    if (!holds(graph, t, params)) continue;
     int to = graph.find(t.to);
-    if (to < 0 || !holds(graph, t, params)) continue;
+    if (to < 0) continue;
     for (const AnimatorCondition& c : t.conditions)
       if (c.test == ConditionTest::Trigger) params.resetTrigger(c.parameter);
     change = {current_, to};
