@@ -66,6 +66,8 @@ class Behaviour : public Component {
   bool createdCalled_ = false;
   bool firstFrameDone_ = false;
   bool enableCalled_ = false;  // onEnable ran without a matching onDisable
+  // Where this behaviour is in each of the runtime's behaviour lists (SIZE_MAX: not in it).
+  size_t listSlot_[4] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
 };
 
 }  // namespace rd

@@ -23,6 +23,7 @@
 // under one name, or a range for a field not declared, is a programmer error.
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -154,8 +155,19 @@ struct OpInfo {
   PlainFunction<void(Component&, const Json& arg)> call;
 };
 
+// The frame loop's per-behaviour callbacks (platform/core/behaviour.h), one bit each.
+enum FrameCallback : uint8_t {
+  kPhysicsStepCallback = 1,
+  kFrameCallback = 2,
+  kLateFrameCallback = 4,
+  kAllFrameCallbacks = 7
+};
+
 struct TypeInfo {
   std::string name;
+  // The frame callbacks a behaviour type defines itself rather than inheriting Behaviour's empty one:
+  // the frame loop passes over the rest. Unregistered types get every callback.
+  uint8_t frameCallbacks = kAllFrameCallbacks;
   PlainFunction<std::unique_ptr<Component>()> create;  // null for abstract types
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
@@ -247,12 +259,34 @@ bool registerRefType(const char* name) {
 }
 #define RD_REF_TYPE(T) [[maybe_unused]] static const bool rd_ref_type_##T = ::rd::registerRefType<T>(#T);
 
+namespace reflect_detail {
+template <class T>
+constexpr uint8_t frameCallbacksOf() {
+  using Inherited = void (Behaviour::*)();
+  uint8_t bits = 0;
+  if constexpr (!requires {
+                  { &T::onPhysicsStep } -> std::same_as<Inherited>;
+                })
+    bits |= kPhysicsStepCallback;
+  if constexpr (!requires {
+                  { &T::onFrame } -> std::same_as<Inherited>;
+                })
+    bits |= kFrameCallback;
+  if constexpr (!requires {
+                  { &T::onLateFrame } -> std::same_as<Inherited>;
+                })
+    bits |= kLateFrameCallback;
+  return bits;
+}
+}  // namespace reflect_detail
+
 template <class T>
 bool registerComponentType(const char* name) {
   registerRefType<T>(name);
   registerType(typeid(T), [name] {
     TypeInfo info;
     info.name = name;
+    info.frameCallbacks = reflect_detail::frameCallbacksOf<T>();
     if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(new T()); };
     TypeBuilder<T> b(info);
     T::describe(b);

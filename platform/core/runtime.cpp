@@ -36,7 +36,7 @@ Runtime::Runtime(Services s) : services_(std::move(s)), random_(s.seed) {
   content_ = std::make_unique<Content>(services_.contentRoot);
   for (auto& [order, make] : facilityMakers()) facilities_.push_back(make());
   objects_.reserve(1024);
-  behaviours_.reserve(1024);
+  for (auto& list : behaviourLists_) list.reserve(1024);
 }
 
 Runtime::~Runtime() {
@@ -95,10 +95,7 @@ void Runtime::adopt(std::vector<std::unique_ptr<Object>> all, const std::vector<
     bool pa = o->parent_ ? o->parent_->activeInHierarchy_ : true;
     o->activeInHierarchy_ = pa && o->activeSelf_;
     for (auto& c : o->components_)
-      if (auto* b = c->asBehaviour()) {
-        b->behaviourIndex_ = behaviours_.size();
-        behaviours_.push_back(b);
-      }
+      if (auto* b = c->asBehaviour()) listBehaviour(*b);
   }
   for (Object* o : tree) o->created_ = true;
   for (Object* o : tree) createCallbacks(*o);
@@ -143,10 +140,7 @@ void Runtime::refreshComponent(Component& c) {
 
 void Runtime::componentAdded(Component& c) {
   Object& o = *c.object_;
-  if (auto* b = c.asBehaviour()) {
-    b->behaviourIndex_ = behaviours_.size();
-    behaviours_.push_back(b);
-  }
+  if (auto* b = c.asBehaviour()) listBehaviour(*b);
   if (o.created_) refreshComponent(c);
 }
 
@@ -245,8 +239,7 @@ void Runtime::freeObject(Object* o) {
         b->onDisable();
       }
       routines_.behaviourDestroyed(*b);
-      if (b->behaviourIndex_ < behaviours_.size()) behaviours_[b->behaviourIndex_] = nullptr;
-      behavioursDirty_ = true;
+      unlistBehaviour(*b);
     }
     if (c->attached_) c->detached();
   }
@@ -293,23 +286,43 @@ void Runtime::runDestruction() {
       if (auto* b = c->asBehaviour()) {
         if (b->enableCalled_) b->onDisable();
         routines_.behaviourDestroyed(*b);
-        if (b->behaviourIndex_ < behaviours_.size()) behaviours_[b->behaviourIndex_] = nullptr;
-        behavioursDirty_ = true;
+        unlistBehaviour(*b);
       }
       if (c->attached_) c->detached();
       o.components_.erase(it);
     }
   }
-  if (behavioursDirty_) {
+  closeBehaviourGaps();
+}
+
+void Runtime::listBehaviour(Behaviour& b) {
+  uint8_t callbacks = b.typeInfo().frameCallbacks;
+  for (size_t k = 0; k < behaviourLists_.size(); ++k)
+    if (k == kAllBehaviours || (callbacks & (1u << (k - 1)))) {
+      b.listSlot_[k] = behaviourLists_[k].size();
+      behaviourLists_[k].push_back(&b);
+    }
+}
+
+void Runtime::unlistBehaviour(Behaviour& b) {
+  for (size_t k = 0; k < behaviourLists_.size(); ++k)
+    if (b.listSlot_[k] < behaviourLists_[k].size()) behaviourLists_[k][b.listSlot_[k]] = nullptr;
+  behavioursDirty_ = true;
+}
+
+void Runtime::closeBehaviourGaps() {
+  if (!behavioursDirty_) return;
+  for (size_t k = 0; k < behaviourLists_.size(); ++k) {
+    std::vector<Behaviour*>& list = behaviourLists_[k];
     size_t out = 0;
-    for (size_t i = 0; i < behaviours_.size(); ++i)
-      if (Behaviour* b = behaviours_[i]) {
-        b->behaviourIndex_ = out;
-        behaviours_[out++] = b;
+    for (Behaviour* b : list)
+      if (b) {
+        b->listSlot_[k] = out;
+        list[out++] = b;
       }
-    behaviours_.resize(out);
-    behavioursDirty_ = false;
+    list.resize(out);
   }
+  behavioursDirty_ = false;
 }
 
 // ---------------------------------------------------------------- content
@@ -349,11 +362,12 @@ Object* instantiate(const Object& source, Object* parent) {
 // ---------------------------------------------------------------- the frame
 
 template <class Fn>
-void Runtime::forEachBehaviour(Fn fn) {
+void Runtime::forEachBehaviour(BehaviourList which, Fn fn) {
   // Index loop: behaviours created during the pass join the list but start next frame.
-  size_t n = behaviours_.size();
+  const std::vector<Behaviour*>& list = behaviourLists_[which];
+  size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = list[i];
     if (b && b->enableCalled_ && b->firstFrameDone_ && b->object_->activeInHierarchy_) fn(*b);
   }
 }
@@ -378,7 +392,7 @@ void Runtime::runFirstFrames() {
 void Runtime::physicsStep() {
   ++physicsSteps_;
   time_.fixedTime += time_.fixedDeltaTime;
-  forEachBehaviour([](Behaviour& b) { b.onPhysicsStep(); });
+  forEachBehaviour(kPhysicsStepBehaviours, [](Behaviour& b) { b.onPhysicsStep(); });
   for (auto& f : facilities_) f->run(Phase::PhysicsStep, time_.fixedDeltaTime);
   routines_.resumePhysicsStep(physicsSteps_);
 }
@@ -402,11 +416,11 @@ void Runtime::frame(float unscaledDt) {
     physicsStep();
   }
 
-  forEachBehaviour([](Behaviour& b) { b.onFrame(); });
+  forEachBehaviour(kFrameBehaviours, [](Behaviour& b) { b.onFrame(); });
   routines_.resumeFrame(time_.time, time_.frameCount);
   for (auto& f : facilities_) f->run(Phase::Tweens, time_.deltaTime);
   for (auto& f : facilities_) f->run(Phase::Animation, time_.deltaTime);
-  forEachBehaviour([](Behaviour& b) { b.onLateFrame(); });
+  forEachBehaviour(kLateFrameBehaviours, [](Behaviour& b) { b.onLateFrame(); });
   for (auto& f : facilities_) f->run(Phase::Render, time_.deltaTime);
 
   runDestruction();

@@ -24,6 +24,7 @@
 // Errors: content problems come back from loadScene as messages; programmer mistakes are asserted.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -159,7 +160,7 @@ class Runtime {
   void enabledChanged(Component& c);
   void rootAdded(Object* o);
   void rootRemoved(Object* o);
-  const std::vector<Behaviour*>& behaviours() const { return behaviours_; }
+  const std::vector<Behaviour*>& behaviours() const { return behaviourLists_[kAllBehaviours]; }
 
  private:
   void createCallbacks(Object& o);
@@ -171,8 +172,15 @@ class Runtime {
   void freeRoot(Object* o);
   void closeRootHoles();
   void loadPendingScene();
+  // The behaviour lists, in creation order and null where destroyed until runDestruction closes the
+  // gaps: every behaviour, then those defining onPhysicsStep, onFrame and onLateFrame themselves, so
+  // that a pass visits only the behaviours it has something to call on.
+  enum BehaviourList { kAllBehaviours, kPhysicsStepBehaviours, kFrameBehaviours, kLateFrameBehaviours };
+  void listBehaviour(Behaviour& b);
+  void unlistBehaviour(Behaviour& b);
+  void closeBehaviourGaps();
   template <class Fn>
-  void forEachBehaviour(Fn fn);
+  void forEachBehaviour(BehaviourList list, Fn fn);
   void* findFacility(size_t slot, void* (*cast)(Facility&)) const;
 
   Services services_;
@@ -191,7 +199,7 @@ class Runtime {
 
   std::vector<std::unique_ptr<Object>> objects_;  // every live object, owner
   std::vector<Object*> roots_;
-  std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed
+  std::array<std::vector<Behaviour*>, 4> behaviourLists_;
   std::vector<Handle> pendingFirstFrame_;
   std::vector<Object*> destroyQueue_;
   struct Delayed {

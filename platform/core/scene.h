@@ -97,7 +97,6 @@ class Component : public Tracked {
   bool enabled_ = true;
   bool attached_ = false;
   bool lastActive_ = false;
-  size_t behaviourIndex_ = SIZE_MAX;  // slot in the runtime's behaviour list
 };
 
 class Object : public Tracked {

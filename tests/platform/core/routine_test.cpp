@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {
@@ -179,6 +180,56 @@ TEST_F(RoutineTest, FrameOrderAndPhysicsSteps) {
   for (auto& l : log)
     if (l == "a.step" || l == "after step") steps.push_back(l);
   EXPECT_EQ(steps, (std::vector<std::string>{"a.step", "after step", "a.step", "after step"}));
+}
+
+// Registered types are called only for the frame callbacks they define, their bases' included.
+struct PassFrame : Behaviour {
+  std::vector<std::string>* out = nullptr;
+  void onFrame() override { out->push_back(object().name + ".frame"); }
+  static void describe(TypeBuilder<PassFrame>&) {}
+};
+struct PassFrameAndLate : PassFrame {
+  void onLateFrame() override { out->push_back(object().name + ".late"); }
+  static void describe(TypeBuilder<PassFrameAndLate>&) {}
+};
+struct PassStep : Behaviour {
+  std::vector<std::string>* out = nullptr;
+  void onPhysicsStep() override { out->push_back(object().name + ".step"); }
+  static void describe(TypeBuilder<PassStep>&) {}
+};
+RD_COMPONENT(PassFrame)
+RD_COMPONENT(PassFrameAndLate)
+RD_COMPONENT(PassStep)
+
+template <class T>
+T* addPassTester(Runtime& rt, const char* name, std::vector<std::string>& log) {
+  auto* b = rt.createObject(name)->add<T>();
+  b->out = &log;
+  return b;
+}
+
+TEST_F(RoutineTest, PassesCallWhatEachTypeDefinesInCreationOrderAcrossDestruction) {
+  auto* a = addPassTester<PassFrame>(rt, "a", log);
+  auto* b = addPassTester<PassFrameAndLate>(rt, "b", log);
+  addPassTester<PassStep>(rt, "c", log);
+  auto* d = addPassTester<PassFrameAndLate>(rt, "d", log);
+  frames(2);  // 2/60 s: one physics step, in the second frame
+  EXPECT_EQ(log, (std::vector<std::string>{"a.frame", "b.frame", "d.frame", "b.late", "d.late", "c.step",
+                                           "a.frame", "b.frame", "d.frame", "b.late", "d.late"}));
+  rt.destroy(&a->object());
+  rt.destroy(&b->object());
+  frames(1);  // still called this frame: destruction comes at its end
+  log.clear();
+  addPassTester<PassFrameAndLate>(rt, "e", log);
+  addPassTester<PassStep>(rt, "f", log);
+  frames(1);  // one step in every frame from the second to the sixth
+  EXPECT_EQ(log, (std::vector<std::string>{"c.step", "f.step", "d.frame", "e.frame", "d.late", "e.late"}));
+  // d moved up in the lists when the gaps closed: it must leave from where it is now.
+  rt.destroy(&d->object());
+  frames(1);
+  log.clear();
+  frames(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"c.step", "f.step", "e.frame", "e.late"}));
 }
 
 TEST_F(RoutineTest, BehavioursCreatedInFirstFrameStartTheSameFrame) {
