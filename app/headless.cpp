@@ -15,6 +15,7 @@
 #include "backend/audio/openal_output.h"
 #endif
 #include "platform/core/content.h"
+#include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
 namespace rd::app {
@@ -100,6 +101,7 @@ int runHeadless(const Options& o) {
     std::fprintf(stderr, "error: %s\n", renderError.c_str());
     return 1;
   }
+  if (!offscreen) rt.facility<RenderSystem>()->setNeverDrawn();
 
   double defaultSeconds = bot ? kBotSecondsPerLevel * std::max(1, o.levels) : 10.0;
   int64_t frames =

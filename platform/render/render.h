@@ -284,6 +284,9 @@ class RenderSystem : public Facility {
 
   // A host that draws asks for frames; without one, the render phase only moves particles.
   void setCapture(bool on) { capture_ = on; }
+  // A host that will never draw (headless without a picture) says so, and the render phase does
+  // nothing: particles are only ever read to be drawn.
+  void setNeverDrawn() { neverDrawn_ = true; }
   bool capturing() const { return capture_; }
   // The frame built in the last render phase while capturing: camera, light, renderers in
   // hierarchy order, and the user interface's screen quads.
@@ -301,6 +304,7 @@ class RenderSystem : public Facility {
   std::vector<LineDraw> spareLines_;
   std::vector<ScreenQuad> overlay_;
   bool capture_ = false;
+  bool neverDrawn_ = false;
   double buildMs_ = 0;
 };
 
