@@ -1,7 +1,7 @@
 #include "backend/gl/atlas_layout.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "platform/render/sprite.h"
@@ -15,6 +15,22 @@ namespace rd {
 namespace {
 constexpr int kGutter = 2;  // edge pixels repeated around each picture
 constexpr int kSpacing = 1;
+
+// One image row, premultiplied, into the upload. Most texels are opaque (copied as they are) or
+// clear (all zero), so only the soft edges are computed.
+void premultiplyRow(const uint8_t* s, int width, uint8_t* d) {
+  for (int x = 0; x < width; ++x, s += 4, d += 4) {
+    uint8_t a = s[3];
+    if (a == 255) {
+      std::memcpy(d, s, 4);
+    } else if (a == 0) {
+      std::memset(d, 0, 4);
+    } else {
+      for (int c = 0; c < 3; ++c) d[c] = premultiplied(s[c], a);
+      d[3] = a;
+    }
+  }
+}
 }  // namespace
 
 AtlasLayout::AtlasLayout(int width, int height)
@@ -46,17 +62,23 @@ bool AtlasLayout::pack(const uint8_t* rgba, int w, int h, UvRect& uv) {
   stbrp_rect r{0, w + 2 * kGutter + kSpacing, h + 2 * kGutter + kSpacing, 0, 0, 0};
   if (!stbrp_pack_rects(packer_, &r, 1) || !r.was_packed) return false;
   AtlasUpload up{r.x, r.y, w + 2 * kGutter, h + 2 * kGutter, {}};
-  up.rgba.resize(size_t(up.width) * size_t(up.height) * 4);
-  for (int y = 0; y < up.height; ++y)
-    for (int x = 0; x < up.width; ++x) {
-      // Upload row y counts from the bottom; the image's rows run from the top.
-      int sx = std::min(std::max(x - kGutter, 0), w - 1),
-          sy = h - 1 - std::min(std::max(y - kGutter, 0), h - 1);
-      const uint8_t* s = &rgba[(size_t(sy) * size_t(w) + size_t(sx)) * 4];
-      uint8_t* d = &up.rgba[(size_t(y) * size_t(up.width) + size_t(x)) * 4];
-      for (int c = 0; c < 3; ++c) d[c] = uint8_t((s[c] * s[3] + 127) / 255);
-      d[3] = s[3];
+  // Every byte is written below, so the buffer is not cleared first.
+  up.rgba.reset(new uint8_t[size_t(up.width) * size_t(up.height) * 4]);
+  size_t rowBytes = size_t(up.width) * 4;
+  auto row = [&](int y) { return up.rgba.get() + size_t(y) * rowBytes; };
+  for (int y = kGutter; y < kGutter + h; ++y) {
+    // Upload row y counts from the bottom; the image's rows run from the top.
+    uint8_t* d = row(y);
+    premultiplyRow(rgba + size_t(h - 1 - (y - kGutter)) * size_t(w) * 4, w, d + kGutter * 4);
+    for (int x = 0; x < kGutter; ++x) {
+      std::memcpy(d + x * 4, d + kGutter * 4, 4);
+      std::memcpy(d + (kGutter + w + x) * 4, d + (kGutter + w - 1) * 4, 4);
     }
+  }
+  for (int y = 0; y < kGutter; ++y) {
+    std::memcpy(row(y), row(kGutter), rowBytes);
+    std::memcpy(row(kGutter + h + y), row(kGutter + h - 1), rowBytes);
+  }
   float sx = 1.0f / float(width_), sy = 1.0f / float(height_);
   uv.min = {float(r.x + kGutter) * sx, float(r.y + kGutter) * sy};
   uv.max = {float(r.x + kGutter + w) * sx, float(r.y + kGutter + h) * sy};

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -25,9 +26,16 @@ struct UvRect {
 };
 
 struct AtlasUpload {
-  int x, y, width, height;  // texels, rows from the bottom
-  std::vector<uint8_t> rgba;
+  int x, y, width, height;          // texels, rows from the bottom
+  std::unique_ptr<uint8_t[]> rgba;  // width * height RGBA texels, premultiplied
 };
+
+// A straight colour channel scaled by alpha, rounded to nearest: (value * alpha + 127) / 255 exactly,
+// without the divide.
+inline uint8_t premultiplied(uint8_t value, uint8_t alpha) {
+  unsigned t = unsigned(value) * alpha + 127;
+  return uint8_t((t + (t >> 8) + 1) >> 8);
+}
 
 class AtlasLayout {
  public:

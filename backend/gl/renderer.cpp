@@ -194,7 +194,7 @@ void GlRenderer::State::uploadAtlas() {
   glBindTexture(GL_TEXTURE_2D, atlasTexture);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (const AtlasUpload& u : uploads)
-    glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.width, u.height, GL_RGBA, GL_UNSIGNED_BYTE, u.rgba.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.width, u.height, GL_RGBA, GL_UNSIGNED_BYTE, u.rgba.get());
 }
 
 void GlRenderer::State::drawGeometry(Program& p, const MeshData& mesh, const Mat4& world,
