@@ -144,9 +144,15 @@ struct Quat {
     float h = degrees * kDeg2Rad * 0.5f, s = std::sin(h);
     return {n.x * s, n.y * s, n.z * s, std::cos(h)};
   }
-  // Degrees, applied Z, then X, then Y.
+  // Degrees, applied Z, then X, then Y. The same numbers as the product of the three angleAxis turns,
+  // without normalising axes that are unit already (clips turn every bone through this each frame).
   static Quat euler(Vec3 deg) {
-    return angleAxis(deg.y, {0, 1, 0}) * angleAxis(deg.x, {1, 0, 0}) * angleAxis(deg.z, {0, 0, 1});
+    float hy = deg.y * kDeg2Rad * 0.5f, hx = deg.x * kDeg2Rad * 0.5f, hz = deg.z * kDeg2Rad * 0.5f;
+    float sy = std::sin(hy), sx = std::sin(hx), sz = std::sin(hz);
+    // 0 * s, not 0: a turn by a negative angle has negative zeros where angleAxis has them.
+    Quat qy{0 * sy, sy, 0 * sy, std::cos(hy)}, qx{sx, 0 * sx, 0 * sx, std::cos(hx)},
+        qz{0 * sz, 0 * sz, sz, std::cos(hz)};
+    return qy * qx * qz;
   }
   // Rotation whose +Z points along forward and whose +Y leans towards up.
   static Quat lookRotation(Vec3 forward, Vec3 up = Vec3::up());
