@@ -3,7 +3,9 @@
 #include "platform/animation/animation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/animation/skeleton.h"
 #include "platform/core/behaviour.h"
@@ -55,11 +57,62 @@ IkJoint poseBelow(const Object& o, const Object& root) {
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Clips sampled in this animation step: animators that play one clip at the same clip time (the
+// duel's two characters, started together) sample it once. Emptied at every step, so that a clip
+// changed in between is sampled afresh; the entries keep their storage.
+class ClipSamples {
+ public:
+  // Each track's value at clip time t: a rotation track's in .rotation, a position track's in .position.
+  // Good until the next call.
+  const std::vector<IkJoint>& at(const AnimationClip& clip, float t) {
+    auto bits = std::bit_cast<uint32_t>(t);  // the same bits sample the same: even -0 and +0 may not
+    Entry* e = find(&clip);
+    if (e && e->time == bits) return e->values;
+    if (!e) e = find(nullptr);
+    if (!e) e = &entries_.emplace_back();
+    e->clip = &clip;
+    e->time = bits;
+    e->values.resize(clip.tracks.size());
+    for (size_t k = 0; k < clip.tracks.size(); ++k) {
+      const ClipTrack& track = clip.tracks[k];
+      Vec3 v = track.sample(t);
+      if (track.channel == ClipChannel::LocalRotation)
+        e->values[k].rotation = Quat::euler(v);
+      else
+        e->values[k].position = v;
+    }
+    return e->values;
+  }
+  void clear() {
+    for (Entry& e : entries_) e.clip = nullptr;
+  }
+
+ private:
+  struct Entry {
+    const AnimationClip* clip = nullptr;  // nullptr: free
+    uint32_t time = 0;
+    std::vector<IkJoint> values;
+  };
+  Entry* find(const AnimationClip* clip) {
+    for (Entry& e : entries_)
+      if (e.clip == clip) return &e;
+    return nullptr;
+  }
+  std::vector<Entry> entries_;
+};
+
+// Shared by every runtime's animators: entries are told apart by clip and time alone.
+ClipSamples& clipSamples() {
+  static ClipSamples samples;
+  return samples;
+}
+
 // Runs every animator in the animation step: all advance, then each one's IK pass and solve.
 class AnimatorSystem : public Facility {
  public:
   void run(Phase phase, float dt) override {
     if (phase != Phase::Animation) return;
+    clipSamples().clear();
     // Index loops: animators created by callbacks join at the end and run from the next frame.
     size_t n = animators_.size();
     for (size_t i = 0; i < n && i < animators_.size(); ++i)
@@ -187,16 +240,14 @@ void Animator::sampleInto(int state, float time, std::vector<IkJoint>& pose) con
   if (state < 0 || size_t(state) >= graph.states.size() || size_t(state) >= trackBones_.size()) return;
   const AnimationClip* clip = graph.states[size_t(state)].clip;
   if (!clip) return;
-  float t = clip->clipTime(time);
+  const std::vector<IkJoint>& values = clipSamples().at(*clip, clip->clipTime(time));
   const std::vector<int>& slots = trackBones_[size_t(state)];
   for (size_t k = 0; k < clip->tracks.size() && k < slots.size(); ++k) {
     if (slots[k] < 0) continue;
-    const ClipTrack& track = clip->tracks[k];
-    Vec3 v = track.sample(t);
-    if (track.channel == ClipChannel::LocalRotation)
-      pose[size_t(slots[k])].rotation = Quat::euler(v);
+    if (clip->tracks[k].channel == ClipChannel::LocalRotation)
+      pose[size_t(slots[k])].rotation = values[k].rotation;
     else
-      pose[size_t(slots[k])].position = v;
+      pose[size_t(slots[k])].position = values[k].position;
   }
 }
 

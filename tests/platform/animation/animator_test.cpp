@@ -188,6 +188,40 @@ TEST_F(AnimatorFixture, SpeedZeroFreezesThePoseAndAnythingButANumberHoldsItToo) 
   EXPECT_NEAR(angleBetween(o->localRotation(), frozen), 280.0f * 3 / 60, 0.5f) << "twice the speed";
 }
 
+// Animators playing one clip at one clip time share its sampling within a frame.
+TEST_F(AnimatorFixture, AnimatorsOnOneClipKeepTheirOwnTimesAndSeeTheClipChange) {
+  AnimationClip clip;
+  clip.length = 2;
+  clip.rotation("", {{0, {0, 0, 0}}, {2, {90, 0, 0}}}, Interpolation::Linear);
+  auto play = [&](Object* on) {
+    auto* a = on->add<Animator>();
+    a->graph.states = {{"Swing", &clip, 1, {}}};
+    return a;
+  };
+  auto onClip = [&](Object* on, const Animator& a) {
+    float t = clip.clipTime(a.stateInfo().normalizedTime * clip.length);
+    return angleBetween(on->localRotation(), Quat::euler(clip.tracks[0].sample(t)));
+  };
+  Animator* early = play(o);
+  frames(30);
+  Object* other = rt.createObject("other");
+  Animator* late = play(other);
+  frames(10);
+  EXPECT_LT(onClip(o, *early), 0.01f);
+  EXPECT_LT(onClip(other, *late), 0.01f);
+  EXPECT_GT(angleBetween(o->localRotation(), other->localRotation()), 10.0f) << "half a second apart";
+
+  // Paused, and alone on the clip, the clip time stays the same bits from frame to frame: an edit
+  // must show all the same.
+  late->setEnabled(false);
+  early->speed = 0;
+  frames(1);
+  clip.tracks[0].values[1] = {-90, 0, 0};
+  frames(1);
+  EXPECT_LT(onClip(o, *early), 0.01f);
+  EXPECT_GT(angleBetween(o->localRotation(), Quat::identity()), 1.0f);
+}
+
 // ---- the graph as content ----
 
 // A content folder holding one scene: an object with the given animator and a state listener.
