@@ -101,18 +101,12 @@ class ClipSamples {
   std::vector<Entry> entries_;
 };
 
-// Shared by every runtime's animators: entries are told apart by clip and time alone.
-ClipSamples& clipSamples() {
-  static ClipSamples samples;
-  return samples;
-}
-
 // Runs every animator in the animation step: all advance, then each one's IK pass and solve.
 class AnimatorSystem : public Facility {
  public:
   void run(Phase phase, float dt) override {
     if (phase != Phase::Animation) return;
-    clipSamples().clear();
+    samples_.clear();
     // Index loops: animators created by callbacks join at the end and run from the next frame.
     size_t n = animators_.size();
     for (size_t i = 0; i < n && i < animators_.size(); ++i)
@@ -126,9 +120,11 @@ class AnimatorSystem : public Facility {
     for (Ref<Animator>& r : animators_)
       if (r == &a) r = nullptr;
   }
+  ClipSamples& samples() { return samples_; }
 
  private:
   std::vector<Ref<Animator>> animators_;
+  ClipSamples samples_;
 };
 RD_FACILITY(AnimatorSystem, 30)
 
@@ -240,7 +236,10 @@ void Animator::sampleInto(int state, float time, std::vector<IkJoint>& pose) con
   if (state < 0 || size_t(state) >= graph.states.size() || size_t(state) >= trackBones_.size()) return;
   const AnimationClip* clip = graph.states[size_t(state)].clip;
   if (!clip) return;
-  const std::vector<IkJoint>& values = clipSamples().at(*clip, clip->clipTime(time));
+  // An animator outside a runtime samples on its own.
+  ClipSamples own;
+  AnimatorSystem* system = systemOf(*this);
+  const std::vector<IkJoint>& values = (system ? system->samples() : own).at(*clip, clip->clipTime(time));
   const std::vector<int>& slots = trackBones_[size_t(state)];
   for (size_t k = 0; k < clip->tracks.size() && k < slots.size(); ++k) {
     if (slots[k] < 0) continue;
