@@ -10,28 +10,24 @@
 
 namespace rd {
 namespace {
+// A description is built when it is first asked for (after every static registration has run),
+// each on its own: loading a scene builds only the types it names.
 struct Registry {
-  std::map<std::type_index, PlainFunction<TypeInfo()>> builders;
-  std::map<std::type_index, std::unique_ptr<TypeInfo>> built;
-  std::map<std::string, const TypeInfo*, std::less<>> byName;
-  bool complete = false;
+  struct Entry {
+    PlainFunction<TypeInfo()> build;
+    std::unique_ptr<TypeInfo> built;
+  };
+  std::map<std::type_index, Entry> types;
+  std::map<std::string, std::type_index, std::less<>> byName;
+  std::map<std::type_index, std::unique_ptr<TypeInfo>> unregistered;
 };
 Registry& registry() {
   static Registry r;
   return r;
 }
-// Descriptions are built lazily, after every static registration has run.
-void buildAll() {
-  Registry& r = registry();
-  if (r.complete) return;
-  for (auto& [t, build] : r.builders) {
-    if (r.built.count(t)) continue;
-    auto info = std::make_unique<TypeInfo>(build());
-    assert(!r.byName.count(info->name) && "two component types registered under one name");
-    r.byName[info->name] = info.get();
-    r.built[t] = std::move(info);
-  }
-  r.complete = true;
+const TypeInfo& described(Registry::Entry& e) {
+  if (!e.built) e.built = std::make_unique<TypeInfo>(e.build());
+  return *e.built;
 }
 }  // namespace
 
@@ -51,36 +47,36 @@ const OpInfo* TypeInfo::findOp(std::string_view n) const {
   return nullptr;
 }
 
-void registerType(std::type_index t, PlainFunction<TypeInfo()> build) {
+void registerType(std::type_index t, const char* name, PlainFunction<TypeInfo()> build) {
   Registry& r = registry();
-  r.builders[t] = build;
-  r.complete = false;
+  [[maybe_unused]] auto [it, fresh] = r.byName.emplace(name, t);
+  assert((fresh || it->second == t) && "two component types registered under one name");
+  // A description already handed out stays: pointers to it must not dangle.
+  r.types[t].build = build;
 }
 
 const TypeInfo* findType(std::string_view name) {
-  buildAll();
-  auto& m = registry().byName;
-  auto it = m.find(name);
-  return it == m.end() ? nullptr : it->second;
+  Registry& r = registry();
+  auto it = r.byName.find(name);
+  return it == r.byName.end() ? nullptr : &described(r.types.at(it->second));
 }
 
 const TypeInfo& typeInfoOf(const Component& c) {
-  buildAll();
   Registry& r = registry();
-  auto it = r.built.find(typeid(c));
-  if (it != r.built.end()) return *it->second;
+  if (auto it = r.types.find(typeid(c)); it != r.types.end()) return described(it->second);
   // Unregistered types (test doubles) get an empty description named after the C++ type.
-  auto info = std::make_unique<TypeInfo>();
-  info->name = typeid(c).name();
-  const TypeInfo* raw = info.get();
-  r.built[typeid(c)] = std::move(info);
-  return *raw;
+  std::unique_ptr<TypeInfo>& info = r.unregistered[typeid(c)];
+  if (!info) {
+    info = std::make_unique<TypeInfo>();
+    info->name = typeid(c).name();
+  }
+  return *info;
 }
 
 std::vector<const TypeInfo*> allTypes() {
-  buildAll();
+  Registry& r = registry();
   std::vector<const TypeInfo*> out;
-  for (auto& [n, t] : registry().byName) out.push_back(t);
+  for (auto& [name, t] : r.byName) out.push_back(&described(r.types.at(t)));
   return out;
 }
 

@@ -186,7 +186,7 @@ Json defaultsOf(const TypeInfo& type);
 const TypeInfo* findType(std::string_view name);
 const TypeInfo& typeInfoOf(const Component& c);
 std::vector<const TypeInfo*> allTypes();
-void registerType(std::type_index t, PlainFunction<TypeInfo()> build);
+void registerType(std::type_index t, const char* name, PlainFunction<TypeInfo()> build);
 
 // Gives the field a range, its reader checking it first; aborts when the type has no such field.
 void limitField(TypeInfo& info, const char* name, ValueRange range);
@@ -283,7 +283,7 @@ constexpr uint8_t frameCallbacksOf() {
 template <class T>
 bool registerComponentType(const char* name) {
   registerRefType<T>(name);
-  registerType(typeid(T), [name] {
+  registerType(typeid(T), name, [name] {
     TypeInfo info;
     info.name = name;
     info.frameCallbacks = reflect_detail::frameCallbacksOf<T>();

@@ -31,7 +31,14 @@ void MeshData::append(const MeshData& o, const Mat4& m) {
     colors.push_back(i < o.colors.size() ? o.colors[i] : Color{});
   }
   for (uint32_t idx : o.indices) indices.push_back(base + idx);
-  computeBounds();
+  // The bounds grow by the new points only: a model of many parts is built without going over
+  // all its earlier points again at each part.
+  if (base == 0) boundsMin = boundsMax = positions.empty() ? Vec3{} : positions[0];
+  for (size_t i = base; i < positions.size(); ++i) {
+    const Vec3& p = positions[i];
+    boundsMin = {std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z)};
+    boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};
+  }
 }
 
 namespace {

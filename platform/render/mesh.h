@@ -44,7 +44,8 @@ struct MeshData {
   bool skinned() const { return !boneNames.empty(); }
   int blendShapeIndex(std::string_view shape) const;
   void computeBounds();
-  // Appends another mesh, transformed by m, keeping it rigid (no bones).
+  // Appends another mesh, transformed by m, keeping it rigid (no bones). The bounds grow to take
+  // it in: they must have been right before (computeBounds() after changing points by hand).
   void append(const MeshData& other, const Mat4& m);
 };
 
