@@ -118,8 +118,9 @@ bool WebHost::start(const Options& options) {
     web::showFatal("Ring Duel needs WebGL 2, which this browser does not offer.");
     return false;
   }
+  // The browser compiles the shaders while the content loads below.
   std::string error;
-  renderer_ = GlRenderer::create(error);
+  renderer_ = GlRenderer::start(error);
   if (!renderer_) {
     web::showFatal("Ring Duel cannot draw here: " + error);
     return false;
@@ -148,6 +149,9 @@ bool WebHost::start(const Options& options) {
   };
   scene_ = session_->runtime().facility<RenderSystem>();
   scene_->setCapture(true);
+  // The page may have sized the drawing buffer already (web/index.html): keeping it spares making
+  // a new one.
+  emscripten_get_canvas_element_size(kCanvas, &width_, &height_);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE,
                                  [](int, const EmscriptenUiEvent*, void* host) {
                                    static_cast<WebHost*>(host)->resized_ = true;
@@ -156,6 +160,10 @@ bool WebHost::start(const Options& options) {
   fitCanvas();
   if (!session_->start()) {
     web::showFatal("Ring Duel could not load its content (the console says why).");
+    return false;
+  }
+  if (!renderer_->ready(error)) {
+    web::showFatal("Ring Duel cannot draw here: " + error);
     return false;
   }
   listenToPage();
@@ -327,6 +335,8 @@ int runWindow(const Options& options) {
   auto host = std::make_unique<WebHost>();
   if (!host->start(options)) return 1;
   g_host = host.release();
+  // The first frame at once, as soon as the page can show it, rather than an animation frame later.
+  g_host->frame();
   // Never returns: the browser calls the frame on each animation frame from now on.
   emscripten_set_main_loop([] { g_host->frame(); }, 0, EM_TRUE);
   return 0;

@@ -36,6 +36,11 @@ LitKind litKind(Shading s) {
       return LitKind::Opaque;
   }
 }
+// The lit programs' defines, by LitKind, rigid and skinned.
+constexpr const char* kLitDefines[size_t(LitKind::Count) * 2] = {
+    "#define SHADING 0\n", "#define SHADING 0\n#define SKINNED\n",
+    "#define SHADING 1\n", "#define SHADING 1\n#define SKINNED\n",
+    "#define SHADING 2\n", "#define SHADING 2\n#define SKINNED\n"};
 constexpr int kAtlasWidth = 2048, kAtlasHeight = 1024;
 constexpr size_t kMaxQuadsPerDraw = 16384;  // 16-bit indices
 
@@ -63,10 +68,10 @@ struct SurfaceItem {
 }  // namespace
 
 struct GlRenderer::State {
-  // A program built on first use, so that a frame compiles only what it draws.
+  // The rigid programs start building with the renderer, the skinned ones on first use (a frame
+  // compiles only what it draws).
   struct Variant {
     Program program;
-    bool failed = false;
     uint64_t frame = 0;  // the frame whose uniforms it holds
   };
   std::array<Variant, size_t(LitKind::Count) * 2> lit;  // by LitKind, rigid and skinned
@@ -90,6 +95,7 @@ struct GlRenderer::State {
   } current;
 
   bool init(std::string& error);
+  bool ready(std::string& error);
   ~State();
   void uploadAtlas();
   void drawShadowPass(const RenderFrame& f);
@@ -111,14 +117,6 @@ bool GlRenderer::State::init(std::string& error) {
   }
   bool gles = std::strstr(version, "OpenGL ES") != nullptr;
   prefix = shaders::prefix(gles, "#define MAX_BONES " + std::to_string(kMaxBones) + "\n");
-  // The rigid lit and depth programs are built now, so that a context that cannot run our shaders
-  // fails here.
-  if (!lit[0].program.build(prefix + "#define SHADING 0\n", shaders::kLitVertex, shaders::kLitFragment,
-                            error) ||
-      !depth[0].program.build(prefix, shaders::kDepthVertex, shaders::kDepthFragment, error) ||
-      !quad.build(prefix, shaders::kQuadVertex, shaders::kQuadFragment, error))
-    return false;
-
   glGenTextures(1, &atlasTexture);
   glBindTexture(GL_TEXTURE_2D, atlasTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasWidth, kAtlasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -145,12 +143,7 @@ bool GlRenderer::State::init(std::string& error) {
   GLenum none = GL_NONE;
   glDrawBuffers(1, &none);
   glReadBuffer(GL_NONE);
-  GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (status != GL_FRAMEBUFFER_COMPLETE) {
-    error = "shadow map framebuffer incomplete";
-    return false;
-  }
 
   glGenVertexArrays(1, &quadVao);
   glBindVertexArray(quadVao);
@@ -176,7 +169,25 @@ bool GlRenderer::State::init(std::string& error) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint16_t)), idx.data(),
                GL_STATIC_DRAW);
   glBindVertexArray(0);
+  // Last, so that nothing above waits for the driver's compiles.
+  for (size_t k = 0; k < lit.size(); k += 2)
+    lit[k].program.start(prefix + kLitDefines[k], shaders::kLitVertex, shaders::kLitFragment);
+  depth[0].program.start(prefix, shaders::kDepthVertex, shaders::kDepthFragment);
+  quad.start(prefix, shaders::kQuadVertex, shaders::kQuadFragment);
   return true;
+}
+
+// The questions that wait for the driver, asked once it has had time to answer (a context that
+// cannot run our shaders fails here).
+bool GlRenderer::State::ready(std::string& error) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+  GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    error = "shadow map framebuffer incomplete";
+    return false;
+  }
+  return lit[0].program.finish(error) && depth[0].program.finish(error) && quad.finish(error);
 }
 
 GlRenderer::State::~State() {
@@ -242,27 +253,21 @@ void GlRenderer::State::drawShadowPass(const RenderFrame& f) {
 }
 
 bool GlRenderer::State::use(Variant& v, const char* defines, const char* vertex, const char* fragment) {
-  if (v.failed) return false;
-  if (!v.program.id()) {
-    std::string error;
-    if (!v.program.build(prefix + defines, vertex, fragment, error)) {
-      std::fprintf(stderr, "renderer: no program for %s%s\n", defines, error.c_str());
-      v.failed = true;
-      return false;
-    }
+  if (!v.program.started()) v.program.start(prefix + defines, vertex, fragment);
+  std::string error;
+  if (!v.program.finish(error)) {
+    // Said once: a failed program stays failed, without a log.
+    if (!error.empty()) std::fprintf(stderr, "renderer: no program for %s%s\n", defines, error.c_str());
+    return false;
   }
   glUseProgram(v.program.id());
   return true;
 }
 
 Program* GlRenderer::State::litProgram(Shading shading, bool skinned) {
-  static constexpr const char* kDefines[size_t(LitKind::Count) * 2] = {
-      "#define SHADING 0\n", "#define SHADING 0\n#define SKINNED\n",
-      "#define SHADING 1\n", "#define SHADING 1\n#define SKINNED\n",
-      "#define SHADING 2\n", "#define SHADING 2\n#define SKINNED\n"};
   size_t k = size_t(litKind(shading)) * 2 + (skinned ? 1 : 0);
   Variant& v = lit[k];
-  if (!use(v, kDefines[k], shaders::kLitVertex, shaders::kLitFragment)) return nullptr;
+  if (!use(v, kLitDefines[k], shaders::kLitVertex, shaders::kLitFragment)) return nullptr;
   if (v.frame != current.number) {
     setFrameUniforms(v.program);
     v.frame = current.number;
@@ -347,10 +352,18 @@ int defaultSamples() { return softwareRasterizer() ? 0 : 4; }
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
+std::unique_ptr<GlRenderer> GlRenderer::start(std::string& error) {
   auto state = std::make_unique<State>();
   if (!state->init(error)) return nullptr;
   return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state)));
+}
+
+bool GlRenderer::ready(std::string& error) { return s_->ready(error); }
+
+std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
+  auto renderer = start(error);
+  if (!renderer || !renderer->ready(error)) return nullptr;
+  return renderer;
 }
 
 RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLuint framebuffer) {

@@ -7,6 +7,10 @@
 //
 //   std::string error;
 //   auto renderer = GlRenderer::create(error);   // nullptr and a message when the context lacks something
+//   // or, to load content while the driver compiles the shaders:
+//   auto renderer = GlRenderer::start(error);    // nullptr and a message: no usable context
+//   ...                                          // work that needs no GL
+//   if (!renderer->ready(error)) ...             // the shaders did not build here
 //   RenderStats s = renderer->render(frame, width, height, framebuffer);
 //
 // GPU resources (meshes, the sprite atlas) are made on first use and kept until the renderer is
@@ -35,6 +39,13 @@ int defaultSamples();
 
 class GlRenderer {
  public:
+  // Makes the GL objects and hands the shaders to the driver, which may build them in the
+  // background; null with a message when the context lacks something.
+  static std::unique_ptr<GlRenderer> start(std::string& error);
+  // Waits for the shaders every frame needs; false with the driver's log when they did not build
+  // (this context cannot run them; the renderer must not draw then).
+  bool ready(std::string& error);
+  // start() and ready() in one.
   static std::unique_ptr<GlRenderer> create(std::string& error);
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
