@@ -11,16 +11,26 @@ int MeshData::blendShapeIndex(std::string_view shape) const {
   return -1;
 }
 
+namespace {
+
+// Widens the mesh's bounds by its points from `from` on.
+void growBounds(MeshData& m, size_t from) {
+  for (size_t i = from; i < m.positions.size(); ++i) {
+    const Vec3& p = m.positions[i];
+    m.boundsMin = {std::min(m.boundsMin.x, p.x), std::min(m.boundsMin.y, p.y), std::min(m.boundsMin.z, p.z)};
+    m.boundsMax = {std::max(m.boundsMax.x, p.x), std::max(m.boundsMax.y, p.y), std::max(m.boundsMax.z, p.z)};
+  }
+}
+
+}  // namespace
+
 void MeshData::computeBounds() {
   if (positions.empty()) {
     boundsMin = boundsMax = {};
     return;
   }
   boundsMin = boundsMax = positions[0];
-  for (const Vec3& p : positions) {
-    boundsMin = {std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z)};
-    boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};
-  }
+  growBounds(*this, 1);
 }
 
 void MeshData::append(const MeshData& o, const Mat4& m) {
@@ -33,12 +43,10 @@ void MeshData::append(const MeshData& o, const Mat4& m) {
   for (uint32_t idx : o.indices) indices.push_back(base + idx);
   // The bounds grow by the new points only: a model of many parts is built without going over
   // all its earlier points again at each part.
-  if (base == 0) boundsMin = boundsMax = positions.empty() ? Vec3{} : positions[0];
-  for (size_t i = base; i < positions.size(); ++i) {
-    const Vec3& p = positions[i];
-    boundsMin = {std::min(boundsMin.x, p.x), std::min(boundsMin.y, p.y), std::min(boundsMin.z, p.z)};
-    boundsMax = {std::max(boundsMax.x, p.x), std::max(boundsMax.y, p.y), std::max(boundsMax.z, p.z)};
-  }
+  if (base == 0)
+    computeBounds();
+  else
+    growBounds(*this, base);
 }
 
 namespace {
