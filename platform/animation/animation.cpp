@@ -3,9 +3,9 @@
 #include "platform/animation/animation.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/animation/skeleton.h"
 #include "platform/core/behaviour.h"
@@ -65,7 +65,8 @@ class ClipSamples {
   // Each track's value at clip time t: a rotation track's in .rotation, a position track's in .position.
   // Good until the next call.
   const std::vector<IkJoint>& at(const AnimationClip& clip, float t) {
-    auto bits = std::bit_cast<uint32_t>(t);  // the same bits sample the same: even -0 and +0 may not
+    uint32_t bits;                        // the same bits sample the same: even -0 and +0 may not
+    std::memcpy(&bits, &t, sizeof bits);  // (the web's libc++ has no std::bit_cast)
     Entry* e = find(&clip);
     if (e && e->time == bits) return e->values;
     if (!e) e = find(nullptr);
