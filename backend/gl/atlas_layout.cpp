@@ -66,13 +66,14 @@ bool AtlasLayout::pack(const uint8_t* rgba, int w, int h, UvRect& uv) {
   up.rgba.reset(new uint8_t[size_t(up.width) * size_t(up.height) * 4]);
   size_t rowBytes = size_t(up.width) * 4;
   auto row = [&](int y) { return up.rgba.get() + size_t(y) * rowBytes; };
+  auto texel = [](uint8_t* line, int x) { return line + size_t(x) * 4; };
   for (int y = kGutter; y < kGutter + h; ++y) {
     // Upload row y counts from the bottom; the image's rows run from the top.
     uint8_t* d = row(y);
-    premultiplyRow(rgba + size_t(h - 1 - (y - kGutter)) * size_t(w) * 4, w, d + kGutter * 4);
+    premultiplyRow(rgba + size_t(h - 1 - (y - kGutter)) * size_t(w) * 4, w, texel(d, kGutter));
     for (int x = 0; x < kGutter; ++x) {
-      std::memcpy(d + x * 4, d + kGutter * 4, 4);
-      std::memcpy(d + (kGutter + w + x) * 4, d + (kGutter + w - 1) * 4, 4);
+      std::memcpy(texel(d, x), texel(d, kGutter), 4);
+      std::memcpy(texel(d, kGutter + w + x), texel(d, kGutter + w - 1), 4);
     }
   }
   for (int y = 0; y < kGutter; ++y) {
