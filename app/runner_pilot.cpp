@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -26,13 +25,6 @@ namespace {
 constexpr float kLookAhead = 9, kJumpLead = 1.3f, kSlideLead = 1.5f;
 // Room the runner needs either side of its centre, and the most pixels the finger moves a frame.
 constexpr float kHalfWidth = 0.55f, kMaxPixels = 14;
-
-// The bits are compared: a cached extent is reused only for exactly the box it was made from.
-template <class T>
-bool sameBits(const T& a, const T& b) {
-  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 
 // The obstacle a part belongs to as the player sees it: the clone its section spawned, so that
 // the two sides of a wall are one obstacle and one skill draw; the part itself outside a section.

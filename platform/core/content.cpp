@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <utility>
 
@@ -516,15 +515,11 @@ class ParsedFiles {
  public:
   std::shared_ptr<const Json> parse(const std::string& key, std::string text, const std::string& file,
                                     std::vector<std::string>& errors) {
-    {
-      std::lock_guard lock(mutex_);
-      auto it = files_.find(key);
-      if (it != files_.end() && it->second.text == text) return it->second.doc;
-    }
+    auto it = files_.find(key);
+    if (it != files_.end() && it->second.text == text) return it->second.doc;
     Json doc;
     if (!parseJson(text, file, doc, errors)) return nullptr;
     auto shared = std::make_shared<const Json>(std::move(doc));
-    std::lock_guard lock(mutex_);
     if (files_.size() >= kMaxFiles) files_.clear();  // many throw-away folders (tests, fuzzing)
     files_[key] = {std::move(text), shared};
     return shared;
@@ -536,7 +531,6 @@ class ParsedFiles {
     std::string text;
     std::shared_ptr<const Json> doc;
   };
-  std::mutex mutex_;
   std::map<std::string, Entry> files_;
 };
 

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace rd {
 
@@ -30,6 +31,13 @@ inline float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
 // The game's lerp: t is clamped to [0, 1].
 inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 inline float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+// Bit for bit, for values made of floats alone (no padding): unlike ==, a zero's sign is a difference,
+// and a NaN equals itself. Caches use it to tell whether an input changed since it was last seen.
+template <class T>
+bool sameBits(const T& a, const T& b) {
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 // v wrapped into [0, length).
 inline float repeat(float v, float length) {
   float r = v - std::floor(v / length) * length;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 
 #include "platform/core/runtime.h"
 
@@ -151,12 +150,6 @@ void Object::ensureWorld() const {
 // Writing the value a transform already holds leaves its world pose (and its subtree's) cached:
 // animators and layouts rewrite every bone and control each frame, most of them unchanged. Bits
 // are compared, so that even a zero's sign is kept as written.
-template <class T>
-static bool sameBits(const T& a, const T& b) {
-  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): the bits are what is compared
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 void Object::setLocalPosition(Vec3 p) {
   if (sameBits(p, localPosition_)) return;
   localPosition_ = p;

@@ -1,7 +1,6 @@
 // The UI facility: canvas layout into the transforms, taps on controls, and the UI's draw list.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/render/render.h"
 #include "platform/render/sprite.h"
@@ -13,12 +12,6 @@ namespace {
 
 Vec2 times(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
 Vec2 xy(Vec3 v) { return {v.x, v.y}; }
-// Bit for bit: a value that compares equal but is written differently (a zero's sign) is a change.
-template <class T>
-bool sameBits(const T& a, const T& b) {
-  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): floats and nothing else, no padding
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
 Color faded(Color c, float alpha) { return c.withAlpha(c.a * alpha); }
 Color tinted(Color c, Color t) { return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}; }
 
