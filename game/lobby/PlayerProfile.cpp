@@ -1,8 +1,12 @@
 #include "game/lobby/PlayerProfile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 #include "platform/core/runtime.h"
+#include "platform/render/text.h"
 
 namespace rd {
 
@@ -24,7 +28,25 @@ size_t sequenceLength(std::string_view s, size_t i, uint32_t& cp) {
   return n;
 }
 
-bool printable(uint32_t cp) { return cp >= 0x20 && !(cp >= 0x7F && cp <= 0x9F); }
+// Unicode's format characters (category Cf): invisible, yet they reorder or hide the text around them
+// (U+202E turns the rest of a label backwards).
+bool formatCharacter(uint32_t cp) {
+  static constexpr std::pair<uint32_t, uint32_t> kRanges[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+      {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+      {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+      {0xE0020, 0xE007F}};
+  auto r = std::upper_bound(std::begin(kRanges), std::end(kRanges), cp,
+                            [](uint32_t v, const auto& range) { return v < range.first; });
+  return r != std::begin(kRanges) && cp <= std::prev(r)->second;
+}
+
+// A character a label over a head shows as itself: no control or format character, and one the font
+// has (any other would be drawn as '?').
+bool printable(uint32_t cp) {
+  return cp >= 0x20 && !(cp >= 0x7F && cp <= 0x9F) && !formatCharacter(cp) && fontHas(cp);
+}
 
 }  // namespace
 

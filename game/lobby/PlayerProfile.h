@@ -27,8 +27,9 @@ struct PlayerProfile {
   static bool answered();
   static PlayerProfile load(int flagCount);
   void save() const;
-  // The typed text as a nickname: invalid UTF-8 and control characters dropped, spaces trimmed at
-  // both ends, at most kMaxNicknameLength characters. Empty when nothing printable is left.
+  // The typed text as a nickname: invalid UTF-8, control and format characters (U+200B, U+202E,
+  // U+FEFF...) and characters the font cannot draw dropped, spaces trimmed at both ends, at most
+  // kMaxNicknameLength characters. Empty when nothing printable is left.
   static std::string cleanNickname(std::string_view typed);
 };
 

@@ -24,16 +24,17 @@ uint32_t nextCodepoint(std::string_view s, size_t& i) {
   return cp;
 }
 
-const BakedGlyph& glyph(uint32_t cp) {
+const BakedGlyph* findGlyph(uint32_t cp) {
   const BakedFont& f = bakedFont();
-  auto find = [&](uint32_t c) {
-    const BakedGlyph* end = f.glyphs + f.glyphCount;
-    const BakedGlyph* g =
-        std::lower_bound(f.glyphs, end, c, [](const BakedGlyph& a, uint32_t v) { return a.codepoint < v; });
-    return g != end && g->codepoint == c ? g : nullptr;
-  };
-  const BakedGlyph* g = find(cp);
-  return g ? *g : *find('?');
+  const BakedGlyph* end = f.glyphs + f.glyphCount;
+  const BakedGlyph* g =
+      std::lower_bound(f.glyphs, end, cp, [](const BakedGlyph& a, uint32_t v) { return a.codepoint < v; });
+  return g != end && g->codepoint == cp ? g : nullptr;
+}
+
+const BakedGlyph& glyph(uint32_t cp) {
+  const BakedGlyph* g = findGlyph(cp);
+  return g ? *g : *findGlyph('?');
 }
 
 float kerning(uint32_t a, uint32_t b) {
@@ -105,6 +106,8 @@ Vec2 measureText(std::string_view text, float size, float lineSpacing) {
   float h = float(lines.size() - 1) * lineHeight(size, lineSpacing) + (f.ascent - f.descent) * scaleFor(size);
   return {w, h};
 }
+
+bool fontHas(uint32_t codepoint) { return findGlyph(codepoint) != nullptr; }
 
 const Sprite* fontSprite() {
   static const Sprite* sprite = [] {

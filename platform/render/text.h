@@ -12,6 +12,7 @@
 // Characters the font lacks are drawn as '?'. Not here: rich-text markup, layout of UI elements.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -39,6 +40,9 @@ float lineHeight(float size, float lineSpacing = 1);
 Vec2 measureText(std::string_view utf8, float size, float lineSpacing = 1);
 // Lays the text out inside `rect` by the style's alignment (and wrapping) and draws it.
 void drawText(std::vector<ScreenQuad>& out, std::string_view utf8, ScreenRect rect, const TextStyle& style);
+
+// Whether the font has the character; any other is drawn as '?'.
+bool fontHas(uint32_t codepoint);
 
 // The font's glyph atlas as a sprite (registered as "font_atlas"); text quads draw from it.
 const Sprite* fontSprite();

@@ -235,6 +235,20 @@ TEST(PlayerProfileStore, AbsentOrDamagedEntriesReadAsDefaults) {
       {"padded", "  Ada Byte \t", 2, "Ada Byte", 2},
       {"too long", "Abcdefghijklmnop", 2, "Abcdefghijkl", 2},
       {"broken UTF-8 dropped", "Zo\xc3\xab\xff\xc3", 2, "Zo\xc3\xab", 2},
+      // U+202E (right-to-left override), U+2066, U+200B, U+FEFF and U+00AD are invisible format marks.
+      {"format characters dropped",
+       "\xe2\x80\xae"
+       "A\xe2\x81\xa6"
+       "d\xe2\x80\x8b"
+       "a\xef\xbb\xbf"
+       "\xc2\xad",
+       2, "Ada", 2},
+      // U+4E2D and U+1F600 are not in the font, which would draw them as '?'; U+00E9 and U+20AC are.
+      {"characters the font lacks dropped",
+       "\xe4\xb8\xadR\xf0\x9f\x98\x80"
+       "\xc3\xa9\xe2\x82\xac",
+       2, "R\xc3\xa9\xe2\x82\xac", 2},
+      {"only undrawable characters", "\xe4\xb8\xad\xe2\x80\x8b", 2, "Player", 2},
       {"flag past the list", "Ada", 99, "Ada", 0},
       {"negative flag", "Ada", -4, "Ada", 0},
   };
