@@ -1,0 +1,75 @@
+// ringduel-server: the match server for online duels. See the README's "Online play" for how to run
+// it and what it trusts.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "server/ws_server.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: ringduel-server [--port N] [--bind ADDRESS] [--allow-origin ORIGIN]... [--grace SECONDS]\n"
+    "                       [--max-per-address N]\n"
+    "  --port N             TCP port (default 8090; 0 picks a free one)\n"
+    "  --bind ADDRESS       address to listen on (default 127.0.0.1; 0.0.0.0 serves a network)\n"
+    "  --allow-origin O     a browser origin allowed in, e.g. http://192.168.1.5:8000 (repeatable;\n"
+    "                       default: pages from the host the server is reached by)\n"
+    "  --grace SECONDS      how long a dropped player may take to come back (default 10)\n"
+    "  --max-per-address N  open connections from one address (default 16)\n";
+
+bool number(const char* text, double lo, double hi, double& out) {
+  char* end = nullptr;
+  double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(v >= lo && v <= hi)) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace rd::server;
+  ListenSettings listen;
+  ServerSettings settings;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "ringduel-server: %s needs a value\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+    const char* value = argv[++i];
+    double v = 0;
+    if (arg == "--port" && number(value, 0, 65535, v))
+      listen.port = static_cast<uint16_t>(v);
+    else if (arg == "--bind")
+      listen.bind = value;
+    else if (arg == "--allow-origin")
+      listen.allowedOrigins.emplace_back(value);
+    else if (arg == "--grace" && number(value, 0, 3600, v))
+      settings.grace = v;
+    else if (arg == "--max-per-address" && number(value, 1, 1e6, v))
+      settings.maxPerAddress = static_cast<int>(v);
+    else {
+      std::fprintf(stderr, "ringduel-server: cannot use %s %s\n%s", arg.c_str(), value, kUsage);
+      return 2;
+    }
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // one line per match, seen as it happens
+  try {
+    WsServer server(listen, settings, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    std::printf("ringduel-server listening on %s:%u\n", listen.bind.c_str(), unsigned(server.port()));
+    server.run();
+    std::printf("ringduel-server stopped\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ringduel-server: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,47 @@
+// WsServer — ringduel-server's WebSocket front: accepts connections on one address and port, checks
+// each browser's origin, and carries frames between the sockets and the core (MatchServer), all on
+// the calling thread. SIGINT and SIGTERM end it cleanly: matches are finished "shutdown", every
+// connection is told and closed, then run() returns.
+//
+//   WsServer server({.bind = "127.0.0.1", .port = 8090}, {}, log);
+//   std::printf("listening on port %u\n", server.port());
+//   server.run();
+//
+// Origins: a page's Origin header must name an allowed origin ("http://host:port", exactly), or,
+// with no allow-list, the same host the page reached the server by (its Host header). A client
+// that sends no Origin (not a browser) is let in. Refused handshakes get HTTP 403.
+// Errors: the constructor throws std::runtime_error when the address cannot be bound.
+// Not here: TLS (put a reverse proxy in front), the protocol (MatchServer).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "server/match_server.h"
+
+namespace rd::server {
+
+struct ListenSettings {
+  std::string bind = "127.0.0.1";
+  uint16_t port = 8090;  // 0: any free port (port() says which)
+  std::vector<std::string> allowedOrigins;
+};
+
+class WsServer {
+ public:
+  WsServer(const ListenSettings& listen, const ServerSettings& settings, MatchServer::Log log);
+  ~WsServer();
+  uint16_t port() const;
+  // Serves until SIGINT or SIGTERM, or stop().
+  void run();
+  // From any thread: the same clean ending as a signal.
+  void stop();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rd::server
