@@ -39,7 +39,7 @@ std::optional<float> Bot::parseSkill(const std::string& text, std::string& error
   return v;
 }
 
-Bot::Bot(float skill, uint64_t seed) : skill_(skill), random_(seed * 2654435761u + 97) {}
+Bot::Bot(float skill, uint64_t seed) : skill_(skill), seed_(seed), random_(seed * 2654435761u + 97) {}
 
 void Bot::tap(Runtime& rt, float x, float y) {
   rt.input().pointerDown({x, y});

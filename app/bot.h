@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "app/human_model.h"
 #include "app/runner_pilot.h"
 #include "platform/core/random.h"
 
@@ -38,6 +39,8 @@ class Bot {
   void beforeFrame(Runtime& rt, int finishedLevels);
   // How many times the bot has moved on after a finished level (next or retry).
   int movedOn() const { return movedOn_; }
+  // Runner levels played as a person of this model would, not by the skill's draws.
+  void playRunnerAs(const HumanModel& model) { pilot_ = RunnerPilot(model, seed_); }
 
  private:
   void playBar(Runtime& rt);
@@ -48,6 +51,7 @@ class Bot {
   bool tapButton(Runtime& rt, bool next);
 
   float skill_;
+  uint64_t seed_;
   Random random_;
   double now_ = 0;
   // The armed bar: when the bot noticed it, how long it waits before tapping, and what it aims for.

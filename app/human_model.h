@@ -11,8 +11,13 @@
 //   expert    190 +- 30 ms,          +-20 ms
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <optional>
 #include <string_view>
+
+#include "platform/core/random.h"
 
 namespace rd::app {
 
@@ -21,6 +26,20 @@ struct HumanModel {
   float reactionMeanSeconds;
   float reactionSdSeconds;
   float timingSpreadSeconds;
+
+  // One reaction time, seconds.
+  float reaction(Random& random) const { return normal(random, reactionMeanSeconds, reactionSdSeconds); }
+  // One timing error, seconds: early below zero, late above.
+  float timingError(Random& random) const { return normal(random, 0, timingSpreadSeconds); }
+
+ private:
+  // Box-Muller from two uniform draws; the tails past 3 sd are clamped, as a person never takes
+  // forever nor reacts before seeing.
+  static float normal(Random& random, float mean, float sd) {
+    float u = std::max(random.value(), 1e-7f), v = random.value();
+    float z = std::sqrt(-2 * std::log(u)) * std::cos(2 * std::numbers::pi_v<float> * v);
+    return mean + sd * std::clamp(z, -3.0f, 3.0f);
+  }
 };
 
 inline constexpr HumanModel kNewcomer{"newcomer", 0.300f, 0.080f, 0.060f};

@@ -25,6 +25,9 @@ namespace {
 constexpr float kLookAhead = 9, kJumpLead = 1.3f, kSlideLead = 1.5f;
 // Room the runner needs either side of its centre, and the most pixels the finger moves a frame.
 constexpr float kHalfWidth = 0.55f, kMaxPixels = 14;
+// A human's sideways error per second of its timing spread: a finger sliding at about this many
+// world units a second stops that much off when it stops early or late.
+constexpr float kSteerSpeed = 4;
 
 // The obstacle a part belongs to as the player sees it: the clone its section spawned, so that
 // the two sides of a wall are one obstacle and one skill draw; the part itself outside a section.
@@ -92,8 +95,33 @@ void RunnerPilot::findParts(Runtime& rt) {
 RunnerPilot::Seen& RunnerPilot::seen(const Part& p, const AimFor& aimFor) {
   for (Seen& s : seen_)
     if (s.obstacle.get() == p.obstacle) return s;
-  seen_.push_back({p.obstacle, aimFor(), false});
+  if (!human_) {
+    seen_.push_back({p.obstacle, aimFor(), false});
+  } else {
+    float react = human_->reaction(random_), press = human_->timingError(random_);
+    float steer = human_->timingError(random_) * kSteerSpeed;
+    seen_.push_back({p.obstacle, true, false, now_ + react, press, steer});
+  }
   return seen_.back();
+}
+
+RunnerPilot::Seen* RunnerPilot::ready(const Part& p, const AimFor& aimFor) {
+  if (!human_) return &seen(p, aimFor);
+  for (Seen& s : seen_)
+    if (s.obstacle.get() == p.obstacle) return now_ >= s.actAt ? &s : nullptr;
+  return nullptr;
+}
+
+void RunnerPilot::look(Runtime& rt, const AimFor& aimFor) {
+  const Camera* camera = Camera::main();
+  if (!human_ || !camera) return;
+  Vec2 screen = rt.screenSize();
+  for (Part* part : live_) {
+    if (!part->box) continue;
+    std::optional<Vec2> at =
+        camera->worldToScreenPoint(part->part->object().transformPoint(part->box->center));
+    if (at && at->x >= 0 && at->x <= screen.x && at->y >= 0 && at->y <= screen.y) seen(*part, aimFor);
+  }
 }
 
 void RunnerPilot::release(Runtime& rt) {
@@ -108,14 +136,15 @@ void RunnerPilot::release(Runtime& rt) {
 float RunnerPilot::targetX(const Runner& runner, float x, const AimFor& aimFor) {
   Vec3 p = runner.object->position();
   walls_.clear();
-  float row = 1e9f;
+  float row = 1e9f, error = 0;
   for (Part* part : live_) {
     Extent e;
     bool steerRound = part->part->passState.empty() || runner.joystick;
     if (!steerRound || !part->worldExtent(e) || e.maxZ < p.z - 0.3f || e.minZ > p.z + kLookAhead) continue;
-    if (!seen(*part, aimFor).aim) continue;
+    const Seen* s = ready(*part, aimFor);
+    if (!s || !s->aim) continue;
     walls_.push_back(e);
-    row = std::min(row, e.minZ);
+    if (e.minZ < row) row = e.minZ, error = s->steerError;
   }
   blocking_.clear();
   for (const Extent& e : walls_)
@@ -140,11 +169,11 @@ float RunnerPilot::targetX(const Runner& runner, float x, const AimFor& aimFor) 
       if (float middle = (a.maxX + b.minX) / 2;
           a.maxX < b.minX && free(middle) && std::fabs(middle - x) < bestDistance)
         best = middle, bestDistance = std::fabs(middle - x);
-  if (bestDistance < 1e9f) return best;
+  if (bestDistance < 1e9f) return best + error;
   for (const Extent& b : blocking_)
     for (float c : {b.minX - 0.05f, b.maxX + 0.05f})
       if (free(c) && std::fabs(c - x) < bestDistance) best = c, bestDistance = std::fabs(c - x);
-  return best;
+  return best + error;
 }
 
 void RunnerPilot::steer(Runtime& rt, const Runner& runner, float x, float target) {
@@ -192,15 +221,21 @@ bool RunnerPilot::play(Runtime& rt, const AimFor& aimFor) {
     seen_.clear();
     return false;
   }
+  now_ = rt.time().time;
+  Vec3 p = player->position();
+  float dt = rt.time().deltaTime;
+  if (dt > 0) speed_ = (p.z - lastZ_) / dt;
+  lastZ_ = p.z;
   if (runner->motion->stumbled) {
     release(rt);
+    seen_.clear();
     return true;
   }
   findParts(rt);
   live_.clear();
   for (Part& part : parts_)
     if (part.part->activeAndEnabled()) live_.push_back(&part);
-  Vec3 p = player->position();
+  look(rt, aimFor);
   // A barrel or a bar in the runner's lane: its key, once, a moment before it. A joystick runner's
   // finger only steers.
   AnimationSystem* gate = runner->gate;
@@ -212,11 +247,15 @@ bool RunnerPilot::play(Runtime& rt, const AimFor& aimFor) {
       continue;
     float ahead = e.minZ - p.z;
     bool jump = o->passState == "Jump";
-    if (ahead < 0 || ahead > (jump ? kJumpLead : kSlideLead)) continue;
-    Seen& s = seen(*part, aimFor);
-    if (!s.aim || s.pressed || (gate && !gate->canDoAction)) continue;
+    if (ahead < 0) continue;
+    // A human presses early by its error (the obstacle still further off) or late.
+    Seen* s = human_ ? ready(*part, aimFor) : nullptr;
+    float lead = (jump ? kJumpLead : kSlideLead) - (s ? s->pressError * std::max(0.0f, speed_) : 0);
+    if (ahead > lead) continue;
+    if (!human_) s = &seen(*part, aimFor);
+    if (!s || !s->aim || s->pressed || (gate && !gate->canDoAction)) continue;
     rt.input().keyDown(jump ? Key::Up : Key::Down);
-    s.pressed = true;
+    s->pressed = true;
   }
   steer(rt, *runner, p.x, targetX(*runner, p.x, aimFor));
   return true;

@@ -8,11 +8,20 @@
 //
 // aimFor is asked once per obstacle (a whole wall, not each of its sides) whether to clear it (a
 // skill draw); a pilot that never aims still holds its lane and runs into the first obstacle.
+// After a stumble every obstacle is judged afresh: the one it hit is still ahead.
+//
+// A human pilot (RunnerPilot(model, seed)) plays like a person instead and ignores aimFor: it
+// notices an obstacle only once it is revealed and on screen, acts on it one reaction time later,
+// presses jump or slide early or late by its timing error, and steers for a gap off by a sideways
+// error of the same spread; all drawn per obstacle from its own random numbers, so one seed plays
+// one way.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "app/human_model.h"
 #include "platform/core/math.h"
 #include "platform/core/plain_function.h"
 #include "platform/core/ref.h"
@@ -34,6 +43,9 @@ namespace rd::app {
 class RunnerPilot {
  public:
   using AimFor = PlainFunction<bool()>;
+  RunnerPilot() = default;
+  RunnerPilot(const HumanModel& model, uint64_t seed)
+      : human_(model), random_(seed * 0x9E3779B97F4A7C15u + 31) {}
   // Plays this frame when the current level is a runner level and the game runs; false otherwise.
   bool play(Runtime& rt, const AimFor& aimFor);
   // Lifts the finger if it is down (before the bot taps a button).
@@ -72,10 +84,17 @@ class RunnerPilot {
     Ref<Object> obstacle;  // a whole obstacle: a wall's two sides are one
     bool aim = false;
     bool pressed = false;
+    double actAt = 0;      // a human's: the game time it acts from, once it has reacted
+    float pressError = 0;  // a human's press timing error, seconds (early below zero)
+    float steerError = 0;  // a human's sideways error when it steers for a gap, world units
   };
   const Runner& runnerOf(Object& o);
   void findParts(Runtime& rt);
   Seen& seen(const Part& p, const AimFor& aimFor);
+  // The obstacle of p as the pilot acts on it now, or nullptr: a human's only once it has reacted.
+  Seen* ready(const Part& p, const AimFor& aimFor);
+  // A human notices what is revealed and on screen.
+  void look(Runtime& rt, const AimFor& aimFor);
   float targetX(const Runner& runner, float x, const AimFor& aimFor);
   void steer(Runtime& rt, const Runner& runner, float x, float target);
 
@@ -88,6 +107,10 @@ class RunnerPilot {
   std::vector<Seen> seen_;
   bool fingerDown_ = false;
   Vec2 downAt_, finger_;
+  std::optional<HumanModel> human_;
+  Random random_;
+  double now_ = 0;
+  float lastZ_ = 0, speed_ = 0;  // the runner's forward speed as it looks from frame to frame
 };
 
 }  // namespace rd::app
