@@ -6,6 +6,7 @@
 //
 // Humanoid clips hold absolute local rotations of the humanoid skeleton's bones (all of which rest at
 // the identity but the hands, which these clips leave alone).
+#include "game/duel/NeedleSwing.h"
 #include "platform/animation/animation_clip.h"
 #include "platform/animation/skeleton.h"
 
@@ -52,7 +53,8 @@ AnimationClip sad() {
   return c;
 }
 
-// The stick turns about its local x from 200 to 340 degrees and back at an even pace. Its pointer
+// The stick turns about its local x from 200 to 340 degrees and back at an even pace
+// (game/duel/NeedleSwing.h holds the numbers and the same arithmetic as a function). Its pointer
 // lies along its local +Z, so at x = 270 it points straight up and x = 270 -/+ a leans it a degrees
 // to either side. The bar reads the angle as 360 minus the local x Euler angle, and Euler angles
 // read back fold x into [270, 360) and [0, 90]: the reading is the pointer's elevation above the
@@ -61,8 +63,10 @@ AnimationClip sad() {
 // Readings run from 20 up to 90 and back down on either side of the swing.
 AnimationClip stickSwing() {
   AnimationClip c;
-  c.length = 2;
-  c.rotation("", {{0, {200, 0, 0}}, {1, {340, 0, 0}}, {2, {200, 0, 0}}}, Interpolation::Linear);
+  c.length = 2 * kSwingHalfSeconds;
+  c.rotation(
+      "", {{0, {kSwingLowX, 0, 0}}, {kSwingHalfSeconds, {kSwingHighX, 0, 0}}, {c.length, {kSwingLowX, 0, 0}}},
+      Interpolation::Linear);
   return c;
 }
 

@@ -34,7 +34,10 @@ void BarController::SetObject() {
   if (lm->barClose) object().setActive(false);
 }
 
-float BarController::TurnAngle() {
+float BarController::TurnAngle(float secondsSinceDrawn) {
+  // The swing is a function of time (game/duel/NeedleSwing.h): moving it on to the touch shows the
+  // needle where it was judged.
+  if (_animator && secondsSinceDrawn > 0) _animator->advance(secondsSinceDrawn);
   if (_animator) _animator->speed = 0;
   working = false;
   return (myStick ? myStick->localEulerAngles().x : 0.0f) - 360.0f;

@@ -27,7 +27,9 @@ class BarController : public Behaviour {
 
   void onFirstFrame() override { SetObject(); }
   void SetObject();
-  float TurnAngle();
+  // Freezes the stick where it stood secondsSinceDrawn (scaled) after the pose last drawn, the
+  // moment the finger landed, and reads it there.
+  float TurnAngle(float secondsSinceDrawn = 0);
   Routine AgainPlay();
   void ShakeMe();
   Routine Closed(bool player);

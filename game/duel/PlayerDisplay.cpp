@@ -1,5 +1,6 @@
 #include "game/duel/PlayerDisplay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/characters/FaceDisplay.h"
@@ -61,6 +62,11 @@ void PlayerDisplay::onFrame() {
   if (input().keyPressed(Key::Num2) && myRing->handed && shooting) start(ShootStarter(true, kKey2Angle));
 }
 
+float PlayerDisplay::touchLead() const {
+  // A host's lead past the frame's own span would judge a moment the player never saw.
+  return std::clamp(input().pointerPressLead(), 0.0f, time().unscaledDeltaTime) * time().timeScale;
+}
+
 bool PlayerDisplay::inGreenBand(float angle) const {
   const float a = std::fabs(angle);
   return a >= minGreenAngle && a <= maxGreenAngle;  // false for a value that is not a number
@@ -69,7 +75,8 @@ bool PlayerDisplay::inGreenBand(float angle) const {
 Routine PlayerDisplay::ShootStarter(bool button, float ang) {
   shooting = false;
   log("Shoot");
-  const float angle = button ? ang : (_area && _area->bar ? _area->bar->TurnAngle() : std::nanf(""));
+  const float angle =
+      button ? ang : (_area && _area->bar ? _area->bar->TurnAngle(touchLead()) : std::nanf(""));
   if (!button && _area && _area->bar) {
     playSound("tap");
     if (GaugeBand* gauge = _area->bar->object().get<GaugeBand>()) gauge->Tapped(angle, inGreenBand(angle));

@@ -50,6 +50,10 @@ class PlayerDisplay : public Behaviour {
   bool inGreenBand(float angle) const;
 
   static void describe(TypeBuilder<PlayerDisplay>& t);
+
+ private:
+  // Scaled seconds from the pose last drawn to the moment this frame's press landed.
+  float touchLead() const;
 };
 
 }  // namespace rd

@@ -94,6 +94,8 @@ class Animator : public Component {
 
   // The current state (index -1 before the first update or without states).
   AnimatorStateInfo stateInfo() const;
+  // Seconds of clip time the current state has played (before its clip wraps), as last posed.
+  float stateTime() const { return states_.time(); }
   // A bone found at the first update by name ("" is this object), or nullptr.
   Object* bone(std::string_view name) const;
 

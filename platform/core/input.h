@@ -8,7 +8,8 @@
 //
 // The host feeds it with pointerDown / pointerMove / pointerUp / pointerCancel / keyDown between
 // frames; presses and releases that happen within one frame are all seen (a tap is pressed and
-// released at once).
+// released at once). A press may say when the finger landed (pointerPressLead): what moves by time,
+// like the timing bar's needle, is judged at that instant rather than at the frame that sees it.
 //
 // A press that lands on a user-interface element that catches taps (a button, slider or drop-down,
 // or an image that blocks what lies below) belongs to the interface, not to the game: the UI claims
@@ -89,6 +90,9 @@ class Input {
   // so nothing that waits for one (a button's click) happens.
   bool pointerCancelled() const { return cancelled_; }
   Vec2 pointerPosition() const { return position_; }
+  // When this frame's press landed: unscaled seconds after the moment the previous frame showed,
+  // the picture the player was looking at; 0 when the host cannot tell (or for a press at once).
+  float pointerPressLead() const { return pressLead_; }
 
   // User-interface side.
   bool rawPointerPressed() const { return pressed_; }
@@ -101,8 +105,10 @@ class Input {
   const std::string& typedText() const { return typed_; }
 
   // Host side.
-  void pointerDown(Vec2 p) {
+  // lead: see pointerPressLead; the first press of a frame is the one that counts.
+  void pointerDown(Vec2 p, float lead = 0) {
     position_ = p;
+    if (!pressed_) pressLead_ = lead;
     pressed_ = held_ = true;
   }
   void pointerMove(Vec2 p) { position_ = p; }
@@ -130,12 +136,14 @@ class Input {
   void endFrame() {
     if (!held_) claimed_ = false;
     pressed_ = released_ = cancelled_ = false;
+    pressLead_ = 0;
     takeKeyboard();
   }
 
  private:
   bool pressed_ = false, held_ = false, released_ = false, claimed_ = false, cancelled_ = false;
   Vec2 position_;
+  float pressLead_ = 0;
   bool keys_[int(Key::Count)] = {};
   std::string typed_;
 };

@@ -11,10 +11,12 @@
 #include "game/duel/AnimatorController.h"
 #include "game/duel/BarController.h"
 #include "game/duel/GameAreaDisplay.h"
+#include "game/duel/NeedleSwing.h"
 #include "game/duel/PlayerDisplay.h"
 #include "game/duel/RingDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "platform/animation/animation.h"
 #include "platform/physics/physics.h"
 #include "tests/run_program.h"
 
@@ -62,6 +64,15 @@ struct Duel {
     player->myRing = ring;
     player->_area = area;
     arm();
+  }
+  // A stick on the bar that swings like the shipped one, from the start of its clip.
+  Animator* swingingStick() {
+    Object* stick = rt.createObject("Stick", &bar->object());
+    auto* swing = stick->add<Animator>();
+    swing->graph.states = {{"Swing", findClip("stick_swing"), 1, {}}};
+    bar->myStick = stick;
+    bar->_animator = swing;
+    return swing;
   }
   void arm() {
     ring->handed = true;
@@ -143,6 +154,33 @@ TEST(PlayerShooter, BarClosedKeysThrowAndTapsOnlyLog) {
   duel.run(0.8f);
   EXPECT_FALSE(duel.ring->successShot) << "key 2 throws at 0";
   EXPECT_TRUE(duel.missed());
+}
+
+// A tap is judged where the needle stood when the finger landed, not where the frame that handles it
+// last drew it: 0.45 s into the swing the needle reads 83, inside 80..100, while at 10 fps the
+// frame before showed it at 76.
+TEST(PlayerShooter, OneTouchTimeGivesOneVerdictAtAnyFrameRate) {
+  constexpr float kTouch = 0.45f;  // seconds of swing at speed 1
+  for (int fps : {10, 30, 60}) {
+    SCOPED_TRACE(fps);
+    Duel duel;
+    Animator* swing = duel.swingingStick();
+    const float dt = 1.0f / float(fps);
+    duel.rt.frame(dt);  // the stick's first pose
+    const double touch = duel.rt.time().time + (kTouch - swing->stateTime());
+    while (duel.rt.time().time + dt <= touch) duel.rt.frame(dt);
+    const float lead = float(touch - duel.rt.time().time);
+    duel.rt.input().pointerDown({100, 100}, lead);
+    duel.rt.input().pointerUp({100, 100});
+    duel.rt.frame(dt);
+    EXPECT_FALSE(duel.bar->working) << "the tap was taken";
+    EXPECT_NEAR(duel.bar->myStick->localEulerAngles().x - 360, needleAngle(kTouch, 1), 0.01f)
+        << "the needle stops where it was judged";
+    duel.run(0.8f);
+    EXPECT_FALSE(duel.ring->handed) << "thrown";
+    EXPECT_TRUE(duel.ring->successShot);
+    EXPECT_FALSE(duel.missed());
+  }
 }
 
 // The shipped game, headless, from an input script: take, tap in the band, hit pinned, release,
