@@ -36,7 +36,7 @@
 // without "from" leaves any state but its target; "atEnd": true waits for the clip to play through.
 //
 // Not here: clip data and recipes (platform/animation/animation_clip.h), the graph's rules
-// (platform/animation/internal/animation_graph.h), the solvers (platform/animation/ik.h), drawing skinned
+// (platform/animation/animation_graph.h), the solvers (platform/animation/ik.h), drawing skinned
 // meshes (platform/render/render.h). Errors: content naming an unknown clip, state or condition test is a
 // load error naming the field. Parameters that no transition reads are kept and ignored. A missing bone
 // leaves its track or its IK chain out; IK chains are used only where each bone is the parent of the next.
@@ -50,8 +50,8 @@
 #include <vector>
 
 #include "platform/animation/animation_clip.h"
+#include "platform/animation/animation_graph.h"
 #include "platform/animation/ik.h"
-#include "platform/animation/internal/animation_graph.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
 

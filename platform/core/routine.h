@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/internal/compat_coroutine.h"
+#include "platform/core/compat_coroutine.h"
 #include "platform/core/ref.h"
 
 namespace rd {

@@ -1,4 +1,4 @@
-#include "platform/animation/internal/animation_graph.h"
+#include "platform/animation/animation_graph.h"
 
 #include <cmath>
 
