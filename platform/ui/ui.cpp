@@ -192,14 +192,14 @@ void UiCanvasGroup::describe(TypeBuilder<UiCanvasGroup>& t) { RD_FIELDS(UiCanvas
 void UiButton::click() {
   // A copy: a binding may change this button's bindings (or clone the button) while they run.
   std::vector<UiBinding> bindings = onClick;
-  playSound("click");
+  if (!clickSound.empty()) playSound(clickSound);
   for (const UiBinding& b : bindings) b.run();
 }
 bool UiButton::pressed() const {
   UiSystem* ui = uiOf(*this);
   return ui && ui->pressedButton() == this;
 }
-void UiButton::describe(TypeBuilder<UiButton>& t) { RD_FIELDS(UiButton, onClick, pressedTint); }
+void UiButton::describe(TypeBuilder<UiButton>& t) { RD_FIELDS(UiButton, onClick, clickSound, pressedTint); }
 
 float UiSlider::normalizedValue() const {
   return maxValue != minValue ? clamp01((value - minValue) / (maxValue - minValue)) : 0.0f;

@@ -31,21 +31,21 @@
 // A UiCanvasGroup multiplies the alpha of everything below it; at alpha 0 it also makes its subtree
 // deaf to taps. Inactive objects and disabled components are neither drawn nor tapped.
 //
-// Taps: a press and a release on the same button (or a tap within one frame) clicks it and runs its
-// bindings in order: a named operation of a component of the target (platform/core/reflect.h) with an
-// optional argument, or setting the target active or inactive. The topmost tappable element under the
-// pointer takes the press — buttons, sliders, drop-downs and images that catch taps (images over a
-// button, such as a hand pointer, can be told not to). That element claims the press: game code does
-// not see it, nor its hold and release, through input() (platform/core/input.h). A cancelled touch
-// clicks nothing. A slider follows a finger that pressed it; a drop-down steps to its next option on
-// a click.
+// Taps: a press and a release on the same button (or a tap within one frame) clicks it: it plays its
+// clickSound (platform/audio/audio.h) and runs its bindings in order: a named operation of a component of the
+// target (platform/core/reflect.h) with an optional argument, or setting the target active or inactive. The
+// topmost tappable element under the pointer takes the press — buttons, sliders, drop-downs and images that
+// catch taps (images over a button, such as a hand pointer, can be told not to). That element claims the
+// press: game code does not see it, nor its hold and release, through input() (platform/core/input.h). A
+// cancelled touch clicks nothing. A slider follows a finger that pressed it; a drop-down steps to its next
+// option on a click.
 //
 //   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
 //     {"name": "TapToPlay", "components": [
 //        {"type": "UiRect", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "anchoredPosition": [0, 300],
 //         "size": [640, 180]},
 //        {"type": "UiImage", "sprite": "button_rounded", "color": "#3fa9f5"},
-//        {"type": "UiButton", "onClick": [
+//        {"type": "UiButton", "clickSound": "click", "onClick": [
 //           {"target": {"ref": "Canvas", "type": "CanvasManager"}, "op": "TapToPlayButtonClick"},
 //           {"target": {"ref": "Canvas/MainMenu"}, "setActive": false}]}],
 //      "children": [{"name": "Label", "components": [
@@ -206,6 +206,7 @@ struct Codec<UiBinding> {
 class UiButton : public Component {
  public:
   std::vector<UiBinding> onClick;
+  std::string clickSound;                     // played at each click; empty: a silent button
   Color pressedTint{0.78f, 0.78f, 0.78f, 1};  // multiplies the button's own image while pressed
 
   // Runs the bindings in order, as a tap would.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/content.h"
 #include "platform/render/render.h"
@@ -225,6 +226,20 @@ TEST_F(UiTest, ClickRunsBindingsOnlyForPressAndReleaseOnTheButton) {
   rt.input().pointerUp(on);
   frames();
   EXPECT_EQ(probe->calls.size(), 2u) << "a cancelled touch, later or within its frame, does not click";
+}
+
+TEST_F(UiTest, AClickPlaysTheButtonsOwnSoundAndASilentButtonPlaysNone) {
+  RecordingAudio out;
+  rt.facility<Audio>()->setOutput(&out);
+  auto* probe = canvas->add<UiProbe>();
+  UiButton* b = button(canvas, probe);
+  b->click();
+  EXPECT_TRUE(out.plays.empty()) << "no clickSound, no sound";
+  b->clickSound = "tap";
+  b->click();
+  ASSERT_EQ(out.plays.size(), 1u);
+  EXPECT_EQ(out.plays[0].sound, "tap");
+  EXPECT_EQ(probe->calls.size(), 2u);
 }
 
 // A drawn frame lays out once, and a finger held into the next frame uses that layout: it must not
