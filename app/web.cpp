@@ -9,9 +9,9 @@
 // bars) and when the ratio goes down, not every frame: asking the page for a layout each frame costs
 // time on a phone. Input is the page's (backend/web/web_input.h), services are the browser's
 // (backend/web/web_services.h), the log and analytics also print through stdout to the console.
-// The game stands still while the page is hidden, unfocused or held sideways (app/page_pause.h),
-// keeps the screen on while a level runs, and draws again after the browser restores a lost WebGL
-// context.
+// The game and its sound stand still while the page is hidden, unfocused or held sideways
+// (app/page_pause.h), keeps the screen on while a level runs, and draws again after the browser restores a
+// lost WebGL context.
 //
 // What it cannot do: run when the browser has no WebGL2 (the page says so instead); pace itself
 // above the display's refresh rate; keep the screen on where the browser has no wake lock.
@@ -72,8 +72,12 @@ class WebHost {
   void followTextField();
   void openSound();
   bool levelRunning() const;
-  // A pause reason came or went: the time away does not count as a frame.
-  void pageChanged() { lastSeconds_ = 0; }
+  // A pause reason came or went: the time away does not count as a frame, and the sound stops or
+  // goes on with the game (a hidden page gets no frames, so the page's events call this too).
+  void pageChanged() {
+    lastSeconds_ = 0;
+    if (sound_) sound_->setPaused(pause_.paused());
+  }
   static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self);
   static EM_BOOL onFocus(int type, const EmscriptenFocusEvent*, void* self);
   static EM_BOOL onResumeTap(int, const EmscriptenMouseEvent*, void* self);
@@ -257,6 +261,7 @@ void WebHost::frame() {
   Runtime& rt = session_->runtime();
   bool running = levelRunning();
   pause_.setSideways(web::turnPromptShown(), running);
+  if (sound_) sound_->setPaused(pause_.paused());
   if (pause_.waitsForTap() != cardShown_) web::showResumeCard(cardShown_ = pause_.waitsForTap());
   bool awake = !pause_.paused() && running && rt.time().screenNeverSleeps;
   if (awake != screenKeptOn_) web::keepScreenOn(screenKeptOn_ = awake);
@@ -286,6 +291,7 @@ void WebHost::openSound() {
   soundOpened_ = true;
   sound_ = OpenAlOutput::open();
   if (!sound_) return;
+  sound_->setPaused(pause_.paused());
   session_->printer().alsoAudio = sound_.get();
   session_->runtime().facility<Audio>()->setOutput(&session_->printer());
 }

@@ -1,8 +1,8 @@
 // The window host: plays the game in a GLFW window, the mouse as the finger. Frames follow the
 // display (vsync) and the game's target frame rate; game time advances by the measured frame time,
 // capped so that a stall (a dragged window) does not fling everything forward. While the window has
-// lost the focus the game stands still; a level that was running then waits under a "Tap to resume"
-// card for a click, which the game itself never sees (app/page_pause.h).
+// lost the focus the game and its sound stand still; a level that was running then waits under a
+// "Tap to resume" card for a click, which the game itself never sees (app/page_pause.h).
 #include "backend/desktop/window.h"
 
 #include <chrono>
@@ -106,6 +106,7 @@ int runWindow(const Options& o) {
     WindowInput in = window->poll();
     int w = window->framebufferWidth(), h = window->framebufferHeight();
     pause.setBlurred(!in.focused, GameManager::running());
+    if (sound) sound->setPaused(pause.paused());
     if (pause.paused()) {
       // The click on the card resumes on its release, so neither half reaches the game.
       if (in.pointerReleased) pause.tapped();

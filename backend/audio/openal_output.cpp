@@ -6,12 +6,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace rd {
 
 namespace {
 constexpr int kEffectSources = 12;
-}
+// alcDevicePauseSOFT and alcDeviceResumeSOFT (ALC_SOFT_pause_device; the web's OpenAL has no alext.h).
+using DeviceCall = void (*)(ALCdevice*);
+}  // namespace
 
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open() {
   ALCdevice* device = alcOpenDevice(nullptr);
@@ -37,6 +40,15 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::open() {
     std::fprintf(stderr, "ringduel: the audio device has no sources, playing silent\n");
     return nullptr;
   }
+  // In a browser the pause also suspends the page's AudioContext, whose clock would otherwise run on
+  // under a stopped game. On the desktop holding the sources is enough (and OpenAL Soft's wave driver,
+  // which the tests record with, cannot go on after a device pause).
+#ifdef __EMSCRIPTEN__
+  if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
+    out->pauseDevice_ = alcGetProcAddress(device, "alcDevicePauseSOFT");
+    out->resumeDevice_ = alcGetProcAddress(device, "alcDeviceResumeSOFT");
+  }
+#endif
   return out;
 }
 
@@ -73,6 +85,7 @@ unsigned OpenAlOutput::bufferFor(std::string_view sound) {
 }
 
 void OpenAlOutput::play(std::string_view sound, float gain, float pitch) {
+  if (paused_) return;  // it would ring out under the pause
   ALuint buffer = bufferFor(sound);
   if (!buffer) return;
   // A free source if there is one, else the one started longest ago.
@@ -101,10 +114,38 @@ void OpenAlOutput::music(std::string_view sound, float gain) {
   music_ = sound;
   alSourceStop(musicSource_);
   alSourcei(musicSource_, AL_BUFFER, 0);
+  std::erase(held_, musicSource_);
   if (sound.empty()) return;
   if (ALuint buffer = bufferFor(sound)) {
     alSourcei(musicSource_, AL_BUFFER, ALint(buffer));
-    alSourcePlay(musicSource_);
+    if (paused_)
+      held_.push_back(musicSource_);
+    else
+      alSourcePlay(musicSource_);
+  }
+}
+
+// The sources always: a browser's device paused alone would be resumed by the page's first touch
+// while the game still stands.
+void OpenAlOutput::setPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  auto* device = static_cast<ALCdevice*>(device_);
+  if (paused) {
+    held_.clear();
+    std::vector<ALuint> all = sources_;
+    all.push_back(musicSource_);
+    for (ALuint s : all) {
+      ALint state = 0;
+      alGetSourcei(s, AL_SOURCE_STATE, &state);
+      if (state == AL_PLAYING) held_.push_back(s);
+    }
+    if (!held_.empty()) alSourcePausev(ALsizei(held_.size()), held_.data());
+    if (pauseDevice_) reinterpret_cast<DeviceCall>(pauseDevice_)(device);
+  } else {
+    if (resumeDevice_) reinterpret_cast<DeviceCall>(resumeDevice_)(device);
+    if (!held_.empty()) alSourcePlayv(ALsizei(held_.size()), held_.data());
+    held_.clear();
   }
 }
 

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/run_program.h"
+#include "tests/wav_samples.h"
 
 namespace {
 
@@ -22,27 +22,13 @@ struct Recording {
   size_t samples = 0;
 };
 
-// The float samples of the file's data chunk.
 Recording readWav(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   Recording r;
-  for (size_t i = 12; i + 8 <= bytes.size();) {
-    uint32_t size = 0;
-    std::memcpy(&size, &bytes[i + 4], 4);
-    if (std::memcmp(&bytes[i], "data", 4) == 0) {
-      size_t n = std::min<size_t>(size, bytes.size() - i - 8) / 4;
-      for (size_t k = 0; k < n; ++k) {
-        float v;
-        std::memcpy(&v, &bytes[i + 8 + k * 4], 4);
-        r.peak = std::max(r.peak, std::fabs(v));
-      }
-      r.samples = n;
-      r.ok = true;
-      return r;
-    }
-    i += 8 + size;
-  }
+  std::optional<std::vector<float>> samples = rd::testing::readWavSamples(path);
+  if (!samples) return r;
+  r.ok = true;
+  r.samples = samples->size();
+  for (float v : *samples) r.peak = std::max(r.peak, std::fabs(v));
   return r;
 }
 
