@@ -23,6 +23,10 @@ std::string DuelLevelMode::onFinishCard(bool isSuccess) {
   return "  \u00b7  " + std::to_string(player->hits) + "/" + std::to_string(player->throws) + " hits";
 }
 
+std::string DuelLevelMode::cheerLine(bool isSuccess) const {
+  return isSuccess ? "Sharp aim! On to the next one." : "So close! One more try.";
+}
+
 void DuelLevelMode::describe(TypeBuilder<DuelLevelMode>& t) { RD_FIELDS(DuelLevelMode, glassMode); }
 
 RD_COMPONENT(DuelLevelMode)

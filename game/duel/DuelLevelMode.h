@@ -19,6 +19,7 @@ class DuelLevelMode : public Behaviour, public FinishCardNote {
 
   void onCreate() override;
   std::string onFinishCard(bool isSuccess) override;
+  std::string cheerLine(bool isSuccess) const override;
 
   static void describe(TypeBuilder<DuelLevelMode>& t);
 };

@@ -61,8 +61,9 @@ void CanvasManager::OpenFinishRect(bool isSuccess) {
   if (finishStatsText)
     finishStatsText->text =
         levels ? "Level " + std::to_string(int64_t(levels->level) + 1) + modeStats : std::string();
-  if (finishCheerText)
-    finishCheerText->text = isSuccess ? "Sharp aim! On to the next one." : "So close! One more try.";
+  std::string cheer = note ? note->cheerLine(isSuccess) : std::string();
+  if (cheer.empty()) cheer = isSuccess ? "Well played! On to the next one." : "So close! One more try.";
+  if (finishCheerText) finishCheerText->text = cheer;
   playSound(isSuccess ? "fanfare" : "sting");
   setActive(retryLevelButton, !isSuccess);
   setActive(nextLevelButton, isSuccess);

@@ -12,6 +12,8 @@ class FinishCardNote {
   // The text after "Level N" on the card's stats line ("" for none). The mode may also put away what
   // would still invite play under the card.
   virtual std::string onFinishCard(bool isSuccess) = 0;
+  // The card's line of encouragement in the mode's own words ("" for the flow's plain one).
+  virtual std::string cheerLine(bool isSuccess) const = 0;
 };
 
 }  // namespace rd

@@ -51,15 +51,20 @@ void LobbyLink::Go() {
   runAll(onGo);
 }
 
+// A level without two sides (a runner) shows neither the strip nor, at its end, a winner.
 void LobbyLink::FillVersus() {
   LevelManager* levels = LevelManager::instance.get();
-  if (!levels) return;
-  copyFlag(sideFlag(levels->player), playerFlagImage.get(), playerNameText.get());
-  copyFlag(sideFlag(levels->person), opponentFlagImage.get(), opponentNameText.get());
-  if (versus) versus->setActive(true);
+  FlagChoose* mine = levels ? sideFlag(levels->player) : nullptr;
+  FlagChoose* theirs = levels ? sideFlag(levels->person) : nullptr;
+  twoSides_ = mine && theirs;
+  if (versus) versus->setActive(twoSides_);
+  if (!twoSides_) return;
+  copyFlag(mine, playerFlagImage.get(), playerNameText.get());
+  copyFlag(theirs, opponentFlagImage.get(), opponentNameText.get());
 }
 
 void LobbyLink::ShowWinner(bool playerWon) {
+  if (!twoSides_) return;
   IoCanvasManager* lobby = IoCanvasManager::instance.get();
   UiImage* flag = (playerWon ? playerFlagImage : opponentFlagImage).get();
   UiText* name = (playerWon ? playerNameText : opponentNameText).get();
@@ -67,6 +72,7 @@ void LobbyLink::ShowWinner(bool playerWon) {
 }
 
 void LobbyLink::CloseWinner() {
+  twoSides_ = false;
   if (versus) versus->setActive(false);
   IoCanvasManager* lobby = IoCanvasManager::instance.get();
   if (!lobby || !lobby->finishRect) return;

@@ -4,6 +4,7 @@
 //   * at "GO !" it also fills the versus strip from the side flags of the current level;
 //   * ShowWinner(playerWon) (bound to the main finish panel opening with next or retry) opens the
 //     lobby's winner panel with the winner's nickname and flag;
+//     a level without two side flags (a runner) shows neither the strip nor the winner panel;
 //   * CloseWinner (bound to the main finish panel's next and retry) hides it again;
 //   * OpenProfile (bound to the main menu's name-and-flag button) shows the lobby's start panel.
 // It reaches the lobby HUD through IoCanvasManager::instance, never a scene reference: after a
@@ -42,7 +43,8 @@ class LobbyLink : public Behaviour {
  private:
   void Go();
   void FillVersus();
-  bool waiting_ = false;  // the lobby's waiting sequence runs: a second Play is dropped
+  bool waiting_ = false;   // the lobby's waiting sequence runs: a second Play is dropped
+  bool twoSides_ = false;  // the running level is a duel: the strip shows, a winner is named
 };
 
 }  // namespace rd

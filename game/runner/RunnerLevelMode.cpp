@@ -72,6 +72,10 @@ void RunnerLevelMode::restore() {
   if (Object* burst = confetti(); burst && confettiSpot) burst->setPosition(scene_.confetti);
 }
 
+std::string RunnerLevelMode::cheerLine(bool isSuccess) const {
+  return isSuccess ? "What a run! On to the next one." : "So close! Run it again.";
+}
+
 void RunnerLevelMode::describe(TypeBuilder<RunnerLevelMode>& t) {
   RD_FIELDS(RunnerLevelMode, hint, backdrop, sky, confettiSpot);
 }

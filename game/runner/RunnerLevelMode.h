@@ -1,19 +1,21 @@
 // RunnerLevelMode — what a runner level changes in the game scene while it lives, and puts back
 // when it goes: the HUD's level progress bar shows (the duel's glass-progress panel hides), the
 // tutorial hint tells the runner's gestures, the scene's bar backdrop makes way for the course
-// under the level's own sky colour, and the confetti burst moves to the finish. A runner level
-// retried or followed by another lives beside it for a frame: the scene's own state is then
-// handed from the one going to the one coming, so it is put back once, as the scene had it.
+// under the level's own sky colour, and the confetti burst moves to the finish; the finish card's
+// cheer speaks of running. A runner level retried or followed by another lives beside it for a
+// frame: the scene's own state is then handed from the one going to the one coming, so it is put
+// back once, as the scene had it.
 #pragma once
 
 #include <string>
 
+#include "game/flow/FinishCardNote.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/reflect.h"
 
 namespace rd {
 
-class RunnerLevelMode : public Behaviour {
+class RunnerLevelMode : public Behaviour, public FinishCardNote {
  public:
   std::string hint;          // the tutorial hint on this level; empty keeps the scene's
   std::string backdrop;      // path of a scene object hidden while the level lives; empty: none
@@ -22,6 +24,8 @@ class RunnerLevelMode : public Behaviour {
 
   void onEnable() override;
   void onDisable() override;
+  std::string onFinishCard(bool) override { return {}; }
+  std::string cheerLine(bool isSuccess) const override;
 
   static void describe(TypeBuilder<RunnerLevelMode>& t);
 

@@ -3,6 +3,7 @@
 // panel, naming whoever won; next closes it again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,46 @@ TEST_F(GameScene, WinnerPanelNamesWhoeverWonAndNextClosesIt) {
   frames(2);
   EXPECT_TRUE(winnerPanel->activeInHierarchy());
   EXPECT_EQ(winnerName->text, opponent) << "the opponent won";
+}
+
+// A runner level has no two sides: no versus strip through the run, no winner panel at its end
+// (won or lost), and its finish card speaks of the run, not of aim. The duel before it has them.
+TEST_F(GameScene, ARunnerLevelShowsNoDuelPieces) {
+  store.setString(PlayerProfile::kNicknameKey, "Marlow");
+  launch();
+  const std::vector<Template>& levels = LevelManager::instance->levelPrefabList;
+  auto runner = std::find_if(levels.begin(), levels.end(),
+                             [](const Template& t) { return t.path().find("runner") != std::string::npos; });
+  ASSERT_NE(runner, levels.end());
+  Object* versus = find("Canvas/InGame/Versus");
+  UiText* cheer = find("Canvas/Finish/Cheer")->get<UiText>();
+
+  ASSERT_TRUE(tapToPlayAndWaitForGo());
+  EXPECT_TRUE(versus->activeInHierarchy()) << "a duel names both sides";
+  rt->input().keyDown(Key::C);
+  frames(2);
+  EXPECT_TRUE(winnerPanel->activeInHierarchy());
+  EXPECT_NE(cheer->text.find("aim"), std::string::npos) << cheer->text;
+
+  for (Key end : {Key::F, Key::C}) {
+    frames(130);
+    click(find("Canvas/Finish/Next")->activeSelf() ? "Canvas/Finish/Next" : "Canvas/Finish/Retry");
+    LevelManager::instance->level = int(runner - levels.begin());
+    LevelManager::instance->SetLevel();
+    frames(2);
+    ASSERT_TRUE(tapToPlayAndWaitForGo());
+    frames(60);
+    EXPECT_FALSE(versus->activeInHierarchy()) << "a run has no versus strip";
+    rt->input().keyDown(end);
+    frames(2);
+    EXPECT_TRUE(find("Canvas/Finish")->activeInHierarchy());
+    EXPECT_FALSE(winnerPanel->activeInHierarchy())
+        << "no winner panel after a run, " << (end == Key::C ? "won" : "lost");
+    EXPECT_EQ(cheer->text.find("aim"), std::string::npos) << cheer->text;
+    bool running =
+        cheer->text.find("run") != std::string::npos || cheer->text.find("Run") != std::string::npos;
+    EXPECT_TRUE(running) << "the card speaks of the run: " << cheer->text;
+  }
 }
 
 TEST_F(GameScene, ASecondPlayDuringTheWaitIsDropped) {
