@@ -57,7 +57,7 @@ std::optional<Play> play(const Options& base, int level, float skill, uint64_t s
   while (!started || rt.time().time - *started < kGiveUpSeconds) {
     bot.beforeFrame(rt, printer.completed + printer.failed);
     rt.frame(kFrame);
-    GameManager* game = GameManager::instance.get();
+    GameManager* game = instanceOf<GameManager>(rt).get();
     if (!started && game && game->isGameRunning) started = rt.time().time;
     if (printer.completed + printer.failed > 0) {
       nlohmann::ordered_json first = printer.results.json().at(0);
@@ -68,7 +68,7 @@ std::optional<Play> play(const Options& base, int level, float skill, uint64_t s
     }
     if (!started && rt.time().time > 60) break;  // never started: nothing to measure
   }
-  LevelManager* levels = LevelManager::instance.get();
+  LevelManager* levels = instanceOf<LevelManager>(rt).get();
   p.duel = levels && levels->_area;
   return p;
 }
@@ -262,7 +262,7 @@ int runBalance(const Options& options) {
     probe.printer().quiet = true;
     if (!probe.start()) return 2;
     probe.runtime().frame(kFrame);
-    LevelManager* manager = LevelManager::instance.get();
+    LevelManager* manager = instanceOf<LevelManager>(probe.runtime()).get();
     levels = manager ? int(manager->levelPrefabList.size()) : 0;
   }
   if (o.levels > 0) levels = std::min(levels, o.levels);

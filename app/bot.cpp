@@ -53,7 +53,7 @@ bool Bot::tapObject(Runtime& rt, const Object* o) {
 }
 
 bool Bot::answerStartPanel(Runtime& rt) {
-  IoCanvasManager* lobby = IoCanvasManager::instance.get();
+  IoCanvasManager* lobby = instanceOf<IoCanvasManager>(rt).get();
   Object* panel = lobby ? lobby->startRect.get() : nullptr;
   StartPanel* start = panel && panel->activeInHierarchy() ? panel->get<StartPanel>() : nullptr;
   if (!start || !start->nickField) return false;
@@ -72,7 +72,7 @@ bool Bot::answerStartPanel(Runtime& rt) {
 }
 
 bool Bot::tapButton(Runtime& rt, bool next) {
-  CanvasManager* hud = CanvasManager::instance.get();
+  CanvasManager* hud = instanceOf<CanvasManager>(rt).get();
   if (!hud) return false;
   Object* button = (next ? hud->nextLevelButton : hud->retryLevelButton).get();
   if (!button || !button->activeInHierarchy()) return false;
@@ -98,10 +98,10 @@ void Bot::beforeFrame(Runtime& rt, int finishedLevels) {
     return;
   }
   if (answerStartPanel(rt)) return;
-  GameManager* game = GameManager::instance.get();
+  GameManager* game = instanceOf<GameManager>(rt).get();
   if (!game) return;
   if (!game->isGameRunning) {
-    CanvasManager* hud = CanvasManager::instance.get();
+    CanvasManager* hud = instanceOf<CanvasManager>(rt).get();
     Object* play = hud ? hud->tapToPlayButton.get() : nullptr;
     if (!play || !play->activeInHierarchy()) return;
     if (startAfter_ < 0) startAfter_ = now_ + random_.range(kMenuMin, kMenuMax);
@@ -115,7 +115,7 @@ void Bot::beforeFrame(Runtime& rt, int finishedLevels) {
 }
 
 void Bot::playBar(Runtime& rt) {
-  LevelManager* levels = LevelManager::instance.get();
+  LevelManager* levels = instanceOf<LevelManager>(rt).get();
   GameAreaDisplay* area = levels ? levels->_area.get() : nullptr;
   BarController* bar = area ? area->bar.get() : nullptr;
   PlayerDisplay* player = area ? area->_player.get() : nullptr;

@@ -22,7 +22,7 @@ size_t objectsIn(const Object& o) {
 void LevelResults::started(Runtime& rt) {
   startedAt_ = rt.time().time;
   // The level's own clone is left out: a course with random obstacles differs from play to play.
-  LevelManager* levels = LevelManager::instance.get();
+  LevelManager* levels = instanceOf<LevelManager>(rt).get();
   Object* level = levels ? levels->currentLevel.get() : nullptr;
   objectsAround_ = rt.objectCount() - (level ? objectsIn(*level) : 0);
 }
@@ -33,7 +33,7 @@ void LevelResults::finished(Runtime& rt, bool won) {
   r.objectsAround = objectsAround_;
   r.seconds = std::round((rt.time().time - startedAt_) * 1000.0) / 1000.0;
   r.kind = "duel";
-  if (LevelManager* levels = LevelManager::instance.get()) {
+  if (LevelManager* levels = instanceOf<LevelManager>(rt).get()) {
     r.level = levels->level;
     if (!levels->levelPrefabList.empty()) {
       const std::string& path = levels->levelPrefabList[size_t(levels->templateIndex())].path();

@@ -63,9 +63,10 @@ bool RunnerPilot::Part::worldExtent(Extent& e) {
 }
 
 const RunnerPilot::Runner& RunnerPilot::runnerOf(Object& o) {
-  if (runner_.object == &o && runner_.version == hierarchyVersion()) return runner_;
+  uint64_t version = o.runtime()->hierarchyVersion();
+  if (runner_.object == &o && runner_.version == version) return runner_;
   runner_ = {&o,
-             hierarchyVersion(),
+             version,
              o.get<RunnerMotion>(),
              o.get<AnimationSystem>(),
              o.get<SidewaysSteering>(),
@@ -79,9 +80,9 @@ const RunnerPilot::Runner& RunnerPilot::runnerOf(Object& o) {
 // Obstacles only come and go with objects, components or parents, all of which move the
 // hierarchy version: until it moves, the parts found last time are still all there are.
 void RunnerPilot::findParts(Runtime& rt) {
-  if (partsOf_ == &rt && partsVersion_ == hierarchyVersion()) return;
+  if (partsOf_ == &rt && partsVersion_ == rt.hierarchyVersion()) return;
   partsOf_ = &rt;
-  partsVersion_ = hierarchyVersion();
+  partsVersion_ = rt.hierarchyVersion();
   std::vector<Object*> clones;
   for (Behaviour* b : rt.behaviours())
     if (auto* section = b ? b->as<ObstacleDisplay>() : nullptr)
@@ -113,7 +114,7 @@ RunnerPilot::Seen* RunnerPilot::ready(const Part& p, const AimFor& aimFor) {
 }
 
 void RunnerPilot::look(Runtime& rt, const AimFor& aimFor) {
-  const Camera* camera = Camera::main();
+  const Camera* camera = Camera::main(rt);
   if (!human_ || !camera) return;
   Vec2 screen = rt.screenSize();
   for (Part* part : live_) {
@@ -189,7 +190,7 @@ void RunnerPilot::steer(Runtime& rt, const Runner& runner, float x, float target
   if (runner.joystick) {
     // Run towards the target a few units ahead, as the camera sees it.
     Vec3 want = Vec3{target - x, 0, 2}.normalized();
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::main(rt);
     float yaw = camera ? camera->object().eulerAngles().y : 0;
     Vec3 local = Quat::angleAxis(-yaw, Vec3::up()) * want;
     finger_ = downAt_ + Vec2{local.x, local.z} * 150;
@@ -214,7 +215,7 @@ void RunnerPilot::steer(Runtime& rt, const Runner& runner, float x, float target
 }
 
 bool RunnerPilot::play(Runtime& rt, const AimFor& aimFor) {
-  LevelManager* levels = LevelManager::instance.get();
+  LevelManager* levels = instanceOf<LevelManager>(rt).get();
   Object* player = levels ? levels->player.get() : nullptr;
   const Runner* runner = player ? &runnerOf(*player) : nullptr;
   if (!runner || !runner->motion) {

@@ -184,7 +184,7 @@ void WebHost::listenToPage() {
 }
 
 bool WebHost::levelRunning() const {
-  GameManager* game = GameManager::instance.get();
+  GameManager* game = instanceOf<GameManager>(rt).get();
   return game && game->isGameRunning;
 }
 

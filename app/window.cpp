@@ -105,7 +105,7 @@ int runWindow(const Options& o) {
     Clock::time_point frameStart = Clock::now();
     WindowInput in = window->poll();
     int w = window->framebufferWidth(), h = window->framebufferHeight();
-    pause.setBlurred(!in.focused, GameManager::running());
+    pause.setBlurred(!in.focused, GameManager::running(rt));
     if (sound) sound->setPaused(pause.paused());
     if (pause.paused()) {
       // The click on the card resumes on its release, so neither half reaches the game.

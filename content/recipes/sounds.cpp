@@ -1,6 +1,6 @@
-// The game's sounds, synthesised (platform/audio/synth.h), named for game code (playSound("clink")).
-// Warm, short, wooden and glassy; every effect peaks at or below kEffectPeak, softer ones lower, and
-// the bar tune at kMusicPeak.
+// The game's sounds, synthesised (platform/audio/synth.h), named for game code (playSound(runtime(),
+// "clink")). Warm, short, wooden and glassy; every effect peaks at or below kEffectPeak, softer ones lower,
+// and the bar tune at kMusicPeak.
 //
 //   "tick"     the needle turning at the end of its swing     "tap"      the player's tap
 //   "whoosh"   a ring thrown                                   "clink"    a ring landing on its peg

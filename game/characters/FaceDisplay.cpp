@@ -22,7 +22,7 @@ void FaceDisplay::onFirstFrame() { start(EyesOpenLoop()); }
 
 void FaceDisplay::onFrame() {
   if (emotes && emotes->activeSelf()) {
-    if (Camera* camera = Camera::main()) emotes->lookAt(camera->object().position(), Vec3::up());
+    if (Camera* camera = Camera::main(runtime())) emotes->lookAt(camera->object().position(), Vec3::up());
   }
   if (input().keyPressed(Key::R)) start(PaintRedMyFace());
 }

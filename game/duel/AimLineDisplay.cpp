@@ -12,7 +12,9 @@ namespace rd {
 void AimLineDisplay::onCreate() { area_ = object().get<GameAreaDisplay>(); }
 
 bool AimLineDisplay::aiming() const {
-  if (!showAimLine || !area_ || !GameManager::instance || !GameManager::instance->isGameRunning) return false;
+  if (!showAimLine || !area_ || !instanceOf<GameManager>(runtime()) ||
+      !instanceOf<GameManager>(runtime())->isGameRunning)
+    return false;
   PlayerDisplay* player = area_->_player.get();
   BarController* bar = area_->bar.get();
   return player && bar && bar->working && bar->object().activeInHierarchy() && player->shooting &&
@@ -21,7 +23,7 @@ bool AimLineDisplay::aiming() const {
 
 // After the animation pass, so the arc starts where the hand holds the ring this frame.
 void AimLineDisplay::onLateFrame() {
-  AimLineManager* line = AimLineManager::instance.get();
+  AimLineManager* line = instanceOf<AimLineManager>(runtime()).get();
   if (!line) return;
   if (!aiming()) return hide();
   line->startPoint = &area_->_player->myRing->object();
@@ -35,7 +37,7 @@ void AimLineDisplay::onDisable() { hide(); }
 void AimLineDisplay::hide() {
   if (!shown_) return;
   shown_ = false;
-  if (AimLineManager* line = AimLineManager::instance.get()) line->HideLine();
+  if (AimLineManager* line = instanceOf<AimLineManager>(runtime()).get()) line->HideLine();
 }
 
 void AimLineDisplay::describe(TypeBuilder<AimLineDisplay>& t) { RD_FIELDS(AimLineDisplay, showAimLine); }

@@ -9,9 +9,7 @@
 
 namespace rd {
 
-Ref<AimLineManager> AimLineManager::instance;
-
-void AimLineManager::onCreate() { live_ = claimInstance(instance, *this); }
+void AimLineManager::onCreate() { live_ = claimInstance(*this); }
 
 void AimLineManager::onFirstFrame() {
   if (!live_) return;

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "game/flow/Singleton.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/reflect.h"
 
@@ -19,8 +20,6 @@ class RigidBody;
 
 class AimLineManager : public Behaviour {
  public:
-  static Ref<AimLineManager> instance;
-
   Ref<Object> startPoint;
   Ref<Object> peakPoint;  // the curve's control point; SetLine moves it
   Ref<Object> endPoint;

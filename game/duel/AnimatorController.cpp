@@ -33,7 +33,7 @@ void AnimatorController::onFirstFrame() { NullParent(); }
 
 void AnimatorController::NullParent() {
   // Detached markers leave the level's hierarchy; the level reset must still destroy them.
-  if (LevelManager* levels = LevelManager::instance.get()) {
+  if (LevelManager* levels = instanceOf<LevelManager>(runtime()).get()) {
     for (const Ref<Object>& marker : {shootPos, finalPos, firstShootPos, handWaitPos})
       levels->objectList.push_back(marker);
     if (_myFace) levels->objectList.push_back(_myFace->emotes);
@@ -49,7 +49,7 @@ void AnimatorController::NullParent() {
 void AnimatorController::onFrame() {
   if (input().keyPressed(Key::S)) SadMovement();
   if (!myRing) return;
-  if (!_player) _player = levelPlayer();
+  if (!_player) _player = levelPlayer(runtime());
   // Once per frame, not scaled by the frame time.
   if (myRing->handed && _player && _player->shooting && !takeGlass)
     ikRotWeight = lerp(ikRotWeight, 1.0f, rotationLerp);
@@ -64,7 +64,7 @@ void AnimatorController::onIKPass(Animator& animator) {
   animator.setHandRotation(hand, ikTarget->rotation());
 
   if (lookAtTarget) {
-    const bool running = GameManager::running();
+    const bool running = GameManager::running(runtime());
     // During play the gaze eases to 0.3; after the level it fades out.
     lookAtWeight = lerp(lookAtWeight, running ? 0.3f : 0.0f, lookAtLerp);
     const float overall = running ? lookAtWeight * lookAtExponent : lookAtWeight;
@@ -163,7 +163,7 @@ void AnimatorController::GoFinalPosForThrow() {
 
 Routine AnimatorController::GoGlass() {
   if (takedGlass) co_return;
-  _area = levelArena();
+  _area = levelArena(runtime());
   takedGlass = true;
   lookAtWeight = lookAtExponentForRing;
   const Vec3 step{0, 0, player ? 0.1f : -0.1f};
@@ -191,7 +191,7 @@ Routine AnimatorController::AgainGlass(bool iAmPlayer, std::vector<Ref<GlassPosi
   if (waitGlass) co_return;
   waitGlass = true;
   // A throw by the development keys never hands the rig its arena; the move must not be lost.
-  if (!_area) _area = levelArena();
+  if (!_area) _area = levelArena(runtime());
   while (_area && _area->glassBusy()) {
     co_await nextPhysicsStep();
     // Exactly these bytes: the third character is U+FFFD (EF BF BD); log readers match the line.
@@ -205,7 +205,7 @@ Routine AnimatorController::AgainGlass(bool iAmPlayer, std::vector<Ref<GlassPosi
 void AnimatorController::AfterThrow(bool playerSide) {
   takeGlass = false;
   throwWater = false;
-  if (LevelManager* levels = LevelManager::instance.get())
+  if (LevelManager* levels = instanceOf<LevelManager>(runtime()).get())
     lookAtTarget = playerSide ? levels->person : levels->player;
   if (!finalPos) return;
   // The positioner sits on finalPos since the throwing pose and travels back with it.

@@ -27,7 +27,7 @@ std::string levelWarning(Runtime& rt, const std::string& path) {
   std::vector<std::string> errors;
   Template t = rt.content().loadTemplate(path, &errors);
   if (!errors.empty() || !t) return "";  // the load check reports these
-  Object* level = instantiate(t);
+  Object* level = rt.instantiate(t);
   if (!level) return "";
   std::string warning, name = level->name;
   const PlayerDisplay* player = level->getInChildren<PlayerDisplay>(true);

@@ -25,8 +25,8 @@ std::string speedText(float v) {
 
 void BarController::SetObject() {
   if (myStick) _animator = myStick->get<Animator>();
-  LevelManager* lm = LevelManager::instance.get();
-  if (PlayerDisplay* p = levelPlayer()) _player = p;
+  LevelManager* lm = instanceOf<LevelManager>(runtime()).get();
+  if (PlayerDisplay* p = levelPlayer(runtime())) _player = p;
   if (_player) _area = _player->_area;
   if (_animator) startSpeed = _animator->speed;
   if (!lm) return;
@@ -65,7 +65,7 @@ Routine BarController::Closed(bool player) {
   // A member routine ends with its bar, so the bar is still there after each wait.
   co_await waitFor(scaleTo(&object(), {}, 0.25f));
   co_await waitSeconds(2.25f);
-  if (player && GameManager::instance) GameManager::instance->LevelComplete();
+  if (player && instanceOf<GameManager>(runtime())) instanceOf<GameManager>(runtime())->LevelComplete();
   object().setActive(false);
 }
 

@@ -9,8 +9,8 @@
 namespace rd {
 
 void DuelLevelMode::onCreate() {
-  if (LevelManager::instance) LevelManager::instance->glassMode = glassMode;
-  CanvasManager* hud = CanvasManager::instance.get();
+  if (instanceOf<LevelManager>(runtime())) instanceOf<LevelManager>(runtime())->glassMode = glassMode;
+  CanvasManager* hud = instanceOf<CanvasManager>(runtime()).get();
   if (hud && hud->glassPanel) hud->glassPanel->setActive(!glassMode);
 }
 

@@ -8,18 +8,18 @@
 
 namespace rd {
 
-PlayerDisplay* levelPlayer() {
-  LevelManager* levels = LevelManager::instance.get();
+PlayerDisplay* levelPlayer(Runtime& rt) {
+  LevelManager* levels = instanceOf<LevelManager>(rt).get();
   return levels && levels->player ? levels->player->get<PlayerDisplay>() : nullptr;
 }
 
-PersonDisplay* levelPerson() {
-  LevelManager* levels = LevelManager::instance.get();
+PersonDisplay* levelPerson(Runtime& rt) {
+  LevelManager* levels = instanceOf<LevelManager>(rt).get();
   return levels && levels->person ? levels->person->get<PersonDisplay>() : nullptr;
 }
 
-GameAreaDisplay* levelArena() {
-  LevelManager* levels = LevelManager::instance.get();
+GameAreaDisplay* levelArena(Runtime& rt) {
+  LevelManager* levels = instanceOf<LevelManager>(rt).get();
   return levels ? levels->_area.get() : nullptr;
 }
 

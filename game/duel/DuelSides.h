@@ -16,10 +16,10 @@ class GameAreaDisplay;
 class PersonDisplay;
 class PlayerDisplay;
 
-// The current level's sides and arena as registered; null until they have registered.
-PlayerDisplay* levelPlayer();
-PersonDisplay* levelPerson();
-GameAreaDisplay* levelArena();
+// The level's sides and arena as registered in rt; null until they have registered.
+PlayerDisplay* levelPlayer(Runtime& rt);
+PersonDisplay* levelPerson(Runtime& rt);
+GameAreaDisplay* levelArena(Runtime& rt);
 
 // One side of the duel seen whole, read from a side's display behaviour. A view for the moment: hold
 // the Refs it came from across a wait, not the view.

@@ -17,24 +17,24 @@ void DuelTutorial::onFrame() {
   race_.step = firstStep + 2;
   PlayerDisplay* player = area_ ? area_->_player.get() : nullptr;
   BarController* bar = area_ ? area_->bar.get() : nullptr;
-  if (!player || !bar || !GameManager::running()) return hideAll();
+  if (!player || !bar || !GameManager::running(runtime())) return hideAll();
   // A throw clears shooting in the frame of the tap.
   bool threw = wasShooting_ && !player->shooting;
   wasShooting_ = player->shooting;
   if (threw)
-    for (TutorialCue* cue : {&tap_, &slide_, &race_}) cue->complete();
+    for (TutorialCue* cue : {&tap_, &slide_, &race_}) cue->complete(runtime());
   bool armed = bar->working && player->shooting && player->myRing && player->myRing->handed &&
                bar->object().activeInHierarchy();
-  if (armed) tap_.show();
-  if (area_->_glass && area_->_glass->myPositionIndex > 0) slide_.show();
-  if (armed) race_.show();
+  if (armed) tap_.show(runtime());
+  if (area_->_glass && area_->_glass->myPositionIndex > 0) slide_.show(runtime());
+  if (armed) race_.show(runtime());
 }
 
 void DuelTutorial::onDisable() { hideAll(); }
 
 void DuelTutorial::hideAll() {
   wasShooting_ = false;
-  for (TutorialCue* cue : {&tap_, &slide_, &race_}) cue->hide();
+  for (TutorialCue* cue : {&tap_, &slide_, &race_}) cue->hide(runtime());
 }
 
 void DuelTutorial::describe(TypeBuilder<DuelTutorial>& t) { RD_FIELDS(DuelTutorial, firstStep); }

@@ -19,8 +19,8 @@ namespace rd {
 namespace {
 
 // The bar rides on the camera rig: the main camera's first child's first child.
-Object* barMount() {
-  Camera* cam = Camera::main();
+Object* barMount(Runtime& rt) {
+  Camera* cam = Camera::main(rt);
   if (!cam) return nullptr;
   Object* rig = cam->object().child(0);
   return rig ? rig->child(0) : nullptr;
@@ -32,29 +32,29 @@ void GameAreaDisplay::onCreate() {
   // The level's track owns the slots (a list set by content is kept); the HUD shows the same track.
   if (positionsList.empty())
     if (GlassTrack* track = object().getInChildren<GlassTrack>(true)) positionsList = track->slots();
-  showTrackOnHud(positionsList);
+  showTrackOnHud(runtime(), positionsList);
 }
 
 void GameAreaDisplay::onFirstFrame() { Behaviour::start(SetObject()); }
 
 Routine GameAreaDisplay::SetObject() {
-  if (LevelManager::instance) LevelManager::instance->_area = this;
+  if (instanceOf<LevelManager>(runtime())) instanceOf<LevelManager>(runtime())->_area = this;
   co_await waitSeconds(0.2f);
-  if (PlayerDisplay* p = levelPlayer()) _player = p;
-  if (PersonDisplay* p = levelPerson()) _person = p;
+  if (PlayerDisplay* p = levelPlayer(runtime())) _player = p;
+  if (PersonDisplay* p = levelPerson(runtime())) _person = p;
   if (bar) {
     Object& b = bar->object();
-    if (Object* mount = barMount()) {
+    if (Object* mount = barMount(runtime())) {
       // The bar leaves the level here, long before its own set-up at the first arming: a level that
       // ends in between must still take it along.
-      if (LevelManager* lm = LevelManager::instance.get()) lm->objectList.push_back(&b);
+      if (LevelManager* lm = instanceOf<LevelManager>(runtime()).get()) lm->objectList.push_back(&b);
       b.setParent(mount);
       b.setLocalPosition({});
       b.setLocalEulerAngles({});
     }
     barStartScale = b.localScale();
   }
-  while (!GameManager::running()) co_await waitSeconds(0.2f);
+  while (!GameManager::running(runtime())) co_await waitSeconds(0.2f);
   Behaviour::start(CallBar());
 }
 

@@ -2,22 +2,15 @@
 
 #include "game/duel/BandReading.h"
 #include "game/duel/BarController.h"
+#include "game/duel/DuelSides.h"
 #include "game/duel/PlayerDisplay.h"
 #include "game/duel/TapWord.h"
-#include "game/flow/LevelManager.h"
 #include "platform/animation/animation.h"
 #include "platform/animation/tween.h"
 #include "platform/audio/audio.h"
 #include "platform/render/render.h"
 
 namespace rd {
-
-namespace {
-const PlayerDisplay* levelPlayer() {
-  LevelManager* lm = LevelManager::instance.get();
-  return lm && lm->player ? lm->player->get<PlayerDisplay>() : nullptr;
-}
-}  // namespace
 
 void GaugeBand::onFirstFrame() {
   if (band) colour_ = band->material().color("_Color");
@@ -31,18 +24,18 @@ void GaugeBand::onFrame() {
   float reading = readingOf(bar->myStick->localEulerAngles().x);
   if (lastReading_ >= 0) {
     float change = reading - lastReading_;
-    if (change > 0 && lastChange_ < 0) playSound("tick", 0.6f);
+    if (change > 0 && lastChange_ < 0) playSound(runtime(), "tick", 0.6f);
     if (change != 0) lastChange_ = change;
   }
   lastReading_ = reading;
 }
 
 void GaugeBand::Tapped(float angle, bool hit) {
-  const PlayerDisplay* player = levelPlayer();
+  const PlayerDisplay* player = levelPlayer(runtime());
   if (!player) return;
   TapGrade grade = gradeTap(angle, player->minGreenAngle, player->maxGreenAngle, hit);
-  playSound(grade == TapGrade::Perfect ? "perfect" : grade == TapGrade::Good ? "good" : "miss");
-  if (TapWord::instance) TapWord::instance->Show(grade);
+  playSound(runtime(), grade == TapGrade::Perfect ? "perfect" : grade == TapGrade::Good ? "good" : "miss");
+  if (instanceOf<TapWord>(runtime())) instanceOf<TapWord>(runtime())->Show(grade);
   if (band) start(flash(hit ? hitFlash : missFlash));
 }
 

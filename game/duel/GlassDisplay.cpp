@@ -30,14 +30,14 @@ GlassPositioner* slotWithIndex(const std::vector<Ref<GlassPositioner>>& list, in
 void GlassDisplay::onCreate() { _rb = object().get<RigidBody>(); }
 
 void GlassDisplay::onFirstFrame() {
-  LevelManager* lm = LevelManager::instance.get();
+  LevelManager* lm = instanceOf<LevelManager>(runtime()).get();
   if (!lm) return;
   lm->objectList.push_back(&object());
-  if (PlayerDisplay* p = levelPlayer()) _player = p;
-  if (PersonDisplay* p = levelPerson()) _person = p;
+  if (PlayerDisplay* p = levelPlayer(runtime())) _player = p;
+  if (PersonDisplay* p = levelPerson(runtime())) _person = p;
   // A new level's score starts where its glass stands, not where the last level's marker stopped.
   if (GlassPositioner* ui = hudSlot()) {
-    Object& marker = *CanvasManager::instance->collectImage;
+    Object& marker = *instanceOf<CanvasManager>(runtime())->collectImage;
     marker.setPosition({ui->object().position().x, marker.position().y, marker.position().z});
   }
 }
@@ -75,8 +75,8 @@ Routine GlassDisplay::Move(bool iAmPlayer, std::vector<Ref<GlassPositioner>> lis
   }
   Vec3 slotPosition = target->object().position();
   moveHudMarker();
-  playSound("slide", 1, iAmPlayer ? 1.0f : 0.94f);
-  if (LevelManager::instance && LevelManager::instance->glassMode) {
+  playSound(runtime(), "slide", 1, iAmPlayer ? 1.0f : 0.94f);
+  if (instanceOf<LevelManager>(runtime()) && instanceOf<LevelManager>(runtime())->glassMode) {
     TweenRef hop = jumpTo(&object(), slotPosition, 0.1f, 1, 1);
     hop->setEase(Ease::Linear);
     co_await waitFor(hop);
@@ -92,21 +92,21 @@ Routine GlassDisplay::Move(bool iAmPlayer, std::vector<Ref<GlassPositioner>> lis
 // The HUD's UI slot for the glass's index; none when the HUD has no marker or no slot for it, and
 // then the marker stays where it is.
 GlassPositioner* GlassDisplay::hudSlot() const {
-  CanvasManager* hud = CanvasManager::instance.get();
+  CanvasManager* hud = instanceOf<CanvasManager>(runtime()).get();
   if (!hud || !hud->collectImage) return nullptr;
   return slotWithIndex(hud->glassPosListForUi, myPositionIndex);
 }
 
 void GlassDisplay::moveHudMarker() {
   if (GlassPositioner* ui = hudSlot())
-    moveAxisTo(CanvasManager::instance->collectImage.get(), 0, ui->object().position().x, 1);
+    moveAxisTo(instanceOf<CanvasManager>(runtime())->collectImage.get(), 0, ui->object().position().x, 1);
 }
 
 Routine GlassDisplay::GoZero(bool iAmPlayer, Color color) {
   // Without a zero slot the glass is taken where it stands.
   GlassPositioner* zero = slotWithIndex(posList, 0);
   if (zero) moveTo(&object(), zero->object().position(), zero->duration);
-  playSound("slide", 1, 0.85f);
+  playSound(runtime(), "slide", 1, 0.85f);
   co_await waitSeconds(0.25f);
   log("Pos List" + std::to_string(posList.size()));
   zero = slotWithIndex(posList, 0);
@@ -141,10 +141,10 @@ Routine GlassDisplay::pourOut(bool iAmPlayer) {
   if (waterVfx) {
     waterVfx->setActive(true);
     // Left behind in the world, out of the level's hierarchy: the level still owns it.
-    if (LevelManager* lm = LevelManager::instance.get()) lm->objectList.push_back(waterVfx);
+    if (LevelManager* lm = instanceOf<LevelManager>(runtime()).get()) lm->objectList.push_back(waterVfx);
     waterVfx->setParent(nullptr);
   }
-  playSound("splash");
+  playSound(runtime(), "splash");
   LevelCheck(iAmPlayer);
   start(DropMe(iAmPlayer));
   co_await waitSeconds(0.25f);
@@ -153,7 +153,7 @@ Routine GlassDisplay::pourOut(bool iAmPlayer) {
 void GlassDisplay::LevelCheck(bool iAmPlayer) {
   AnimatorController* winner = rigOf(iAmPlayer);
   AnimatorController* loser = rigOf(!iAmPlayer);
-  if (!iAmPlayer && GameManager::instance) GameManager::instance->LevelFail();
+  if (!iAmPlayer && instanceOf<GameManager>(runtime())) instanceOf<GameManager>(runtime())->LevelFail();
   if (loser) loser->SadMovement();
   if (winner) winner->AfterThrow(iAmPlayer);
   BarController* bar = _player && _player->_area ? _player->_area->bar.get() : nullptr;
@@ -172,9 +172,9 @@ Routine GlassDisplay::DropMe(bool /*iAmPlayer*/) {  // either side's glass drops
 
 Routine GlassDisplay::Throw() {
   if (!waterVfx || !waterVfx->parent()) co_return;  // the water is gone already
-  LevelManager* lm = LevelManager::instance.get();
+  LevelManager* lm = instanceOf<LevelManager>(runtime()).get();
   if (!lm) co_return;
-  if (PlayerDisplay* p = levelPlayer()) _player = p;
+  if (PlayerDisplay* p = levelPlayer(runtime())) _player = p;
   _area = object().parent() ? object().parent()->getInParents<GameAreaDisplay>() : nullptr;
   if (_area) posList = _area->positionsList;
   if (lm->testGlassPos) object().setParent(lm->testGlassPos.get());

@@ -7,7 +7,7 @@
 namespace rd {
 
 void GlassPositioner::onFirstFrame() {
-  if (LevelManager::instance && !LevelManager::instance->glassMode && myRenderer)
+  if (instanceOf<LevelManager>(runtime()) && !instanceOf<LevelManager>(runtime())->glassMode && myRenderer)
     myRenderer->setEnabled(false);
 }
 

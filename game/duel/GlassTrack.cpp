@@ -19,12 +19,12 @@ std::vector<Ref<GlassPositioner>> GlassTrack::slots() const {
   return out;
 }
 
-void showTrackOnHud(const std::vector<Ref<GlassPositioner>>& track) {
-  CanvasManager* hud = CanvasManager::instance.get();
+void showTrackOnHud(Runtime& rt, const std::vector<Ref<GlassPositioner>>& track) {
+  CanvasManager* hud = instanceOf<CanvasManager>(rt).get();
   if (!hud || !hud->glassSlotTemplate || !hud->glassSlotRow) return;
   std::vector<Ref<GlassPositioner>>& glassPosListForUi = hud->glassPosListForUi;
   for (const Ref<GlassPositioner>& old : glassPosListForUi)
-    if (old) destroy(&old->object());
+    if (old) rt.destroy(&old->object());
   glassPosListForUi.clear();
   int lowest = 0, highest = 0;
   for (const Ref<GlassPositioner>& s : track)
@@ -36,11 +36,11 @@ void showTrackOnHud(const std::vector<Ref<GlassPositioner>>& track) {
   float middle = float(lowest + highest) / 2;
   for (const Ref<GlassPositioner>& s : track) {
     if (!s) continue;
-    Object* ui = instantiate(hud->glassSlotTemplate, hud->glassSlotRow.get());
+    Object* ui = rt.instantiate(hud->glassSlotTemplate, hud->glassSlotRow.get());
     GlassPositioner* slot = ui ? ui->get<GlassPositioner>() : nullptr;
     if (!slot) continue;
     // The slots are the level's: a runner level after this duel must not keep showing them.
-    if (LevelManager* levels = LevelManager::instance.get()) levels->objectList.push_back(ui);
+    if (LevelManager* levels = instanceOf<LevelManager>(rt).get()) levels->objectList.push_back(ui);
     ui->name = "Slot" + std::to_string(s->myPositionIndex);
     slot->myPositionIndex = s->myPositionIndex;
     // The player's end (the higher indices) on the left, under the player's name.

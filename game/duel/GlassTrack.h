@@ -24,6 +24,6 @@ class GlassTrack : public Behaviour {
 // in its order and laid out by index (the player's end on the left), each tinted like the track
 // slot's marker; a HUD without a slot template keeps the slots its content lists. The new slots
 // belong to the current level and go with it.
-void showTrackOnHud(const std::vector<Ref<GlassPositioner>>& track);
+void showTrackOnHud(Runtime& rt, const std::vector<Ref<GlassPositioner>>& track);
 
 }  // namespace rd

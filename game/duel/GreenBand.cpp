@@ -9,7 +9,7 @@
 namespace rd {
 
 void GreenBand::onFirstFrame() {
-  PlayerDisplay* player = levelPlayer();
+  PlayerDisplay* player = levelPlayer(runtime());
   if (!player) return;
   float half = std::clamp(90 - player->minGreenAngle, 0.0f, 90.0f) * kDeg2Rad;
   Vec3 s = object().localScale();

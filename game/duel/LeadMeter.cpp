@@ -19,11 +19,12 @@ float LeadMeter::lead(int index, int lowest, int highest) {
 }
 
 void LeadMeter::onFrame() {
-  GameAreaDisplay* area = LevelManager::instance ? LevelManager::instance->_area.get() : nullptr;
+  GameAreaDisplay* area =
+      instanceOf<LevelManager>(runtime()) ? instanceOf<LevelManager>(runtime())->_area.get() : nullptr;
   GlassDisplay* glassOnTrack = area ? area->_glass.get() : nullptr;
-  CanvasManager* hud = CanvasManager::instance.get();
+  CanvasManager* hud = instanceOf<CanvasManager>(runtime()).get();
   bool panelShows = hud && hud->glassPanel && hud->glassPanel->activeSelf();
-  bool show = glassOnTrack && !panelShows && GameManager::running();
+  bool show = glassOnTrack && !panelShows && GameManager::running(runtime());
   if (bar && bar->activeSelf() != show) bar->setActive(show);
   if (!show) return;
   if (area != area_.get()) {

@@ -20,7 +20,7 @@ void PersonDisplay::onCreate() {
 void PersonDisplay::onFirstFrame() {
   if (_animatorController && _animatorController->ikPositioner)
     _animatorController->ikTarget = _animatorController->ikPositioner;
-  if (LevelManager::instance) LevelManager::instance->person = &object();
+  if (instanceOf<LevelManager>(runtime())) instanceOf<LevelManager>(runtime())->person = &object();
   start(AIMovement());
 }
 
@@ -31,10 +31,10 @@ Routine PersonDisplay::AIMovement() {
   }
   if (wait) co_return;
   wait = true;
-  while (!GameManager::running()) co_await waitSeconds(0.2f);
+  while (!GameManager::running(runtime())) co_await waitSeconds(0.2f);
   co_await waitSeconds(1);
   if (_animatorController) _animatorController->_area = _area;
-  if (PlayerDisplay* p = levelPlayer()) _player = p;
+  if (PlayerDisplay* p = levelPlayer(runtime())) _player = p;
   TakeRing();
   while (!myRing || !myRing->handed) co_await waitSeconds(0.2f);
   co_await waitSeconds(0.5f);

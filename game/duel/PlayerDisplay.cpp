@@ -35,17 +35,17 @@ void PlayerDisplay::onCreate() {
 }
 
 void PlayerDisplay::onFirstFrame() {
-  if (LevelManager* levels = LevelManager::instance.get()) levels->player = &object();
+  if (LevelManager* levels = instanceOf<LevelManager>(runtime()).get()) levels->player = &object();
   if (_animatorController) _animatorController->ikTarget = _animatorController->ikPositioner;
 }
 
 void PlayerDisplay::onFrame() {
   if (!myRing) return;
-  if (!_area && !GameManager::running()) return;
-  LevelManager* levels = LevelManager::instance.get();
+  if (!_area && !GameManager::running(runtime())) return;
+  LevelManager* levels = instanceOf<LevelManager>(runtime()).get();
   const bool barClose = levels && levels->barClose;
   if (!person)
-    if (PersonDisplay* p = levelPerson()) person = p;
+    if (PersonDisplay* p = levelPerson(runtime())) person = p;
 
   if (input().pointerPressed() && shooting) {
     if (_animatorController && _animatorController->sad) return;
@@ -78,7 +78,7 @@ Routine PlayerDisplay::ShootStarter(bool button, float ang) {
   const float angle =
       button ? ang : (_area && _area->bar ? _area->bar->TurnAngle(touchLead()) : std::nanf(""));
   if (!button && _area && _area->bar) {
-    playSound("tap");
+    playSound(runtime(), "tap");
     if (GaugeBand* gauge = _area->bar->object().get<GaugeBand>()) gauge->Tapped(angle, inGreenBand(angle));
   }
   if (!_animatorController) co_return;

@@ -20,13 +20,14 @@ void RingDisplay::onCreate() {
 void RingDisplay::onFirstFrame() { start(SetObject()); }
 
 Routine RingDisplay::SetObject() {
-  if (LevelManager::instance) LevelManager::instance->objectList.push_back(&object());
+  if (instanceOf<LevelManager>(runtime()))
+    instanceOf<LevelManager>(runtime())->objectList.push_back(&object());
   co_await waitSeconds(0.2f);
   startPos = object().position();
   startRot = object().eulerAngles();
-  if (!LevelManager::instance) co_return;
-  if (PlayerDisplay* p = levelPlayer()) _player = p;
-  if (PersonDisplay* p = levelPerson()) _person = p;
+  if (!instanceOf<LevelManager>(runtime())) co_return;
+  if (PlayerDisplay* p = levelPlayer(runtime())) _player = p;
+  if (PersonDisplay* p = levelPerson(runtime())) _person = p;
   if (playerRing && _player) {
     _player->myRing = this;
     _player->_area = _area;
@@ -43,7 +44,7 @@ void RingDisplay::Shoot(bool success) {
   pin = false;
   successShot = success;
   thudDue_ = !success;
-  playSound("whoosh", sideVolume(), playerRing ? 1.0f : 0.9f);
+  playSound(runtime(), "whoosh", sideVolume(), playerRing ? 1.0f : 0.9f);
   if (_area) {
     if (playerRing && _area->mark) start(_area->mark->Effect(success));
     if (Object* target = (playerRing ? _area->playerPerfectPos : _area->enemyPerfectPos).get())
@@ -67,9 +68,9 @@ void RingDisplay::onTriggerStay(Collider& other) {
   if (successShot) {
     Pinned(&other.object());
     log("Pinn");
-    playSound("clink", sideVolume());
+    playSound(runtime(), "clink", sideVolume());
   } else {
-    if (thudDue_) playSound("thud", sideVolume());
+    if (thudDue_) playSound(runtime(), "thud", sideVolume());
     thudDue_ = false;
     Slow();
   }

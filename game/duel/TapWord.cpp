@@ -8,12 +8,10 @@
 
 namespace rd {
 
-Ref<TapWord> TapWord::instance;
-
 UiText* TapWord::text() const { return object().get<UiText>(); }
 
 void TapWord::onCreate() {
-  if (!claimInstance(instance, *this)) return;
+  if (!claimInstance(*this)) return;
   if (UiText* t = text()) {
     fontSize_ = t->fontSize;
     t->text = "";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/duel/BandReading.h"
+#include "game/flow/Singleton.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/reflect.h"
 
@@ -14,8 +15,6 @@ class UiRect;
 
 class TapWord : public Behaviour {
  public:
-  static Ref<TapWord> instance;
-
   Color perfectColor = Color::hex("#ffd23f");
   Color goodColor = Color::hex("#8ef07a");
   Color missColor = Color::hex("#ff6a4d");

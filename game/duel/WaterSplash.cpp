@@ -14,7 +14,7 @@ Object* faceOf(const Ref<Object>& side) {
 }  // namespace
 
 void WaterSplash::onEnable() {
-  LevelManager* levels = LevelManager::instance.get();
+  LevelManager* levels = instanceOf<LevelManager>(runtime()).get();
   Object* a = levels ? faceOf(levels->player) : nullptr;
   Object* b = levels ? faceOf(levels->person) : nullptr;
   if (!a || !b) return;  // no duel to aim at: the effect plays as it stands

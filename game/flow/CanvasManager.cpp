@@ -12,8 +12,6 @@
 
 namespace rd {
 
-Ref<CanvasManager> CanvasManager::instance;
-
 namespace {
 void setActive(const Ref<Object>& o, bool on) {
   if (o) o->setActive(on);
@@ -21,17 +19,18 @@ void setActive(const Ref<Object>& o, bool on) {
 }  // namespace
 
 void CanvasManager::onCreate() {
-  claimInstance(instance, *this);
+  claimInstance(*this);
   setActive(mainMenuRect, true);
 }
 
 void CanvasManager::onFirstFrame() {
   // With the glass shown moving on its track the HUD need not show its progress too.
-  if (LevelManager::instance) setActive(glassPanel, !LevelManager::instance->glassMode);
+  if (instanceOf<LevelManager>(runtime()))
+    setActive(glassPanel, !instanceOf<LevelManager>(runtime())->glassMode);
 }
 
 void CanvasManager::onFrame() {
-  GameManager* game = GameManager::instance.get();
+  GameManager* game = instanceOf<GameManager>(runtime()).get();
   if (!game) return;
   if (input().keyPressed(Key::C)) game->LevelComplete();
   if (input().keyPressed(Key::F)) game->LevelFail();
@@ -39,22 +38,22 @@ void CanvasManager::onFrame() {
 
 void CanvasManager::TapToPlayButtonClick() {
   setActive(tutorialRect, false);
-  if (GameManager::instance) GameManager::instance->StartGame();
+  if (instanceOf<GameManager>(runtime())) instanceOf<GameManager>(runtime())->StartGame();
 }
 
 void CanvasManager::NextLevel() {
-  if (!LevelManager::instance) return;
-  LevelManager::instance->IncreaseLevel();
-  LevelManager::instance->SetLevel();
+  if (!instanceOf<LevelManager>(runtime())) return;
+  instanceOf<LevelManager>(runtime())->IncreaseLevel();
+  instanceOf<LevelManager>(runtime())->SetLevel();
 }
 
 void CanvasManager::RestartGame() {
-  if (LevelManager::instance) LevelManager::instance->SetLevel();
+  if (instanceOf<LevelManager>(runtime())) instanceOf<LevelManager>(runtime())->SetLevel();
 }
 
 void CanvasManager::OpenFinishRect(bool isSuccess) {
   if (finishInfoText) finishInfoText->text = isSuccess ? "Congratulations" : "Fail";
-  LevelManager* levels = LevelManager::instance.get();
+  LevelManager* levels = instanceOf<LevelManager>(runtime()).get();
   Object* level = levels ? levels->currentLevel.get() : nullptr;
   FinishCardNote* note = level ? level->getInChildren<FinishCardNote>(true) : nullptr;
   const std::string modeStats = note ? note->onFinishCard(isSuccess) : std::string();
@@ -64,7 +63,7 @@ void CanvasManager::OpenFinishRect(bool isSuccess) {
   std::string cheer = note ? note->cheerLine(isSuccess) : std::string();
   if (cheer.empty()) cheer = isSuccess ? "Well played! On to the next one." : "So close! One more try.";
   if (finishCheerText) finishCheerText->text = cheer;
-  playSound(isSuccess ? "fanfare" : "sting");
+  playSound(runtime(), isSuccess ? "fanfare" : "sting");
   setActive(retryLevelButton, !isSuccess);
   setActive(nextLevelButton, isSuccess);
   setActive(inGameRect, false);

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "game/flow/Singleton.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/reflect.h"
 
@@ -20,8 +21,6 @@ class GlassPositioner;
 
 class CanvasManager : public Behaviour {
  public:
-  static Ref<CanvasManager> instance;
-
   Ref<Object> tapToPlayButton;    // its click is bound to TapToPlayButtonClick
   Ref<Object> nextLevelButton;    // shown after a completed level
   Ref<Object> retryLevelButton;   // shown after a failed level

@@ -5,14 +5,12 @@
 
 namespace rd {
 
-Ref<ConfettiManager> ConfettiManager::instance;
-
 namespace {
 constexpr const char* kNoConfetti =
     "<color=white><b>(!) Couldn't find confetti in the Confetti List.</b> </color>";
 }
 
-void ConfettiManager::onCreate() { claimInstance(instance, *this); }
+void ConfettiManager::onCreate() { claimInstance(*this); }
 
 void ConfettiManager::Play() {
   if (confettiParticlesList.empty()) return log(kNoConfetti);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/flow/Singleton.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/reflect.h"
 
@@ -13,8 +14,6 @@ class ParticleEmitter;
 
 class ConfettiManager : public Behaviour {
  public:
-  static Ref<ConfettiManager> instance;
-
   std::vector<Ref<ParticleEmitter>> confettiParticlesList;
 
   void onCreate() override;

@@ -7,17 +7,15 @@
 
 namespace rd {
 
-Ref<GameManager> GameManager::instance;
-
 void GameManager::onCreate() {
-  claimInstance(instance, *this);
+  claimInstance(*this);
   time().targetFrameRate = 60;
   time().screenNeverSleeps = true;
 }
 
 void GameManager::onFirstFrame() {
   // A duplicate on its way out must not set the clock of the live one.
-  if (instance.get() != this) return;
+  if (instanceOf<GameManager>(runtime()).get() != this) return;
   if (gameSpeed != 1) time().timeScale = gameSpeed;
 }
 
@@ -39,14 +37,14 @@ void GameManager::LevelComplete() {
   if (conffetti) conffetti->setActive(true);
   analytics().progression(ProgressStatus::Complete, "Complate The Game");
   FinishTheGame();
-  if (CanvasManager::instance) CanvasManager::instance->OpenFinishRect(true);
+  if (instanceOf<CanvasManager>(runtime())) instanceOf<CanvasManager>(runtime())->OpenFinishRect(true);
 }
 
 void GameManager::LevelFail() {
   if (!isGameRunning) return;
   FinishTheGame();
   analytics().progression(ProgressStatus::Fail, "Fail The Game");
-  if (CanvasManager::instance) CanvasManager::instance->OpenFinishRect(false);
+  if (instanceOf<CanvasManager>(runtime())) instanceOf<CanvasManager>(runtime())->OpenFinishRect(false);
 }
 
 void GameManager::describe(TypeBuilder<GameManager>& t) {

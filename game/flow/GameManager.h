@@ -6,6 +6,7 @@
 // LevelFail to arrive clears it, and later calls of either do nothing until the next StartGame.
 #pragma once
 
+#include "game/flow/Singleton.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/reflect.h"
 
@@ -16,9 +17,11 @@ class CameraDisplay;
 
 class GameManager : public Behaviour {
  public:
-  static Ref<GameManager> instance;
   // Whether a level is being played: the live manager's isGameRunning (false without one).
-  static bool running() { return instance && instance->isGameRunning; }
+  static bool running(Runtime& rt) {
+    GameManager* game = instanceOf<GameManager>(rt).get();
+    return game && game->isGameRunning;
+  }
 
   Ref<Object> conffetti;       // the burst shown on completion; LevelManager::ResetLevel hides it
   bool isGameRunning = false;  // from StartGame until FinishTheGame

@@ -13,29 +13,27 @@
 
 namespace rd {
 
-Ref<LevelManager> LevelManager::instance;
-
 void LevelManager::onCreate() {
-  claimInstance(instance, *this);
+  claimInstance(*this);
   // A negative stored index (a damaged or hand-edited store) has no template; play from the first.
   level = std::max(0, prefs().getInt("Level"));
 }
 
 void LevelManager::onFirstFrame() {
   // A duplicate on its way out must not spawn a second level.
-  if (instance.get() != this) return;
+  if (instanceOf<LevelManager>(runtime()).get() != this) return;
   SetLevel();
 }
 
 void LevelManager::SetLevel() {
   ResetLevel();
-  if (ConfettiManager::instance) ConfettiManager::instance->Stop();
+  if (instanceOf<ConfettiManager>(runtime())) instanceOf<ConfettiManager>(runtime())->Stop();
   Spawn();
 }
 
 void LevelManager::ResetLevel() {
-  if (GameManager::instance && GameManager::instance->conffetti)
-    GameManager::instance->conffetti->setActive(false);
+  if (instanceOf<GameManager>(runtime()) && instanceOf<GameManager>(runtime())->conffetti)
+    instanceOf<GameManager>(runtime())->conffetti->setActive(false);
   ResetList(objectList);
 }
 
@@ -50,8 +48,8 @@ void LevelManager::Spawn() {
     clone->setActive(true);
     objectList.push_back(clone);
   }
-  if (CanvasManager::instance && CanvasManager::instance->levelText)
-    CanvasManager::instance->levelText->text = "Level " + std::to_string(int64_t(level) + 1);
+  if (instanceOf<CanvasManager>(runtime()) && instanceOf<CanvasManager>(runtime())->levelText)
+    instanceOf<CanvasManager>(runtime())->levelText->text = "Level " + std::to_string(int64_t(level) + 1);
 
   if (!playerPrefab) return;
   Object* spawned = instantiate(playerPrefab);
@@ -60,7 +58,8 @@ void LevelManager::Spawn() {
   spawned->setPosition({0, 0, 0});
   spawned->setActive(true);
   objectList.push_back(spawned);
-  if (GameManager::instance) GameManager::instance->player = componentRef<PlayerDisplay>(*spawned);
+  if (instanceOf<GameManager>(runtime()))
+    instanceOf<GameManager>(runtime())->player = componentRef<PlayerDisplay>(*spawned);
 }
 
 int LevelManager::templateIndex() const {

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "game/flow/Singleton.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/reflect.h"
 
@@ -20,8 +21,6 @@ class GameAreaDisplay;
 
 class LevelManager : public Behaviour {
  public:
-  static Ref<LevelManager> instance;
-
   Ref<Object> finishPlatform;             // held; read by nothing
   std::vector<Ref<Object>> objectList;    // the current level's objects, destroyed by ResetLevel
   std::vector<Template> levelPrefabList;  // level templates in play order

@@ -12,11 +12,11 @@ void label(const Ref<UiText>& text, const char* name, bool on) {
 }
 }  // namespace
 
-bool SettingsPanel::on(const char* key) { return !prefs().hasKey(key) || prefs().getInt(key) != 0; }
+bool SettingsPanel::on(const char* key) const { return !prefs().hasKey(key) || prefs().getInt(key) != 0; }
 
 void SettingsPanel::onCreate() {
   apply();
-  audio().playMusic(music);
+  audio(runtime()).playMusic(music);
 }
 
 void SettingsPanel::Open() {
@@ -33,8 +33,8 @@ void SettingsPanel::set(const char* key, bool value) {
 }
 
 void SettingsPanel::apply() {
-  audio().setEffectsOn(on(kEffects));
-  audio().setMusicOn(on(kMusic));
+  audio(runtime()).setEffectsOn(on(kEffects));
+  audio(runtime()).setMusicOn(on(kMusic));
   runtime().hapticsSwitch().on = on(kHaptics);
   label(effectsLabel, "SOUND", on(kEffects));
   label(musicLabel, "MUSIC", on(kMusic));

@@ -32,7 +32,7 @@ class SettingsPanel : public Behaviour {
   static constexpr const char* kEffects = "SoundEffects";
   static constexpr const char* kMusic = "Music";
   static constexpr const char* kHaptics = "Haptics";
-  static bool on(const char* key);  // the stored switch; absent reads as on
+  bool on(const char* key) const;  // the stored switch; absent reads as on
 
   static void describe(TypeBuilder<SettingsPanel>& t);
 

@@ -19,7 +19,7 @@ void FlagChoose::onFirstFrame() {
 
 void FlagChoose::onFrame() {
   Object* holder = object().parent();
-  Camera* camera = Camera::main();
+  Camera* camera = Camera::main(runtime());
   if (holder && camera) holder->lookAt(camera->object().position(), Vec3::up());
 }
 
@@ -33,7 +33,7 @@ Routine FlagChoose::ChooseFlag() {
   if (_sprite && flag >= 0 && flag < int(flagList.size())) _sprite->sprite = flagList[size_t(flag)];
   if (nickText) nickText->text = nick;
 
-  while (!GameManager::running()) co_await waitSeconds(0.35f);
+  while (!GameManager::running(runtime())) co_await waitSeconds(0.35f);
   if (!closeMode) co_return;
   co_await waitSeconds(2);
   co_await waitFor(scaleTo(&object(), {0, 0, 0}, 1));

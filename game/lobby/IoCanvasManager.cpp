@@ -12,43 +12,41 @@
 
 namespace rd {
 
-Ref<IoCanvasManager> IoCanvasManager::instance;
-
 namespace {
 
 void setActive(const Ref<Object>& o, bool on) {
   if (o) o->setActive(on);
 }
 
-void setWaiting(bool on) {
-  if (GameManager::instance) GameManager::instance->waitIOPlayer = on;
+void setWaiting(Runtime& rt, bool on) {
+  if (GameManager* game = instanceOf<GameManager>(rt).get()) game->waitIOPlayer = on;
 }
 
-void startGame() {
-  if (GameManager::instance) GameManager::instance->StartGame();
+void startGame(Runtime& rt) {
+  if (GameManager* game = instanceOf<GameManager>(rt).get()) game->StartGame();
 }
 
 }  // namespace
 
 void IoCanvasManager::onCreate() {
-  claimInstance(instance, *this);
+  claimInstance(*this);
   runtime().keepAcrossLoads(&object());
   // A player who answered the start panel in an earlier launch is not asked again.
-  if (PlayerProfile::answered()) nickWrited = true;
+  if (PlayerProfile::answered(prefs())) nickWrited = true;
 }
 
 void IoCanvasManager::onFirstFrame() {
   // A duplicate on its way out must not flash its own start panel.
-  if (instance.get() != this) return;
+  if (instanceOf<IoCanvasManager>(runtime()).get() != this) return;
   if (!nickWrited) {
     setActive(startRect, true);
     nickWrited = true;
   }
 }
 
-void IoCanvasManager::NextLevel() { startGame(); }
+void IoCanvasManager::NextLevel() { startGame(runtime()); }
 
-void IoCanvasManager::RestartGame() { startGame(); }
+void IoCanvasManager::RestartGame() { startGame(runtime()); }
 
 void IoCanvasManager::OpenFinishRect(bool, const std::string& playerName, const UiImage* playerImage) {
   setActive(retryLevelButton, false);
@@ -66,7 +64,7 @@ void IoCanvasManager::OpenFinishRect(bool, const std::string& playerName, const 
 Routine IoCanvasManager::WaitingForOppenent() {
   static constexpr const char* kDots[] = {"Waiting For Oppenent.", "Waiting For Oppenent..",
                                           "Waiting For Oppenent..."};
-  setWaiting(true);
+  setWaiting(runtime(), true);
   if (waitText) waitText->object().setActive(true);
   // The bound is drawn afresh at every pass: one to four cycles, the first one always.
   for (int cycles = 0; cycles < random().range(1, 5); ++cycles) {
@@ -78,7 +76,7 @@ Routine IoCanvasManager::WaitingForOppenent() {
   }
   // The countdown runs on this HUD, which survives scene loads, whoever started the wait.
   co_await waitFor(start(TimeCounter()));
-  setWaiting(false);
+  setWaiting(runtime(), false);
   co_await waitSeconds(0.5f);
   if (waitText) waitText->object().setActive(false);
 }
@@ -87,13 +85,13 @@ Routine IoCanvasManager::TimeCounter() {
   for (int count = 3; count > 0; --count) {
     if (waitText) waitText->text = std::to_string(count);
     haptics().impact(HapticStrength::Heavy);
-    playSound("beep");
+    playSound(runtime(), "beep");
     co_await waitSeconds(0.5f);
   }
   co_await waitSeconds(0.5f);
   if (waitText) waitText->text = "GO !";
   haptics().impact(HapticStrength::Heavy);
-  playSound("go");
+  playSound(runtime(), "go");
 }
 
 void IoCanvasManager::describe(TypeBuilder<IoCanvasManager>& t) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/Singleton.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/reflect.h"
 
@@ -27,8 +28,6 @@ class UiText;
 
 class IoCanvasManager : public Behaviour {
  public:
-  static Ref<IoCanvasManager> instance;
-
   std::vector<const Sprite*> flagsImageList;  // held; read by no operation
   std::vector<std::string> nickList;          // held; read by no operation
   Ref<UiDropdown> countryDropDown;            // the start panel's country choice

@@ -26,13 +26,16 @@ void copyFlag(FlagChoose* flag, UiImage* image, UiText* name) {
   if (name && flag->nickText) name->text = flag->nickText->text;
 }
 
-bool waitingForOpponent() { return GameManager::instance && GameManager::instance->waitIOPlayer; }
+bool waitingForOpponent(Runtime& rt) {
+  GameManager* game = instanceOf<GameManager>(rt).get();
+  return game && game->waitIOPlayer;
+}
 
 }  // namespace
 
 void LobbyLink::Play() {
   if (waiting_) return;
-  IoCanvasManager* lobby = IoCanvasManager::instance.get();
+  IoCanvasManager* lobby = instanceOf<IoCanvasManager>(runtime()).get();
   if (!lobby) return Go();
   // Runs on this behaviour; the lobby clears waitIOPlayer at "GO !", which onLateFrame sees.
   waiting_ = bool(start(lobby->WaitingForOppenent()));
@@ -40,7 +43,7 @@ void LobbyLink::Play() {
 }
 
 void LobbyLink::onLateFrame() {
-  if (waiting_ && !waitingForOpponent()) {
+  if (waiting_ && !waitingForOpponent(runtime())) {
     waiting_ = false;
     Go();
   }
@@ -53,7 +56,7 @@ void LobbyLink::Go() {
 
 // A level without two sides (a runner) shows neither the strip nor, at its end, a winner.
 void LobbyLink::FillVersus() {
-  LevelManager* levels = LevelManager::instance.get();
+  LevelManager* levels = instanceOf<LevelManager>(runtime()).get();
   FlagChoose* mine = levels ? sideFlag(levels->player) : nullptr;
   FlagChoose* theirs = levels ? sideFlag(levels->person) : nullptr;
   twoSides_ = mine && theirs;
@@ -65,7 +68,7 @@ void LobbyLink::FillVersus() {
 
 void LobbyLink::ShowWinner(bool playerWon) {
   if (!twoSides_) return;
-  IoCanvasManager* lobby = IoCanvasManager::instance.get();
+  IoCanvasManager* lobby = instanceOf<IoCanvasManager>(runtime()).get();
   UiImage* flag = (playerWon ? playerFlagImage : opponentFlagImage).get();
   UiText* name = (playerWon ? playerNameText : opponentNameText).get();
   if (lobby && name) lobby->OpenFinishRect(playerWon, name->text, flag);
@@ -74,7 +77,7 @@ void LobbyLink::ShowWinner(bool playerWon) {
 void LobbyLink::CloseWinner() {
   twoSides_ = false;
   if (versus) versus->setActive(false);
-  IoCanvasManager* lobby = IoCanvasManager::instance.get();
+  IoCanvasManager* lobby = instanceOf<IoCanvasManager>(runtime()).get();
   if (!lobby || !lobby->finishRect) return;
   Object& panel = *lobby->finishRect;
   // The next opening fades in from transparent again.
@@ -85,7 +88,7 @@ void LobbyLink::CloseWinner() {
 }
 
 void LobbyLink::OpenProfile() {
-  IoCanvasManager* lobby = IoCanvasManager::instance.get();
+  IoCanvasManager* lobby = instanceOf<IoCanvasManager>(runtime()).get();
   if (lobby && lobby->startRect) lobby->startRect->setActive(true);
 }
 

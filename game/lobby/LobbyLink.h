@@ -7,9 +7,9 @@
 //     a level without two side flags (a runner) shows neither the strip nor the winner panel;
 //   * CloseWinner (bound to the main finish panel's next and retry) hides it again;
 //   * OpenProfile (bound to the main menu's name-and-flag button) shows the lobby's start panel.
-// It reaches the lobby HUD through IoCanvasManager::instance, never a scene reference: after a
-// scene load the lobby HUD on screen is the surviving one, not the one that came with the scene.
-// Without a lobby HUD, Play runs onGo at once.
+// It reaches the lobby HUD through its runtime's instanceOf<IoCanvasManager>, never a scene reference: after
+// a scene load the lobby HUD on screen is the surviving one, not the one that came with the scene. Without a
+// lobby HUD, Play runs onGo at once.
 #pragma once
 
 #include <vector>

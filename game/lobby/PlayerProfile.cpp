@@ -72,20 +72,20 @@ std::string PlayerProfile::cleanNickname(std::string_view typed) {
   return out;
 }
 
-bool PlayerProfile::answered() { return prefs().hasKey(kNicknameKey); }
+bool PlayerProfile::answered(const PrefStore& prefs) { return prefs.hasKey(kNicknameKey); }
 
-PlayerProfile PlayerProfile::load(int flagCount) {
+PlayerProfile PlayerProfile::load(const PrefStore& prefs, int flagCount) {
   PlayerProfile p;
-  std::string stored = cleanNickname(prefs().getString(kNicknameKey));
+  std::string stored = cleanNickname(prefs.getString(kNicknameKey));
   if (!stored.empty()) p.nickname = stored;
-  int flag = prefs().getInt(kFlagKey);
+  int flag = prefs.getInt(kFlagKey);
   p.flag = flag >= 0 && flag < flagCount ? flag : 0;
   return p;
 }
 
-void PlayerProfile::save() const {
-  prefs().setString(kNicknameKey, nickname);
-  prefs().setInt(kFlagKey, flag);
+void PlayerProfile::save(PrefStore& prefs) const {
+  prefs.setString(kNicknameKey, nickname);
+  prefs.setInt(kFlagKey, flag);
 }
 
 }  // namespace rd

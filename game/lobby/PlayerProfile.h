@@ -1,9 +1,9 @@
 // PlayerProfile — who the player is in the lobby: a nickname and a flag, stored next to "Level"
 // under "Nickname" (a string) and "Flag" (an index into the game's flag list).
 //
-//   PlayerProfile me = PlayerProfile::load(int(flags.size()));
+//   PlayerProfile me = PlayerProfile::load(prefs(), int(flags.size()));
 //   me.nickname = PlayerProfile::cleanNickname(typed);
-//   me.save();
+//   me.save(prefs());
 //
 // An absent or damaged nickname (not a string, empty, nothing printable) reads as "Player"; a flag
 // index outside the list reads as 0. Loading never writes the store.
@@ -13,6 +13,8 @@
 #include <string_view>
 
 namespace rd {
+
+class PrefStore;
 
 struct PlayerProfile {
   static constexpr const char* kNicknameKey = "Nickname";
@@ -24,9 +26,9 @@ struct PlayerProfile {
   int flag = 0;
 
   // A nickname has been stored: the start panel was answered in this or an earlier launch.
-  static bool answered();
-  static PlayerProfile load(int flagCount);
-  void save() const;
+  static bool answered(const PrefStore& prefs);
+  static PlayerProfile load(const PrefStore& prefs, int flagCount);
+  void save(PrefStore& prefs) const;
   // The typed text as a nickname: invalid UTF-8, control and format characters (U+200B, U+202E,
   // U+FEFF...) and characters the font cannot draw dropped, spaces trimmed at both ends, at most
   // kMaxNicknameLength characters. Empty when nothing printable is left.

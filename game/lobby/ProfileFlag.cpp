@@ -10,7 +10,7 @@ namespace rd {
 FlagChoose* ProfileFlag::apply() {
   FlagChoose* flag = object().getInChildren<FlagChoose>(true);
   if (!flag) return nullptr;
-  PlayerProfile me = PlayerProfile::load(int(flag->flagList.size()));
+  PlayerProfile me = PlayerProfile::load(prefs(), int(flag->flagList.size()));
   flag->randomize = false;
   flag->yourNick = me.nickname;
   flag->flagIndex = me.flag;

@@ -12,8 +12,8 @@ int flagCount(const Ref<UiDropdown>& d) { return d ? int(d->options.size()) : 0;
 }  // namespace
 
 void StartPanel::onEnable() {
-  PlayerProfile me = PlayerProfile::load(flagCount(countryDropDown));
-  if (nickField) nickField->text = PlayerProfile::answered() ? me.nickname : "";
+  PlayerProfile me = PlayerProfile::load(prefs(), flagCount(countryDropDown));
+  if (nickField) nickField->text = PlayerProfile::answered(prefs()) ? me.nickname : "";
   if (countryDropDown) countryDropDown->value = me.flag;
 }
 
@@ -24,10 +24,10 @@ void StartPanel::Confirm() {
   int count = flagCount(countryDropDown);
   int flag = countryDropDown ? countryDropDown->value : 0;
   me.flag = flag >= 0 && flag < count ? flag : 0;
-  me.save();
+  me.save(prefs());
   object().setActive(false);
   // The level on screen spawned with the profile as it was.
-  LevelManager* levels = LevelManager::instance.get();
+  LevelManager* levels = instanceOf<LevelManager>(runtime()).get();
   if (levels && levels->player)
     if (auto* mine = levels->player->getInChildren<ProfileFlag>(true)) mine->Refresh();
 }

@@ -13,7 +13,8 @@ constexpr float kLoopZ = 50;
 // A level's player runs a course that ends at its finish line, however long; looping it back would
 // make every course past kLoopZ unwinnable.
 bool isLevelPlayer(const Object& o) {
-  return LevelManager::instance && LevelManager::instance->player.get() == &o;
+  LevelManager* levels = instanceOf<LevelManager>(*o.runtime()).get();
+  return levels && levels->player.get() == &o;
 }
 }  // namespace
 

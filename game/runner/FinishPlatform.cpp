@@ -13,8 +13,9 @@
 namespace rd {
 
 void FinishPlatform::onLateFrame() {
-  CanvasManager* hud = CanvasManager::instance.get();
-  Object* player = LevelManager::instance ? LevelManager::instance->player.get() : nullptr;
+  CanvasManager* hud = instanceOf<CanvasManager>(runtime()).get();
+  Object* player =
+      instanceOf<LevelManager>(runtime()) ? instanceOf<LevelManager>(runtime())->player.get() : nullptr;
   // A platform at z = 0 has no course before it to measure; the bar is left alone.
   float finishZ = object().position().z;
   if (!hud || !hud->levelSliderImage || !player || finishZ == 0) return;
@@ -23,9 +24,10 @@ void FinishPlatform::onLateFrame() {
 
 void FinishPlatform::onTriggerEnter(Collider& other) {
   if (!other.compareTag("Player")) return;
-  GameManager* game = GameManager::instance.get();
+  GameManager* game = instanceOf<GameManager>(runtime()).get();
   Object* player = game && game->player ? &game->player->object() : nullptr;
-  if (!player && LevelManager::instance) player = LevelManager::instance->player.get();
+  if (!player && instanceOf<LevelManager>(runtime()))
+    player = instanceOf<LevelManager>(runtime())->player.get();
   if (Joystick* joystick = player ? player->get<Joystick>() : nullptr)
     if (joystick->_animatorDisplay) joystick->_animatorDisplay->ForwardMovement(0);
   if (game) game->LevelComplete();

@@ -10,7 +10,7 @@ namespace rd {
 void Joystick::onCreate() { _animatorDisplay = object().get<AnimatorDisplay>(); }
 
 void Joystick::onFrame() {
-  if (!GameManager::running()) return;
+  if (!GameManager::running(runtime())) return;
   if (input().pointerPressed()) FingerDown();
   if (input().pointerHeld()) FingerDrag();
   if (input().pointerReleased()) FingerUp();
@@ -27,7 +27,7 @@ void Joystick::FingerDrag() {
   movementVector = deltaMousePosition * sensitivity;
   float length = movementVector.length();
   movementVector = length > 0.00001f ? movementVector / length : Vec2{};
-  Camera* camera = Camera::main();
+  Camera* camera = Camera::main(runtime());
   float yaw = camera ? camera->object().eulerAngles().y : 0;
   float scale = sensitivity * time().deltaTime;
   Vec3 offset =

@@ -19,7 +19,8 @@ void RunnerCamera::onEnable() {
     start_ = before->start_;
     return;
   }
-  CameraDisplay* camera = GameManager::instance ? GameManager::instance->_camera.get() : nullptr;
+  CameraDisplay* camera =
+      instanceOf<GameManager>(runtime()) ? instanceOf<GameManager>(runtime())->_camera.get() : nullptr;
   if (!camera) return;
   for (auto [saved, mount] :
        {std::pair{&game_, camera->gamePos.get()}, std::pair{&start_, camera->startPos.get()}})
@@ -41,7 +42,8 @@ void RunnerCamera::onDisable() {
 
 void RunnerCamera::onLateFrame() {
   Object* runner = target.get();
-  if (!runner && LevelManager::instance) runner = LevelManager::instance->player.get();
+  if (!runner && instanceOf<LevelManager>(runtime()))
+    runner = instanceOf<LevelManager>(runtime())->player.get();
   if (!runner) return;
   Vec3 p = runner->position();
   float ownX = object().position().x;

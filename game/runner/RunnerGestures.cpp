@@ -10,7 +10,7 @@
 namespace rd {
 
 void RunnerGestures::onFrame() {
-  if (!GameManager::running()) return;
+  if (!GameManager::running(runtime())) return;
   const Input& in = input();
   if (in.pointerPressed()) {
     downAt_ = in.pointerPosition();

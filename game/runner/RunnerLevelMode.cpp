@@ -10,18 +10,21 @@ namespace rd {
 
 namespace {
 
-Object* progressBar() {
-  CanvasManager* hud = CanvasManager::instance.get();
+Object* progressBar(Runtime& rt) {
+  CanvasManager* hud = instanceOf<CanvasManager>(rt).get();
   UiImage* fill = hud ? hud->levelSliderImage.get() : nullptr;
   return fill ? fill->object().parent() : nullptr;
 }
 
-UiText* hintText() {
-  CanvasManager* hud = CanvasManager::instance.get();
+UiText* hintText(Runtime& rt) {
+  CanvasManager* hud = instanceOf<CanvasManager>(rt).get();
   return hud && hud->tutorialRect ? hud->tutorialRect->getInChildren<UiText>(true) : nullptr;
 }
 
-Object* confetti() { return GameManager::instance ? GameManager::instance->conffetti.get() : nullptr; }
+Object* confetti(Runtime& rt) {
+  GameManager* game = instanceOf<GameManager>(rt).get();
+  return game ? game->conffetti.get() : nullptr;
+}
 
 }  // namespace
 
@@ -35,10 +38,10 @@ void RunnerLevelMode::onEnable() {
   if (RunnerLevelMode* before = other()) {
     scene_ = before->scene_;
   } else {
-    UiText* text = hintText();
+    UiText* text = hintText(runtime());
     Object* o = backdrop.empty() ? nullptr : runtime().find(backdrop);
-    Camera* cam = Camera::main();
-    Object* burst = confetti();
+    Camera* cam = Camera::main(runtime());
+    Object* burst = confetti(runtime());
     scene_ = {text ? text->text : "", o && o->activeSelf() ? o : nullptr, cam ? cam->background : Color{},
               burst ? burst->position() : Vec3{}};
   }
@@ -54,22 +57,23 @@ void RunnerLevelMode::onDisable() {
 }
 
 void RunnerLevelMode::apply() {
-  CanvasManager* hud = CanvasManager::instance.get();
+  CanvasManager* hud = instanceOf<CanvasManager>(runtime()).get();
   if (hud && hud->glassPanel) hud->glassPanel->setActive(false);
   if (hud && hud->levelSliderImage) hud->levelSliderImage->fillAmount = 0;
-  if (Object* bar = progressBar()) bar->setActive(true);
-  if (UiText* text = hintText(); text && !hint.empty()) text->text = hint;
+  if (Object* bar = progressBar(runtime())) bar->setActive(true);
+  if (UiText* text = hintText(runtime()); text && !hint.empty()) text->text = hint;
   if (Object* o = scene_.hidden.get()) o->setActive(false);
-  if (Camera* cam = Camera::main(); cam && sky.a > 0) cam->background = sky;
-  if (Object* burst = confetti(); burst && confettiSpot) burst->setPosition(confettiSpot->position());
+  if (Camera* cam = Camera::main(runtime()); cam && sky.a > 0) cam->background = sky;
+  if (Object* burst = confetti(runtime()); burst && confettiSpot)
+    burst->setPosition(confettiSpot->position());
 }
 
 void RunnerLevelMode::restore() {
-  if (Object* bar = progressBar()) bar->setActive(false);
-  if (UiText* text = hintText(); text && !hint.empty()) text->text = scene_.hint;
+  if (Object* bar = progressBar(runtime())) bar->setActive(false);
+  if (UiText* text = hintText(runtime()); text && !hint.empty()) text->text = scene_.hint;
   if (Object* o = scene_.hidden.get()) o->setActive(true);
-  if (Camera* cam = Camera::main(); cam && sky.a > 0) cam->background = scene_.sky;
-  if (Object* burst = confetti(); burst && confettiSpot) burst->setPosition(scene_.confetti);
+  if (Camera* cam = Camera::main(runtime()); cam && sky.a > 0) cam->background = scene_.sky;
+  if (Object* burst = confetti(runtime()); burst && confettiSpot) burst->setPosition(scene_.confetti);
 }
 
 std::string RunnerLevelMode::cheerLine(bool isSuccess) const {

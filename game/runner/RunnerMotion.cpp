@@ -16,11 +16,12 @@ constexpr float kStumbleSeconds = 0.35f;
 
 // The follower may come first in the frame: it must not run a frame ahead of the game.
 void RunnerMotion::onCreate() {
-  if (SplineFollower* follower = object().get<SplineFollower>()) follower->follow = GameManager::running();
+  if (SplineFollower* follower = object().get<SplineFollower>())
+    follower->follow = GameManager::running(runtime());
 }
 
 void RunnerMotion::onFrame() {
-  const bool running = GameManager::running();
+  const bool running = GameManager::running(runtime());
   AnimatorDisplay* display = object().get<AnimatorDisplay>();
   if (running && !wasRunning_ && runBlend != 0 && display) display->ForwardMovement(runBlend);
   if (!running && wasRunning_ && !stumbled) {

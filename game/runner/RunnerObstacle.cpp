@@ -8,7 +8,7 @@
 namespace rd {
 
 void RunnerObstacle::onTriggerStay(Collider& other) {
-  GameManager* game = GameManager::instance.get();
+  GameManager* game = instanceOf<GameManager>(runtime()).get();
   if (!other.compareTag("Player") || !game || !game->isGameRunning) return;
   Object& runner = other.object();
   Animator* animator = runner.getInParents<Animator>();

@@ -6,7 +6,7 @@
 namespace rd {
 
 void SidewaysSteering::onFrame() {
-  if (!GameManager::running()) return;
+  if (!GameManager::running(runtime())) return;
   // The press comes first, so the first held sample of a touch is a zero drag.
   if (input().pointerPressed()) FingerDown();
   if (input().pointerHeld()) FingerDrag();

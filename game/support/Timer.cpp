@@ -10,8 +10,8 @@ namespace rd {
 void Timer::onFirstFrame() { time = 0; }
 
 void Timer::onFrame() {
-  if (!GameManager::running()) return;
-  time += rd::time().deltaTime;
+  if (!GameManager::running(runtime())) return;
+  time += Behaviour::time().deltaTime;
   if (timerText) timerText->text = std::to_string(int(time));
 }
 

@@ -5,31 +5,31 @@
 namespace rd {
 
 namespace {
-Object* panelOf(int step) {
-  TutorialManager* tm = TutorialManager::instance.get();
+Object* panelOf(Runtime& rt, int step) {
+  TutorialManager* tm = instanceOf<TutorialManager>(rt).get();
   if (!tm || step < 0 || step >= int(tm->tutorialStepList.size())) return nullptr;
   return tm->tutorialStepList[size_t(step)].get();
 }
 }  // namespace
 
-void TutorialCue::show() {
-  TutorialManager* tm = TutorialManager::instance.get();
-  if (shown_ || !tm || tm->currentTutorialStep != step || !panelOf(step)) return;
+void TutorialCue::show(Runtime& rt) {
+  TutorialManager* tm = instanceOf<TutorialManager>(rt).get();
+  if (shown_ || !tm || tm->currentTutorialStep != step || !panelOf(rt, step)) return;
   tm->OpenTutorialAction();
   shown_ = true;
 }
 
-void TutorialCue::complete() {
+void TutorialCue::complete(Runtime& rt) {
   if (!shown_) return;
-  if (TutorialManager* tm = TutorialManager::instance.get(); tm && tm->currentTutorialStep == step)
+  if (TutorialManager* tm = instanceOf<TutorialManager>(rt).get(); tm && tm->currentTutorialStep == step)
     tm->ComplateTutorialAction();
-  hide();
+  hide(rt);
 }
 
-void TutorialCue::hide() {
+void TutorialCue::hide(Runtime& rt) {
   if (!shown_) return;
   shown_ = false;
-  if (Object* panel = panelOf(step)) panel->setActive(false);
+  if (Object* panel = panelOf(rt, step)) panel->setActive(false);
 }
 
 }  // namespace rd

@@ -6,6 +6,9 @@
 
 namespace rd {
 
+class Runtime;
+
+// Each call names the runtime whose tutorial it is.
 class TutorialCue {
  public:
   explicit TutorialCue(int cueStep = 0) : step(cueStep) {}
@@ -13,10 +16,10 @@ class TutorialCue {
 
   bool shown() const { return shown_; }
   // Opens the panel when this step is the current one and it is not showing yet.
-  void show();
+  void show(Runtime& rt);
   // The player did what the step asks: the step is stored as done and its panel hidden.
-  void complete();
-  void hide();
+  void complete(Runtime& rt);
+  void hide(Runtime& rt);
 
  private:
   bool shown_ = false;

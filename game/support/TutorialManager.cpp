@@ -7,14 +7,12 @@
 
 namespace rd {
 
-Ref<TutorialManager> TutorialManager::instance;
-
 namespace {
 constexpr const char* kStepKey = "TutorialStep";
 }
 
 void TutorialManager::onCreate() {
-  claimInstance(instance, *this);
+  claimInstance(*this);
   // A negative stored step (a damaged or hand-edited store) names no panel: start from the first.
   currentTutorialStep = std::max(0, prefs().getInt(kStepKey));
   if (!tutorialSteps) return;

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "game/flow/Singleton.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/reflect.h"
 
@@ -14,8 +15,6 @@ namespace rd {
 
 class TutorialManager : public Behaviour {
  public:
-  static Ref<TutorialManager> instance;
-
   Ref<Object> tutorialSteps;  // parent of the step panels
   std::vector<Ref<Object>> tutorialStepList;
   int totalTutorialStep = 0;    // read by nothing

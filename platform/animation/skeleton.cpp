@@ -42,7 +42,7 @@ std::vector<Object*> buildSkeleton(const Skeleton& skeleton, Object* root) {
   made.reserve(skeleton.bones.size());
   for (size_t i = 0; i < skeleton.bones.size(); ++i) {
     const SkeletonBone& b = skeleton.bones[i];
-    Object* o = createObject(b.name, hasParent(skeleton, i) ? made[size_t(b.parent)] : root);
+    Object* o = root->runtime()->createObject(b.name, hasParent(skeleton, i) ? made[size_t(b.parent)] : root);
     o->setLocalPosition(b.position);
     o->setLocalRotation(b.rotation);
     made.push_back(o);

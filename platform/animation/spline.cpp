@@ -122,7 +122,7 @@ void SplineFollower::onFirstFrame() { setDistance(start); }
 
 void SplineFollower::onFrame() {
   if (!spline) return;
-  float d = follow ? distance_ + speed * time().deltaTime : distance_;
+  float d = follow ? distance_ + speed * runtime().time().deltaTime : distance_;
   setDistance(d);
 }
 

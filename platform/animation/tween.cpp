@@ -67,12 +67,14 @@ RD_FACILITY(TweenSystem, 20)
 
 namespace {
 
-TweenSystem* system() { return Runtime::current() ? runtime().facility<TweenSystem>() : nullptr; }
+TweenSystem* systemOf(const Object* o) {
+  return o && o->runtime() ? o->runtime()->facility<TweenSystem>() : nullptr;
+}
 
 template <class T, class... A>
 TweenRef make(Object* o, A&&... a) {
-  TweenSystem* s = system();
-  if (!o || !s) return {};
+  TweenSystem* s = systemOf(o);
+  if (!s) return {};
   return s->add<T>(o, std::forward<A>(a)...);
 }
 
@@ -142,12 +144,12 @@ struct Shake : Tween {
         randomness(r),
         fadeOut(f) {}
   void begin(Object& o) override { origin = o.localPosition(); }
-  Vec3 waypoint(int index, Vec3 last) {
+  Vec3 waypoint(int index, Vec3 last, Random& random) {
     if (index >= segments) return {};
     float fade = fadeOut ? 1.0f - float(index) / float(segments) : 1.0f;
     // Each new direction turns at most `randomness` degrees away from straight back.
     Vec3 dir = last.lengthSq() > 1e-12f ? -last.normalized() : Vec3{1, 0, 0};
-    float yaw = random().range(-randomness, randomness), pitch = random().range(-randomness, randomness);
+    float yaw = random.range(-randomness, randomness), pitch = random.range(-randomness, randomness);
     return rd::scale((Quat::euler({pitch, yaw, 0}) * dir).normalized(), strength) * fade;
   }
   void apply(Object& o, float) override {
@@ -157,7 +159,7 @@ struct Shake : Tween {
     while (toIndex < seg + 1) {
       from = to;
       ++toIndex;
-      to = waypoint(toIndex, from);
+      to = waypoint(toIndex, from, o.runtime()->random());
     }
     o.setLocalPosition(origin + lerpUnclamped(from, to, pos - float(seg)));
   }
@@ -221,7 +223,7 @@ TweenRef tweenColor(Object* o, std::function<Color()> g, std::function<void(Colo
   return make<ColorTween>(o, std::move(g), std::move(s), to, d);
 }
 void killTweens(const Object* o) {
-  if (TweenSystem* s = system()) s->killAllOf(o);
+  if (TweenSystem* s = systemOf(o)) s->killAllOf(o);
 }
 
 }  // namespace rd

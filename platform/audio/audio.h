@@ -1,10 +1,10 @@
 // audio.h — sound effects by name, one music loop, and the player's switches and volumes.
 //
 // Game code says what happened; the host's output makes it heard:
-//   playSound("clink");                  // an effect at full volume and its own pitch
-//   playSound("whoosh", 0.6f, 0.9f);     // quieter and a little lower
-//   audio().playMusic("bar_tune");       // loops until stopMusic or another playMusic
-//   audio().setEffectsOn(false);         // the player's switch: effects no longer reach the output
+//   playSound(runtime(), "clink");               // an effect at full volume and its own pitch
+//   playSound(runtime(), "whoosh", 0.6f, 0.9f);  // quieter and a little lower
+//   audio(runtime()).playMusic("bar_tune");      // loops until stopMusic or another playMusic
+//   audio(runtime()).setEffectsOn(false);         // the player's switch: effects no longer reach the output
 //
 // The sounds are ours, synthesised: recipes registered by name (content/recipes/sounds.cpp) make
 // mono float samples the first time an output asks for them (findSound). The runtime's Audio keeps
@@ -75,7 +75,7 @@ class RecordingAudio : public AudioOutput {
   float musicGain = 0;
 };
 
-// The runtime's audio facility (find it with audio()).
+// The runtime's audio facility (find it with audio(runtime)).
 class Audio : public Facility {
  public:
   // The output stays the caller's; null silences.
@@ -103,9 +103,9 @@ class Audio : public Facility {
   float master_ = 1, musicVolume_ = 1, effectsVolume_ = 1;
 };
 
-inline Audio& audio() { return *runtime().facility<Audio>(); }
-inline void playSound(std::string_view sound, float volume = 1, float pitch = 1) {
-  audio().play(sound, volume, pitch);
+inline Audio& audio(Runtime& rt) { return *rt.facility<Audio>(); }
+inline void playSound(Runtime& rt, std::string_view sound, float volume = 1, float pitch = 1) {
+  audio(rt).play(sound, volume, pitch);
 }
 
 }  // namespace rd

@@ -11,12 +11,19 @@
 //     static void describe(TypeBuilder<Spinner>& t); // fields and operations for content
 //   };
 //
+// A behaviour reaches the runtime its object lives in, never another: runtime(), and for game code
+// the shorthands below (time(), input(), random(), log(), destroy()...), each its runtime's own.
+//
 // Routines: start(Blink()) runs its first step at once and keeps it running on *this* behaviour:
 // stopAllRoutines() on this behaviour stops exactly the routines it started, whoever's member
 // function they are; deactivating or destroying this behaviour's object stops them too.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/core/routine.h"
+#include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 
 namespace rd {
@@ -60,6 +67,25 @@ class Behaviour : public Component {
   RoutineRef start(Routine routine);
   void stopRoutine(const RoutineRef& r);
   void stopAllRoutines();
+
+  // Shorthands for this behaviour's runtime (platform/core/runtime.h).
+  Time& time() const { return runtime().time(); }
+  Input& input() const { return runtime().input(); }
+  Random& random() const { return runtime().random(); }
+  PrefStore& prefs() const { return runtime().prefs(); }
+  AnalyticsSink& analytics() const { return runtime().analytics(); }
+  HapticsSink& haptics() const { return runtime().haptics(); }
+  void log(std::string_view text) const { runtime().logSink().line(text); }
+  Object* createObject(std::string name = "Object", Object* parent = nullptr) const {
+    return runtime().createObject(std::move(name), parent);
+  }
+  void destroy(Object* o, float delaySeconds = 0) const { runtime().destroy(o, delaySeconds); }
+  Object* instantiate(const Template& t, Object* parent = nullptr) const {
+    return runtime().instantiate(t, parent);
+  }
+  Object* instantiate(const Object& source, Object* parent = nullptr) const {
+    return runtime().instantiate(source, parent);
+  }
 
  private:
   friend class Runtime;

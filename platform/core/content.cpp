@@ -691,7 +691,7 @@ Object* Content::instantiate(const Template& t, Object* parent, Runtime& rt) {
   Object* o = b.build(*t.data->root, scope, t.path(), "");
   b.resolveAll();
   if (!o || !b.errors().empty()) {
-    for (auto& e : b.errors()) log(e);
+    for (auto& e : b.errors()) rt.logSink().line(e);
     return nullptr;
   }
   rt.adopt(b.take(), {o}, parent);
@@ -707,7 +707,7 @@ Object* Content::clone(const Object& source, Object* parent, Runtime& rt) {
   Object* o = b.build(j, scope, "(clone of " + source.path() + ")", "");
   b.resolveAll();
   if (!o || !b.errors().empty()) {
-    for (auto& e : b.errors()) log(e);
+    for (auto& e : b.errors()) rt.logSink().line(e);
     return nullptr;
   }
   if (!parent) {

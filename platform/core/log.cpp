@@ -4,13 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/core/runtime.h"
-
 namespace rd {
-
-void log(std::string_view text) {
-  if (Runtime* rt = Runtime::current()) rt->logSink().line(text);
-}
 
 std::string formatGeneral(float v) {
   char buf[32];

@@ -2,8 +2,8 @@
 // markup such as "<color=#5fe769><b>Game is started!</b> </color>" included; a host may render the
 // markup (colour on a terminal) but never changes the text it records.
 //
-//   log("Shoot");
-//   log("Pinned Ring");
+//   log("Shoot");          // in a behaviour: a line in its runtime's log (platform/core/behaviour.h)
+//   rt.logSink().line("Pinned Ring");
 #pragma once
 
 #include <string>
@@ -25,8 +25,6 @@ class RecordingLog : public LogSink {
   std::vector<std::string> lines;
 };
 
-// Writes a line to the current runtime's log (platform/core/runtime.h).
-void log(std::string_view text);
 // A float the way a general-format print shows it: "1", "1.5", "0.25" (shortest round-trip).
 std::string formatGeneral(float v);
 // Markup turned into ANSI colour for a terminal ("<color=#rrggbb>", "<b>", "</color>", "</b>").

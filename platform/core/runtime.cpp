@@ -9,7 +9,6 @@
 
 namespace rd {
 namespace {
-Runtime* g_current = nullptr;
 // A frame's physics steps are counted with this margin, so float time does not lose a step.
 constexpr double kStepEpsilon = 1e-7;
 
@@ -31,10 +30,11 @@ Runtime::Runtime(Services s) : services_(std::move(s)), random_(s.seed) {
   if (!services_.haptics) services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
   haptics_.out = services_.haptics;
   random_.setSeed(services_.seed);
-  previous_ = g_current;
-  g_current = this;
   content_ = std::make_unique<Content>(services_.contentRoot);
-  for (auto& [order, make] : facilityMakers()) facilities_.push_back(make());
+  for (auto& [order, make] : facilityMakers()) {
+    facilities_.push_back(make());
+    facilities_.back()->runtime_ = this;
+  }
   objects_.reserve(1024);
   for (auto& list : behaviourLists_) list.reserve(1024);
 }
@@ -45,10 +45,7 @@ Runtime::~Runtime() {
   runDestruction();
   facilityBySlot_.clear();
   facilities_.clear();
-  if (g_current == this) g_current = previous_;
 }
-
-Runtime* Runtime::current() { return g_current; }
 
 void* Runtime::findFacility(size_t slot, void* (*cast)(Facility&)) const {
   for (auto& f : facilities_)
@@ -77,11 +74,11 @@ void Runtime::adopt(std::vector<std::unique_ptr<Object>> all, const std::vector<
     o->ownerIndex_ = objects_.size();
     objects_.push_back(std::move(o));
   }
+  ++hierarchyVersion_;  // the batch's components and parents were set up outside this runtime
   for (Object* r : roots) {
     if (parent) {
       r->parent_ = parent;
       parent->children_.push_back(r);
-      ++g_hierarchyVersion;
       r->invalidateWorld();
     } else {
       rootAdded(r);
@@ -349,14 +346,14 @@ std::vector<std::string> Runtime::loadBuildScene(int index) {
 void Runtime::loadPendingScene() {
   int index = *pendingScene_;
   pendingScene_.reset();
-  for (auto& e : loadBuildScene(index)) log(e);
+  for (auto& e : loadBuildScene(index)) logSink().line(e);
 }
 
-Object* instantiate(const Template& t, Object* parent) {
-  return runtime().content().instantiate(t, parent, runtime());
+Object* Runtime::instantiate(const Template& t, Object* parent) {
+  return content_->instantiate(t, parent, *this);
 }
-Object* instantiate(const Object& source, Object* parent) {
-  return runtime().content().clone(source, parent, runtime());
+Object* Runtime::instantiate(const Object& source, Object* parent) {
+  return content_->clone(source, parent, *this);
 }
 
 // ---------------------------------------------------------------- the frame
@@ -398,8 +395,6 @@ void Runtime::physicsStep() {
 }
 
 void Runtime::frame(float unscaledDt) {
-  Runtime* outer = g_current;
-  g_current = this;
   time_.frameCount++;
   time_.unscaledDeltaTime = unscaledDt;
   time_.unscaledTime += unscaledDt;
@@ -427,7 +422,6 @@ void Runtime::frame(float unscaledDt) {
   routines_.collect();
   if (pendingScene_) loadPendingScene();
   input_.endFrame();
-  g_current = outer;
 }
 
 }  // namespace rd

@@ -17,9 +17,10 @@
 //   7. every behaviour's onLateFrame;  8. rendering (Phase::Render, when a host draws);
 //   9. deferred destruction (destroy() and delays that ran out), then a requested scene load.
 //
-// There is one current runtime per process (the most recently constructed live one); the helpers
-// at the bottom (time(), input(), log(), createObject()...) reach it, so game code reads like the
-// game's own rules. Tests construct their own Runtime.
+// Runtimes share nothing that changes: each has its own objects, references, clock, input, random,
+// caches and facilities, so several can run side by side, one per thread. Everything reaches its
+// own runtime: a component through its object (component.runtime()), a behaviour through the
+// shorthands of platform/core/behaviour.h (time(), input(), log()...), a facility through runtime().
 //
 // Errors: content problems come back from loadScene as messages; programmer mistakes are asserted.
 #pragma once
@@ -61,9 +62,15 @@ enum class Phase { FrameStart, PhysicsStep, Tweens, Animation, Render };
 class Facility {
  public:
   virtual ~Facility() = default;
+  // The runtime that made this facility; set before the first call into it.
+  Runtime& runtime() const { return *runtime_; }
   virtual void run(Phase /*phase*/, float /*dt*/) {}
   // An object is about to be freed (its components' detached() have run).
   virtual void objectDestroyed(Object& /*o*/) {}
+
+ private:
+  friend class Runtime;
+  Runtime* runtime_ = nullptr;
 };
 void registerFacility(int order, std::function<std::unique_ptr<Facility>()> make);
 #define RD_FACILITY(T, order)                          \
@@ -85,7 +92,6 @@ class Runtime {
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
-  static Runtime* current();
 
   // ---- objects ----
   // A new, empty, active object (at the root, or under parent keeping a zero local pose).
@@ -103,6 +109,10 @@ class Runtime {
   Object* find(std::string_view path) const;
   std::vector<Object*> findWithTag(std::string_view tag) const;
   size_t objectCount() const { return objects_.size(); }
+  // Clones a template (platform/core/content.h has the rest): under parent, or as a root.
+  Object* instantiate(const Template& t, Object* parent = nullptr);
+  // Clones a live object with every field; references inside the copied tree point into the copy.
+  Object* instantiate(const Object& source, Object* parent = nullptr);
 
   // ---- content ----
   Content& content() { return *content_; }
@@ -149,6 +159,22 @@ class Runtime {
     if (slot < facilityBySlot_.size() && facilityBySlot_[slot]) return static_cast<T*>(facilityBySlot_[slot]);
     return static_cast<T*>(findFacility(slot, [](Facility& f) -> void* { return dynamic_cast<T*>(&f); }));
   }
+
+  // One T for this runtime, value-initialised on first use, freed with it: what the instances of a
+  // kind of component share (a manager's one instance, a live list), so that it is never a static
+  // that another runtime would see.
+  template <class T>
+  T& state() {
+    size_t slot = size_t(typeQuery<T>());
+    if (slot >= states_.size()) states_.resize(slot + 1);
+    std::shared_ptr<void>& s = states_[slot];
+    if (!s) s = std::make_shared<T>();
+    return *static_cast<T*>(s.get());
+  }
+  // Moves on whenever an object of this runtime gains or loses a component or changes parent: a
+  // cache of something found by walking the hierarchy (a collider's body) is good while this holds.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+  void hierarchyChanged() { ++hierarchyVersion_; }
 
   // ---- used by scene.cpp and the content loader ----
   // Takes ownership of freshly built objects (not yet in any runtime: the roots and all their
@@ -197,6 +223,8 @@ class Runtime {
   std::vector<std::unique_ptr<Facility>> facilities_;
   mutable std::vector<void*> facilityBySlot_;  // by typeQuery<T>(): the facility as a T*
 
+  std::vector<std::shared_ptr<void>> states_;  // by typeQuery<T>(): state<T>()
+  uint64_t hierarchyVersion_ = 1;
   std::vector<std::unique_ptr<Object>> objects_;  // every live object, owner
   std::vector<Object*> roots_;
   std::array<std::vector<Behaviour*>, 4> behaviourLists_;
@@ -217,24 +245,6 @@ class Runtime {
   ScreenInsets safeInsets_;
   bool behavioursDirty_ = false;
   bool rootHoles_ = false;
-  Runtime* previous_ = nullptr;
 };
-
-// ---- helpers for game code: the current runtime's facilities ----
-inline Runtime& runtime() { return *Runtime::current(); }
-inline Time& time() { return runtime().time(); }
-inline Input& input() { return runtime().input(); }
-inline PrefStore& prefs() { return runtime().prefs(); }
-inline AnalyticsSink& analytics() { return runtime().analytics(); }
-inline HapticsSink& haptics() { return runtime().haptics(); }
-inline Random& random() { return runtime().random(); }
-inline Object* createObject(std::string name = "Object", Object* parent = nullptr) {
-  return runtime().createObject(std::move(name), parent);
-}
-inline void destroy(Object* o, float delaySeconds = 0) { runtime().destroy(o, delaySeconds); }
-// Clones a template (platform/core/content.h has the rest): under parent, or as a root.
-Object* instantiate(const Template& t, Object* parent = nullptr);
-// Clones a live object with every field; references inside the copied tree point into the copy.
-Object* instantiate(const Object& source, Object* parent = nullptr);
 
 }  // namespace rd

@@ -7,6 +7,10 @@
 
 namespace rd {
 
+Component::~Component() {
+  if (object_ && object_->runtime()) object_->runtime()->hierarchyChanged();
+}
+
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
@@ -100,7 +104,7 @@ void Object::setParent(Object* np, bool keepWorldPose) {
   else if (runtime_)
     runtime_->rootRemoved(this);
   parent_ = np;
-  ++g_hierarchyVersion;
+  if (runtime_) runtime_->hierarchyChanged();
   if (np)
     np->children_.push_back(this);
   else if (runtime_)
@@ -195,8 +199,10 @@ Component* Object::addComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
-  ++g_hierarchyVersion;
-  if (runtime_) runtime_->componentAdded(*raw);
+  if (runtime_) {
+    runtime_->hierarchyChanged();
+    runtime_->componentAdded(*raw);
+  }
   return raw;
 }
 

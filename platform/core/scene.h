@@ -3,7 +3,8 @@
 // An Object has a name, a tag, an active flag, a transform (parent, children by index, local
 // position / rotation / scale; world pose computed on demand) and a list of components. Objects are
 // owned by the runtime's world (platform/core/runtime.h): create them with createObject() or by
-// instantiating content, release them with destroy() — destruction takes effect at the end of the
+// instantiating content, release them with destroy() (a runtime's members; a behaviour has the same
+// shorthands, platform/core/behaviour.h) — destruction takes effect at the end of the
 // frame, so pointers obtained this frame stay valid until then. Hold them across frames as Ref<Object>.
 //
 //   Object* ring = createObject("Ring");
@@ -36,11 +37,6 @@ class Object;
 class Runtime;
 struct TypeInfo;
 
-// Bumped whenever an object gains or loses a component or changes parent: a cache of something
-// found by walking the hierarchy (a collider's body) is good while this has not moved.
-inline uint64_t g_hierarchyVersion = 1;
-inline uint64_t hierarchyVersion() { return g_hierarchyVersion; }
-
 // A small dense number for each C++ type that code looks up by type (components, facilities),
 // handed out on first use.
 int newTypeQuery();
@@ -52,8 +48,10 @@ int typeQuery() {
 
 class Component : public Tracked {
  public:
-  ~Component() override { ++g_hierarchyVersion; }
+  ~Component() override;
   Object& object() const { return *object_; }
+  // The runtime this component's object lives in (once the object is in one).
+  Runtime& runtime() const;
   // The registered description of this component's dynamic type (platform/core/reflect.h).
   const TypeInfo& typeInfo() const;
 
@@ -240,6 +238,8 @@ class Object : public Tracked {
   size_t ownerIndex_ = SIZE_MAX;  // slot in the runtime's object list
   size_t rootIndex_ = SIZE_MAX;   // slot in the runtime's root list while a root
 };
+
+inline Runtime& Component::runtime() const { return *object_->runtime(); }
 
 inline bool Component::activeAndEnabled() const {
   return enabled_ && object_ && object_->activeInHierarchy();

@@ -127,9 +127,9 @@ void RigidBody::describe(TypeBuilder<RigidBody>& t) {
 // ---- colliders ----
 
 RigidBody* Collider::attachedRigidBody() const {
-  if (bodyVersion_ != hierarchyVersion()) {
+  if (bodyVersion_ != runtime().hierarchyVersion()) {
     body_ = object().getInParents<RigidBody>();
-    bodyVersion_ = hierarchyVersion();
+    bodyVersion_ = runtime().hierarchyVersion();
   }
   return body_;
 }
@@ -354,7 +354,7 @@ void Physics::deliverEvents() {
 
 void Physics::deliverTap() {
   if (!runtime().input().pointerPressed()) return;
-  Camera* camera = Camera::main();
+  Camera* camera = Camera::main(runtime());
   if (!camera) return;
   Vec3 origin, direction;
   camera->screenPointToRay(runtime().input().pointerPosition(), origin, direction);

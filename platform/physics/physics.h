@@ -168,7 +168,7 @@ struct RaycastHit {
   Vec3 point, normal;
 };
 
-// The facility: one per runtime, found with physics().
+// The facility: one per runtime, found with physics(runtime).
 class Physics : public Facility {
  public:
   PhysicsWorld& world() { return world_; }
@@ -193,7 +193,6 @@ class Physics : public Facility {
   std::vector<Collider*> colliders_;
 };
 
-// The current runtime's physics.
-inline Physics& physics() { return *runtime().facility<Physics>(); }
+inline Physics& physics(Runtime& rt) { return *rt.facility<Physics>(); }
 
 }  // namespace rd

@@ -183,11 +183,11 @@ Vec2 screenOf(const Camera& c) {
 }  // namespace
 
 // Asked for many times a frame: kept in live lists rather than found by a scene walk.
-Camera* Camera::main() { return LiveList<Camera>::first(); }
+Camera* Camera::main(Runtime& rt) { return LiveList<Camera>::first(rt); }
 void Camera::attached() { LiveList<Camera>::add(this); }
 void Camera::detached() { LiveList<Camera>::remove(this); }
 
-DirectionalLight* DirectionalLight::main() { return LiveList<DirectionalLight>::first(); }
+DirectionalLight* DirectionalLight::main(Runtime& rt) { return LiveList<DirectionalLight>::first(rt); }
 void DirectionalLight::attached() { LiveList<DirectionalLight>::add(this); }
 void DirectionalLight::detached() { LiveList<DirectionalLight>::remove(this); }
 

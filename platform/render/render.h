@@ -96,8 +96,8 @@ class Camera : public Component {
   float nearClip = 0.05f, farClip = 100;
   Color background{0.09f, 0.06f, 0.05f, 1};
 
-  // The main camera of the current runtime, or nullptr.
-  static Camera* main();
+  // The main camera of the runtime, or nullptr.
+  static Camera* main(Runtime& rt);
   // Projection for a screen of the runtime's screen size.
   Mat4 viewProjection() const;
   // Pixel (origin bottom-left, y up) of a world point; nothing when it lies behind the camera.
@@ -125,7 +125,7 @@ class DirectionalLight : public Component {
   Color ambientGround{0.22f, 0.14f, 0.1f, 1};
 
   // The first active, enabled light of the current runtime, or nullptr.
-  static DirectionalLight* main();
+  static DirectionalLight* main(Runtime& rt);
   void attached() override;
   void detached() override;
   static void describe(TypeBuilder<DirectionalLight>& t);

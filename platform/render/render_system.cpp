@@ -128,16 +128,16 @@ void RenderSystem::run(Phase phase, float dt) {
   if (!capture_) {
     // Nothing to draw: only the particles move on, so that a later capture shows them mid-flight.
     if (dt > 0)
-      for (ParticleEmitter* e : LiveList<ParticleEmitter>::all())
-        if (e->object().runtime() == &runtime() && e->activeAndEnabled()) e->simulate(dt);
+      for (ParticleEmitter* e : LiveList<ParticleEmitter>::all(runtime()))
+        if (e->activeAndEnabled()) e->simulate(dt);
     return;
   }
   auto start = std::chrono::steady_clock::now();
   std::swap(frame_.skinned, spareSkinned_);
   std::swap(frame_.lines, spareLines_);
   frame_.clear();
-  setCamera(frame_, Camera::main());
-  setLight(frame_, DirectionalLight::main());
+  setCamera(frame_, Camera::main(runtime()));
+  setLight(frame_, DirectionalLight::main(runtime()));
   FrameBuilder builder{frame_, spareSkinned_, spareLines_};
   for (Object* root : runtime().roots()) visit(*root, dt, builder);
   // Handed over in an earlier render phase this frame; a frame without a hand-over has none.

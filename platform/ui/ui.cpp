@@ -155,8 +155,8 @@ bool UiBinding::run() const {
     c->typeInfo().findOp(op)->call(*c, arg);
   } catch (const Json::exception& e) {
     // The argument's type is only known to the operation; a mismatch must not end the game.
-    log("error: click on '" + o->path() + "': operation \"" + op + "\" cannot take " + arg.dump() + " (" +
-        e.what() + ")");
+    o->runtime()->logSink().line("error: click on '" + o->path() + "': operation \"" + op +
+                                 "\" cannot take " + arg.dump() + " (" + e.what() + ")");
     return false;
   }
   return true;
@@ -192,7 +192,7 @@ void UiCanvasGroup::describe(TypeBuilder<UiCanvasGroup>& t) { RD_FIELDS(UiCanvas
 void UiButton::click() {
   // A copy: a binding may change this button's bindings (or clone the button) while they run.
   std::vector<UiBinding> bindings = onClick;
-  if (!clickSound.empty()) playSound(clickSound);
+  if (!clickSound.empty()) playSound(runtime(), clickSound);
   for (const UiBinding& b : bindings) b.run();
 }
 bool UiButton::pressed() const {

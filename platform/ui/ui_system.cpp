@@ -162,7 +162,7 @@ void drawContent(std::vector<ScreenQuad>& out, const UiNode& n, const Placement&
       drawText(out, empty ? f->placeholder : f->text, inside,
                {.size = size, .color = ink, .horizontal = TextAlign::Start});
     // A caret after the text, blinking twice a second, while the field has the keyboard.
-    if (f == focused && std::fmod(runtime().time().unscaledTime, 1.0) < 0.5) {
+    if (f == focused && std::fmod(f->runtime().time().unscaledTime, 1.0) < 0.5) {
       float x = inside.min.x + (empty ? 0 : measureText(f->text, size).x) + size * 0.06f;
       float y = inside.centre().y;
       drawImage(out, {.rect = {{x, y - size * 0.45f}, {x + std::max(2.0f, size * 0.07f), y + size * 0.45f}},
@@ -380,7 +380,7 @@ void UiSystem::run(Phase phase, float) {
     // Laying out again right after a drawn frame's layout gives the same places, so a drawn frame
     // lays out once, unless the screen or the hierarchy changed in between. A press or a release
     // finds its control in a layout of its own.
-    bool laidOut = drawnLayout_ == DrawnLayout{runtime().screenSize(), hierarchyVersion()};
+    bool laidOut = drawnLayout_ == DrawnLayout{runtime().screenSize(), runtime().hierarchyVersion()};
     drawnLayout_.reset();
     if (in.rawPointerPressed() || in.rawPointerReleased() || (!laidOut && (drawing || in.rawPointerHeld())))
       layout();
@@ -390,12 +390,12 @@ void UiSystem::run(Phase phase, float) {
     layout();
     draw();
     render->setOverlay(quads_);
-    drawnLayout_ = DrawnLayout{runtime().screenSize(), hierarchyVersion()};
+    drawnLayout_ = DrawnLayout{runtime().screenSize(), runtime().hierarchyVersion()};
   }
 }
 
 void UiSystem::refreshLaidOut() {
-  if (laidOutHierarchy_ == hierarchyVersion()) return;
+  if (laidOutHierarchy_ == runtime().hierarchyVersion()) return;
   // The objects that are where they were in the old list keep what their last layout made of them.
   std::vector<LaidOut>& old = previous_;
   old.swap(laidOut_);
@@ -414,7 +414,7 @@ void UiSystem::refreshLaidOut() {
         was.parent == n.parent)
       n = was;
   }
-  laidOutHierarchy_ = hierarchyVersion();
+  laidOutHierarchy_ = runtime().hierarchyVersion();
   nodesStale_ = true;
 }
 
@@ -422,7 +422,7 @@ void UiSystem::layout() {
   refreshLaidOut();
   // World labels first, far to near; then the screen canvases by their sort order. An insertion
   // sort from the canvases' own order: stable, and nothing to allocate for a handful of canvases.
-  Camera* camera = Camera::main();
+  Camera* camera = Camera::main(runtime());
   Vec3 eye = camera ? camera->object().position() : Vec3{};
   auto depth = [&](Canvas* c) { return c->worldSpace ? (c->object().position() - eye).lengthSq() : -1.0f; };
   auto before = [&](size_t i, size_t j) {
@@ -539,7 +539,8 @@ void UiSystem::draw() {
   quads_.clear();
   const UiButton* pressed = pressedButton();
   std::optional<WorldView> view;
-  if (Camera* camera = Camera::main()) view = WorldView{camera->viewProjection(), runtime().screenSize()};
+  if (Camera* camera = Camera::main(runtime()))
+    view = WorldView{camera->viewProjection(), runtime().screenSize()};
   for (const UiNode& n : nodes_) {
     size_t first = quads_.size();
     if (!n.inWorld) {

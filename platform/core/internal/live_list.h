@@ -1,6 +1,6 @@
-// live_list.h — the live components of one type, for facilities that ask for them every frame
-// (the main camera, the light, particle emitters) without walking the scene. A component adds
-// itself in attached() and leaves in detached(); the list is in creation order.
+// live_list.h — the live components of one type in one runtime, for facilities that ask for them
+// every frame (the main camera, the light, particle emitters) without walking the scene. A
+// component adds itself in attached() and leaves in detached(); the list is in creation order.
 #pragma once
 
 #include <algorithm>
@@ -12,22 +12,20 @@ namespace rd {
 
 template <class T>
 struct LiveList {
-  static std::vector<T*>& all() {
-    static std::vector<T*> list;
-    return list;
-  }
-  static void add(T* t) { all().push_back(t); }
+  static std::vector<T*>& all(Runtime& rt) { return rt.state<LiveList<T>>().list; }
+  static void add(T* t) { all(t->runtime()).push_back(t); }
   static void remove(T* t) {
-    auto& l = all();
+    auto& l = all(t->runtime());
     l.erase(std::remove(l.begin(), l.end(), t), l.end());
   }
-  // The first active and enabled one in the current runtime.
-  static T* first() {
-    Runtime* rt = Runtime::current();
-    for (T* t : all())
-      if (t->object().runtime() == rt && t->activeAndEnabled()) return t;
+  // The first active and enabled one.
+  static T* first(Runtime& rt) {
+    for (T* t : all(rt))
+      if (t->activeAndEnabled()) return t;
     return nullptr;
   }
+
+  std::vector<T*> list;
 };
 
 }  // namespace rd

@@ -115,7 +115,7 @@ TEST(AimLine, ASecondAimLineRemovesItself) {
   other->setActive(true);
   a.rt.frame(kFrame);
   EXPECT_FALSE(second);
-  EXPECT_EQ(AimLineManager::instance.get(), a.aim);
+  EXPECT_EQ(instanceOf<AimLineManager>(a.rt).get(), a.aim);
 }
 
 // The game scene as shipped: the arc shows from the ring in the hand to the peg while the bar is
@@ -128,10 +128,10 @@ TEST(AimLineInGame, ShowsWhileThePlayerAimsAndHidesAtTheThrow) {
     Runtime rt(Services{.prefs = &store, .contentRoot = RD_CONTENT_DIR});
     ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
     rt.frame(kFrame);
-    GameAreaDisplay* area = LevelManager::instance->_area.get();
+    GameAreaDisplay* area = instanceOf<LevelManager>(rt)->_area.get();
     ASSERT_TRUE(area);
     area->object().get<AimLineDisplay>()->showAimLine = !switchedOff;
-    AimLineManager* aim = AimLineManager::instance.get();
+    AimLineManager* aim = instanceOf<AimLineManager>(rt).get();
     ASSERT_TRUE(aim);
     rt.find("Canvas/MainMenu/TapToPlay")->get<UiButton>()->click();
     auto armed = [&] {

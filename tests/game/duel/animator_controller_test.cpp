@@ -85,7 +85,7 @@ TEST_F(RigTest, SecondMoveRequestOfAFrameIsDroppedWithoutALogLine) {
 TEST_F(RigTest, MarkerMoveWaitsDetachedThenLandsOnTheMarkerWhenTheFlagClears) {
   Character c = makeCharacter("P", {});
   run(kFrame);  // the first frame detaches the markers
-  const std::vector<Ref<Object>>& level = LevelManager::instance->objectList;
+  const std::vector<Ref<Object>>& level = instanceOf<LevelManager>(rt)->objectList;
   for (Object* o : {c.rig->shootPos.get(), c.rig->handWaitPos.get(), c.positioner})
     EXPECT_NE(std::find(level.begin(), level.end(), Ref<Object>(o)), level.end())
         << o->name << " goes with the level";
@@ -179,7 +179,7 @@ TEST_F(RigTest, RetryWithoutAnArenaOfItsOwnMovesTheLevelsGlass) {
   glass->moving = true;
   auto* owner = rt.createObject("Glass owner")->add<Owner>();
   run(kStep, kStep);
-  LevelManager::instance->_area = area;  // the rig's own _area stays empty, as after a key throw
+  instanceOf<LevelManager>(rt)->_area = area;  // the rig's own _area stays empty, as after a key throw
 
   owner->start(c.rig->AgainGlass(true, {}));
   run(0.1f, kStep);

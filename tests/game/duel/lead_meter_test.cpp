@@ -43,18 +43,18 @@ TEST(LeadMeter, EveryDuelLevelShowsWhoIsAhead) {
     Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
     ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
     rt.frame(kFrame);
-    CanvasManager* hud = CanvasManager::instance.get();
+    CanvasManager* hud = instanceOf<CanvasManager>(rt).get();
     LeadMeter* meter = rt.find("Canvas/InGame/Lead")->get<LeadMeter>();
     ASSERT_TRUE(hud && meter && meter->bar && meter->glass);
     EXPECT_FALSE(meter->bar->activeInHierarchy()) << "nobody leads before the duel is played";
-    GameManager::instance->StartGame();
+    instanceOf<GameManager>(rt)->StartGame();
     rt.frame(kFrame);
     bool panel = hud->glassPanel->activeInHierarchy(), bar = meter->bar->activeInHierarchy();
     EXPECT_NE(panel, bar) << "one of the two, never both";
-    EXPECT_EQ(panel, !LevelManager::instance->glassMode);
+    EXPECT_EQ(panel, !instanceOf<LevelManager>(rt)->glassMode);
 
     // Two up for the player: the glass leans to the player's end, the left.
-    GlassDisplay* glass = LevelManager::instance->_area->_glass.get();
+    GlassDisplay* glass = instanceOf<LevelManager>(rt)->_area->_glass.get();
     ASSERT_TRUE(glass);
     glass->myPositionIndex = 2;
     if (panel) {
@@ -79,10 +79,10 @@ TEST(LeadMeter, HidesOnARunnerLevel) {
   Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
   ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
   rt.frame(kFrame);
-  CanvasManager::instance->NextLevel();  // the runner after the second duel
+  instanceOf<CanvasManager>(rt)->NextLevel();  // the runner after the second duel
   for (int i = 0; i < 3; ++i) rt.frame(kFrame);
   EXPECT_FALSE(rt.find("Canvas/InGame/Lead/Bar")->activeInHierarchy());
-  EXPECT_FALSE(CanvasManager::instance->glassPanel->activeInHierarchy());
+  EXPECT_FALSE(instanceOf<CanvasManager>(rt)->glassPanel->activeInHierarchy());
 }
 
 }  // namespace

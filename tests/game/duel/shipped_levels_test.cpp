@@ -53,7 +53,7 @@ TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
     for (int i = -c.reach; i <= c.reach; ++i) want.push_back(i);
     EXPECT_EQ(indices(arena->positionsList), want);
 
-    CanvasManager* hud = CanvasManager::instance.get();
+    CanvasManager* hud = instanceOf<CanvasManager>(rt).get();
     EXPECT_EQ(indices(hud->glassPosListForUi), want);
     for (size_t i = 1; i < hud->glassPosListForUi.size(); ++i)
       EXPECT_GT(hud->glassPosListForUi[i - 1]->object().position().x,
@@ -63,7 +63,7 @@ TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
     rt.frame(kFrame);
     EXPECT_EQ(hud->glassSlotRow->childCount(), int(want.size()));
 
-    GameManager::instance->StartGame();
+    instanceOf<GameManager>(rt)->StartGame();
     for (int i = 0; i < 5 * 60; ++i) rt.frame(kFrame);
     Object* band = arena->bar->object().findChild("Band");
     ASSERT_TRUE(band);
@@ -80,7 +80,7 @@ TEST(ShippedLevels, NextLevelRebuildsTheHudSlots) {
   Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
   ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
   rt.frame(kFrame);
-  CanvasManager* hud = CanvasManager::instance.get();
+  CanvasManager* hud = instanceOf<CanvasManager>(rt).get();
   ASSERT_EQ(hud->glassPosListForUi.size(), 5u);
   hud->NextLevel();
   rt.frame(kFrame);
@@ -107,9 +107,9 @@ TEST(ShippedLevels, EachSidesResultsShowOnItsSideInItsColour) {
   // As the player sees it from the game mount on a phone: on screen, the plate (where it shows and
   // where it has risen to) lies nearer the player's peg than the opponent's.
   rt.setScreenSize({540, 1080});
-  GameManager::instance->StartGame();
+  instanceOf<GameManager>(rt)->StartGame();
   for (int i = 0; i < 90; ++i) rt.frame(kFrame);
-  Camera* camera = Camera::main();
+  Camera* camera = Camera::main(rt);
   ASSERT_TRUE(camera);
   auto screen = [&](Vec3 world) { return camera->worldToScreenPoint(world).value_or(Vec2{-1e6f, -1e6f}); };
   Vec2 playerPeg = screen(arena->playerPerfectPos->position());

@@ -29,7 +29,7 @@ TEST(WaterSplash, JetAndCrownGoToTheFaceAcrossTheCounter) {
     Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
     ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
     for (int i = 0; i < 3; ++i) rt.frame(kFrame);
-    LevelManager* levels = LevelManager::instance.get();
+    LevelManager* levels = instanceOf<LevelManager>(rt).get();
     ASSERT_TRUE(levels->player && levels->person && levels->_area && levels->_area->_glass);
     Object* thrower =
         (playerThrows ? levels->player : levels->person)->get<AnimatorController>()->handFacePos.get();

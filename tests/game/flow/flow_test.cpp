@@ -437,10 +437,10 @@ TEST(FlowSingletons, ASecondManagerDestroysItselfAndChangesNothing) {
   extra->setActive(true);
   s.frames(1);
   EXPECT_FALSE(duplicate) << "its object is removed at the end of the frame";
-  EXPECT_EQ(GameManager::instance.get(), s.game);
-  EXPECT_EQ(LevelManager::instance.get(), s.levels);
-  EXPECT_EQ(CanvasManager::instance.get(), s.hud);
-  EXPECT_EQ(ConfettiManager::instance.get(), s.confetti);
+  EXPECT_EQ(instanceOf<GameManager>(s.rt).get(), s.game);
+  EXPECT_EQ(instanceOf<LevelManager>(s.rt).get(), s.levels);
+  EXPECT_EQ(instanceOf<CanvasManager>(s.rt).get(), s.hud);
+  EXPECT_EQ(instanceOf<ConfettiManager>(s.rt).get(), s.confetti);
   EXPECT_FLOAT_EQ(s.rt.time().timeScale, 1) << "the duplicate's speed is not applied";
   EXPECT_EQ(s.rt.find("Level1"), nullptr) << "the duplicate spawns no second level";
 }
@@ -465,15 +465,15 @@ TEST(FlowGameScene, ButtonsCarryTheFlowRoundTwoLevels) {
   UiText* headline = find("Canvas/Finish/FinishInfo")->get<UiText>();
   Object *menu = find("Canvas/MainMenu"), *inGame = find("Canvas/InGame"), *finish = find("Canvas/Finish");
   Object *next = find("Canvas/Finish/Next"), *retry = find("Canvas/Finish/Retry");
-  Object& camera = GameManager::instance->_camera->object();
+  Object& camera = instanceOf<GameManager>(rt)->_camera->object();
   frames(1);
   EXPECT_EQ(label->text, "Level 1");
   EXPECT_TRUE(menu->activeInHierarchy() && inGame->activeInHierarchy());
 
   click("Canvas/MainMenu/TapToPlay");
   // The lobby's waiting dots and countdown come first: at most 5.7 s.
-  for (int i = 0; i < 360 && !GameManager::instance->isGameRunning; ++i) frames(1);
-  ASSERT_TRUE(GameManager::instance->isGameRunning);
+  for (int i = 0; i < 360 && !instanceOf<GameManager>(rt)->isGameRunning; ++i) frames(1);
+  ASSERT_TRUE(instanceOf<GameManager>(rt)->isGameRunning);
   frames(60);
   EXPECT_FALSE(menu->activeSelf());
   EXPECT_TRUE(inGame->activeSelf());
@@ -493,7 +493,7 @@ TEST(FlowGameScene, ButtonsCarryTheFlowRoundTwoLevels) {
   EXPECT_TRUE(find("Canvas/MainMenu/TapToPlay")->activeInHierarchy());
 
   click("Canvas/MainMenu/TapToPlay");
-  for (int i = 0; i < 360 && !GameManager::instance->isGameRunning; ++i) frames(1);
+  for (int i = 0; i < 360 && !instanceOf<GameManager>(rt)->isGameRunning; ++i) frames(1);
   rt.input().keyDown(Key::F);
   frames(1);
   EXPECT_EQ(headline->text, "Fail");

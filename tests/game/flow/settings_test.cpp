@@ -51,8 +51,8 @@ TEST(Settings, SwitchesAreStoredAppliedAndKeptAcrossARestart) {
     first.panel->ToggleMusic();
     first.panel->ToggleHaptics();
     EXPECT_EQ(first.effectsLabel->text, "SOUND: OFF");
-    playSound("clink");
-    haptics().impact(HapticStrength::Light);
+    playSound(first.rt, "clink");
+    first.rt.haptics().impact(HapticStrength::Light);
     EXPECT_TRUE(first.sound.plays.empty());
     EXPECT_EQ(first.sound.musicName, "");
     EXPECT_TRUE(first.haptics.impacts.empty());
@@ -62,12 +62,12 @@ TEST(Settings, SwitchesAreStoredAppliedAndKeptAcrossARestart) {
   EXPECT_EQ(second.prefs.getInt("Level"), 3) << "stored beside the level, which is kept";
   EXPECT_EQ(second.effectsLabel->text, "SOUND: OFF");
   EXPECT_EQ(second.sound.musicName, "");
-  playSound("clink");
+  playSound(second.rt, "clink");
   EXPECT_TRUE(second.sound.plays.empty());
   second.panel->ToggleEffects();
   second.panel->ToggleHaptics();
-  playSound("clink");
-  haptics().impact(HapticStrength::Heavy);
+  playSound(second.rt, "clink");
+  second.rt.haptics().impact(HapticStrength::Heavy);
   EXPECT_EQ(second.sound.plays.size(), 1u);
   EXPECT_EQ(second.haptics.impacts.size(), 1u);
 }

@@ -35,7 +35,7 @@ struct GameScene : ::testing::Test {
         Services{.prefs = &store, .analytics = &events, .haptics = &haptics, .contentRoot = RD_CONTENT_DIR});
     ASSERT_EQ(rt->loadScene("scenes/game.json"), std::vector<std::string>{});
     rt->frame(kFrame);
-    IoCanvasManager* lobby = IoCanvasManager::instance.get();
+    IoCanvasManager* lobby = instanceOf<IoCanvasManager>(*rt).get();
     ASSERT_TRUE(lobby);
     waitText = lobby->waitText.get();
     winnerName = lobby->winnerName.get();
@@ -56,10 +56,10 @@ struct GameScene : ::testing::Test {
     click("Canvas/MainMenu/TapToPlay");
     frames(1);
     EXPECT_TRUE(waitText->object().activeInHierarchy()) << "the waiting text shows at once";
-    EXPECT_FALSE(GameManager::instance->isGameRunning) << "the game waits for the opponent";
-    for (int i = 0; i < 400 && !GameManager::instance->isGameRunning; ++i) frames(1);
+    EXPECT_FALSE(instanceOf<GameManager>(*rt)->isGameRunning) << "the game waits for the opponent";
+    for (int i = 0; i < 400 && !instanceOf<GameManager>(*rt)->isGameRunning; ++i) frames(1);
     EXPECT_EQ(waitText->text, "GO !") << "the game starts at GO !";
-    return GameManager::instance->isGameRunning;
+    return instanceOf<GameManager>(*rt)->isGameRunning;
   }
   // The nickname over a duel side of the current level.
   static std::string sideNick(const Ref<Object>& side) {
@@ -72,15 +72,15 @@ TEST_F(GameScene, WinnerPanelNamesWhoeverWonAndNextClosesIt) {
   store.setString(PlayerProfile::kNicknameKey, "Marlow");
   launch();
   ASSERT_TRUE(tapToPlayAndWaitForGo());
-  EXPECT_EQ(sideNick(LevelManager::instance->player), "Marlow");
+  EXPECT_EQ(sideNick(instanceOf<LevelManager>(*rt)->player), "Marlow");
   rt->input().keyDown(Key::C);
   frames(2);
   EXPECT_TRUE(winnerPanel->activeInHierarchy());
   EXPECT_EQ(headline->text, "Winner");
   EXPECT_EQ(winnerName->text, "Marlow");
-  EXPECT_FALSE(IoCanvasManager::instance->nextLevelButton->activeInHierarchy())
+  EXPECT_FALSE(instanceOf<IoCanvasManager>(*rt)->nextLevelButton->activeInHierarchy())
       << "only the main finish panel's buttons are on screen";
-  EXPECT_FALSE(IoCanvasManager::instance->retryLevelButton->activeInHierarchy());
+  EXPECT_FALSE(instanceOf<IoCanvasManager>(*rt)->retryLevelButton->activeInHierarchy());
   frames(130);
   click("Canvas/Finish/Next");
   EXPECT_FALSE(winnerPanel->activeSelf());
@@ -88,7 +88,7 @@ TEST_F(GameScene, WinnerPanelNamesWhoeverWonAndNextClosesIt) {
 
   frames(2);
   ASSERT_TRUE(tapToPlayAndWaitForGo());
-  std::string opponent = sideNick(LevelManager::instance->person);
+  std::string opponent = sideNick(instanceOf<LevelManager>(*rt)->person);
   EXPECT_NE(opponent, "Marlow");
   rt->input().keyDown(Key::F);
   frames(2);
@@ -101,7 +101,7 @@ TEST_F(GameScene, WinnerPanelNamesWhoeverWonAndNextClosesIt) {
 TEST_F(GameScene, ARunnerLevelShowsNoDuelPieces) {
   store.setString(PlayerProfile::kNicknameKey, "Marlow");
   launch();
-  const std::vector<Template>& levels = LevelManager::instance->levelPrefabList;
+  const std::vector<Template>& levels = instanceOf<LevelManager>(*rt)->levelPrefabList;
   auto runner = std::find_if(levels.begin(), levels.end(),
                              [](const Template& t) { return t.path().find("runner") != std::string::npos; });
   ASSERT_NE(runner, levels.end());
@@ -118,8 +118,8 @@ TEST_F(GameScene, ARunnerLevelShowsNoDuelPieces) {
   for (Key end : {Key::F, Key::C}) {
     frames(130);
     click(find("Canvas/Finish/Next")->activeSelf() ? "Canvas/Finish/Next" : "Canvas/Finish/Retry");
-    LevelManager::instance->level = int(runner - levels.begin());
-    LevelManager::instance->SetLevel();
+    instanceOf<LevelManager>(*rt)->level = int(runner - levels.begin());
+    instanceOf<LevelManager>(*rt)->SetLevel();
     frames(2);
     ASSERT_TRUE(tapToPlayAndWaitForGo());
     frames(60);
@@ -143,26 +143,26 @@ TEST_F(GameScene, ASecondPlayDuringTheWaitIsDropped) {
   frames(30);
   click("Canvas/MainMenu/TapToPlay");  // hidden by now; pressed from code all the same
   frames(400);
-  EXPECT_TRUE(GameManager::instance->isGameRunning);
+  EXPECT_TRUE(instanceOf<GameManager>(*rt)->isGameRunning);
   EXPECT_EQ(haptics.impacts, std::vector<HapticStrength>(4, HapticStrength::Heavy)) << "one countdown";
   EXPECT_EQ(events.events.size(), 1u) << "one start";
 }
 
 TEST_F(GameScene, ANewPlayerNamesThemselvesOnTheStartPanel) {
   launch();
-  Object* panel = IoCanvasManager::instance->startRect.get();
+  Object* panel = instanceOf<IoCanvasManager>(*rt)->startRect.get();
   ASSERT_TRUE(panel->activeInHierarchy()) << "a fresh store: the start panel asks";
   StartPanel* start = panel->get<StartPanel>();
   EXPECT_EQ(start->nickField->text, "") << "an empty field shows its placeholder";
-  EXPECT_EQ(sideNick(LevelManager::instance->player), "Player") << "the default until answered";
+  EXPECT_EQ(sideNick(instanceOf<LevelManager>(*rt)->player), "Player") << "the default until answered";
   start->nickField->text = "  Marlow  ";
   start->countryDropDown->value = 3;
   click("Lobby/Start/Card/Play");
   EXPECT_FALSE(panel->activeSelf());
   EXPECT_EQ(store.getString(PlayerProfile::kNicknameKey), "Marlow");
   EXPECT_EQ(store.getInt(PlayerProfile::kFlagKey), 3);
-  EXPECT_EQ(sideNick(LevelManager::instance->player), "Marlow") << "the side flag shows it at once";
-  FlagChoose* mine = LevelManager::instance->player->getInChildren<FlagChoose>();
+  EXPECT_EQ(sideNick(instanceOf<LevelManager>(*rt)->player), "Marlow") << "the side flag shows it at once";
+  FlagChoose* mine = instanceOf<LevelManager>(*rt)->player->getInChildren<FlagChoose>();
   EXPECT_EQ(mine->_sprite->sprite, start->countryDropDown->optionImages[3]);
 
   click("Canvas/MainMenu/Profile");
@@ -176,7 +176,7 @@ TEST_F(GameScene, ANewPlayerNamesThemselvesOnTheStartPanel) {
 // a tap on a tile chooses it and closes the grid.
 TEST_F(GameScene, TheFlagIsPickedFromAGridOfEveryCountry) {
   launch();
-  UiDropdown* country = IoCanvasManager::instance->startRect->get<StartPanel>()->countryDropDown.get();
+  UiDropdown* country = instanceOf<IoCanvasManager>(*rt)->startRect->get<StartPanel>()->countryDropDown.get();
   country->value = 1;
   click("Lobby/Start/Card/Country/Open");
   Object* grid = rt->find("Lobby/Start/Flags/Card/Grid");
@@ -200,15 +200,16 @@ TEST_F(GameScene, TheFlagIsPickedFromAGridOfEveryCountry) {
 TEST_F(GameScene, TheFlagChoicesAndEverySideFlagListTheSameFlags) {
   launch();
   const std::vector<const Sprite*>& choices =
-      IoCanvasManager::instance->startRect->get<StartPanel>()->countryDropDown->optionImages;
-  EXPECT_EQ(choices.size(), IoCanvasManager::instance->countryDropDown->options.size());
+      instanceOf<IoCanvasManager>(*rt)->startRect->get<StartPanel>()->countryDropDown->optionImages;
+  EXPECT_EQ(choices.size(), instanceOf<IoCanvasManager>(*rt)->countryDropDown->options.size());
   EXPECT_GE(choices.size(), 8u);
-  for (const Ref<Object>* side : {&LevelManager::instance->player, &LevelManager::instance->person}) {
+  for (const Ref<Object>* side :
+       {&instanceOf<LevelManager>(*rt)->player, &instanceOf<LevelManager>(*rt)->person}) {
     FlagChoose* flag = (*side)->getInChildren<FlagChoose>();
     ASSERT_TRUE(flag);
     EXPECT_EQ(flag->flagList, choices) << "a stored flag index means the same flag everywhere";
   }
-  FlagChoose* opponent = LevelManager::instance->person->getInChildren<FlagChoose>();
+  FlagChoose* opponent = instanceOf<LevelManager>(*rt)->person->getInChildren<FlagChoose>();
   EXPECT_GE(opponent->nickList.size(), 12u);
 }
 

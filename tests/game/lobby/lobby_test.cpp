@@ -193,19 +193,19 @@ struct ReloadedLobby : ::testing::Test {
     ASSERT_EQ(rt->loadScene("scenes/lobby.json"), std::vector<std::string>{});
     rt->frame(kStep);
   }
-  Object* startPanel() const { return IoCanvasManager::instance->startRect.get(); }
+  Object* startPanel() const { return instanceOf<IoCanvasManager>(*rt)->startRect.get(); }
 };
 
 TEST_F(ReloadedLobby, SurvivesASceneReloadAndShowsTheStartPanelOnce) {
   launch();
-  IoCanvasManager* first = IoCanvasManager::instance.get();
+  IoCanvasManager* first = instanceOf<IoCanvasManager>(*rt).get();
   ASSERT_TRUE(first);
   EXPECT_TRUE(startPanel()->activeSelf()) << "a new player is asked for a nickname";
   startPanel()->setActive(false);  // answered
   rt->requestSceneLoad(0);
   rt->frame(kStep);
   rt->frame(kStep);
-  EXPECT_EQ(IoCanvasManager::instance.get(), first) << "the same lobby HUD is still in place";
+  EXPECT_EQ(instanceOf<IoCanvasManager>(*rt).get(), first) << "the same lobby HUD is still in place";
   int lobbies = 0;
   for (Object* root : rt->roots()) lobbies += root->get<IoCanvasManager>() != nullptr;
   EXPECT_EQ(lobbies, 1) << "the scene's own lobby HUD removed itself";
@@ -258,14 +258,14 @@ TEST(PlayerProfileStore, AbsentOrDamagedEntriesReadAsDefaults) {
     Runtime rt(Services{.prefs = &store});
     if (c.nickname) store.setString(PlayerProfile::kNicknameKey, *c.nickname);
     store.setInt(PlayerProfile::kFlagKey, c.flag);
-    PlayerProfile p = PlayerProfile::load(8);
+    PlayerProfile p = PlayerProfile::load(rt.prefs(), 8);
     EXPECT_EQ(p.nickname, c.expectedNickname);
     EXPECT_EQ(p.flag, c.expectedFlag);
   }
   MemoryPrefStore store;
   Runtime rt(Services{.prefs = &store});
   store.setInt(PlayerProfile::kNicknameKey, 7);
-  EXPECT_EQ(PlayerProfile::load(8).nickname, "Player") << "a number where the nickname belongs";
+  EXPECT_EQ(PlayerProfile::load(rt.prefs(), 8).nickname, "Player") << "a number where the nickname belongs";
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ TEST(TutorialInGame, TheDuelStepsOpenInTurnAndCompletedStepsNeverReturn) {
     Runtime rt(Services{.prefs = &store, .contentRoot = RD_CONTENT_DIR});
     ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
     for (int i = 0; i < 30; ++i) rt.frame(kFrame);  // the sides find each other
-    GameAreaDisplay* area = LevelManager::instance->_area.get();
+    GameAreaDisplay* area = instanceOf<LevelManager>(rt)->_area.get();
     ASSERT_TRUE(area && area->_player);
     area->_player->minGreenAngle = 0;  // every throw hits
     area->_player->maxGreenAngle = 360;
@@ -264,7 +264,7 @@ TEST(TutorialInGame, TheDuelStepsOpenInTurnAndCompletedStepsNeverReturn) {
   Runtime rt(Services{.prefs = &store, .contentRoot = RD_CONTENT_DIR});
   ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
   for (int i = 0; i < 30; ++i) rt.frame(kFrame);
-  GameAreaDisplay* area = LevelManager::instance->_area.get();
+  GameAreaDisplay* area = instanceOf<LevelManager>(rt)->_area.get();
   ASSERT_TRUE(area && area->_player);
   rt.find("Canvas/MainMenu/TapToPlay")->get<UiButton>()->click();
   for (int i = 0; i < 1200 && !(area->bar->working && area->_player->shooting && area->_player->myRing &&

@@ -250,7 +250,7 @@ TEST(AnimContent, GraphLoadsAndClonesWithItsStateBehaviours) {
   EXPECT_EQ(a->graph.transitions[0].conditions[0].test, ConditionTest::Greater);
   EXPECT_EQ(a->graph.states[0].behaviours[0].get(), c->get<StateListener>());
 
-  Object* copy = instantiate(*c);
+  Object* copy = rt.instantiate(*c);
   Animator* b = copy->get<Animator>();
   ASSERT_EQ(b->graph.states.size(), 2u);
   EXPECT_EQ(b->graph.states[0].behaviours[0].get(), copy->get<StateListener>())

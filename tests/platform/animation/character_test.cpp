@@ -126,7 +126,7 @@ struct CharacterTemplates : ::testing::Test {
     std::vector<std::string> errors;
     Template t = rt.content().loadTemplate(file, &errors);
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
-    return t ? instantiate(t) : nullptr;
+    return t ? rt.instantiate(t) : nullptr;
   }
 };
 

@@ -33,7 +33,7 @@ TEST(Audio, EffectsReachTheOutputWithEveryVolumeAppliedUnlessSwitchedOffOrMuted)
     a.setEffectsOn(c.effectsOn);
     a.setMuted(c.muted);
     a.setVolumes(c.master, 1, c.effects);
-    playSound("clink", c.volume, 1.2f);
+    playSound(rt, "clink", c.volume, 1.2f);
     if (c.expectedGain < 0) {
       EXPECT_TRUE(out.plays.empty()) << c.what;
       continue;

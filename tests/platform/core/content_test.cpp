@@ -84,7 +84,7 @@ TEST(Content, SceneWithTemplatesOverridesAndReferences) {
   EXPECT_EQ(redBody->peer.get(), redBody);
 
   // Instantiating the template field gives a fresh, self-contained copy.
-  Object* spawned = instantiate(h->tmpl);
+  Object* spawned = rt.instantiate(h->tmpl);
   ASSERT_NE(spawned, nullptr);
   EXPECT_EQ(spawned->findPath("Body")->get<TestHolder>()->target.get(), spawned);
 }
@@ -94,13 +94,13 @@ TEST(Content, CloneRemapsInternalReferencesAndKeepsExternalOnes) {
   dir.write("templates/ring.json", kRingTemplate);
   Runtime rt({.contentRoot = dir.root});
   Object* outside = rt.createObject("Outside");
-  Object* ring = instantiate(rt.content().loadTemplate("templates/ring.json"));
+  Object* ring = rt.instantiate(rt.content().loadTemplate("templates/ring.json"));
   ASSERT_NE(ring, nullptr);
   auto* body = ring->findPath("Body")->get<TestHolder>();
   body->list = {outside, ring->findPath("Tip")};
   body->count = 42;
   ring->setPosition({3, 0, 0});
-  Object* copy = instantiate(*ring);
+  Object* copy = rt.instantiate(*ring);
   ASSERT_NE(copy, nullptr) << static_cast<RecordingLog&>(rt.logSink()).lines.at(0);
   auto* cb = copy->findPath("Body")->get<TestHolder>();
   EXPECT_EQ(cb->count, 42);
@@ -392,7 +392,7 @@ TEST(Content, TemplateWhoseRootIsAnInstanceResolvesItsOwnPaths) {
   std::vector<std::string> errors;
   Template t = rt.content().loadTemplate("templates/wrapped.json", &errors);
   ASSERT_TRUE(t) << errors.at(0);
-  Object* o = instantiate(t);
+  Object* o = rt.instantiate(t);
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(o->get<TestHolder>()->target.get(), o->findPath("Tip"));
 }

@@ -89,7 +89,7 @@ TEST_F(RenderTest, EachRendererOwnsItsMaterial) {
       "materials": [{"shader": "glass", "color": "#808080", "gloss": 0.9, "colors": {"_Tint": "#ff000080"}}]}]}]})")
                   .empty());
   Object* original = rt->find("Face");
-  Object* copy = instantiate(*original);
+  Object* copy = rt->instantiate(*original);
   auto* mine = copy->get<MeshRenderer>();
   mine->material().setColor("_Tint", {0, 1, 0, 1});
   Surface theirs = original->get<MeshRenderer>()->material().surface();
@@ -244,7 +244,7 @@ TEST_F(RenderTest, CameraProjectsAndCastsRaysThroughPixels) {
       "components": [{"type": "Camera"}]}]})")
                   .empty());
   rt->setScreenSize({540, 960});
-  Camera* cam = Camera::main();
+  Camera* cam = Camera::main(*rt);
   ASSERT_NE(cam, nullptr);
   std::optional<Vec2> centre = cam->worldToScreenPoint({11, 2, 3});  // 10 ahead along +X
   ASSERT_TRUE(centre);

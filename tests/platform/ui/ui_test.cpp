@@ -477,7 +477,7 @@ TEST(UiContent, BindingsLoadAndRunInOrder) {
 
   // A clone's bindings point into the clone when their target lies inside it.
   rt.find("Canvas/Menu")->setActive(true);
-  Object* copy = instantiate(*rt.find("Canvas/Menu"), rt.find("Canvas"));
+  Object* copy = rt.instantiate(*rt.find("Canvas/Menu"), rt.find("Canvas"));
   copy->findPath("Play")->get<UiButton>()->click();
   EXPECT_FALSE(copy->activeSelf());
   EXPECT_TRUE(rt.find("Canvas/Menu")->activeSelf());
