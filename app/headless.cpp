@@ -29,11 +29,11 @@ bool apply(const InputEvent& e, Runtime& rt) {
   Input& in = rt.input();
   switch (e.kind) {
     case InputEvent::Tap:
-      in.pointerDown(e.position);
+      in.pointerDown(e.position, e.lead);
       in.pointerUp(e.position);
       break;
     case InputEvent::Down:
-      in.pointerDown(e.position);
+      in.pointerDown(e.position, e.lead);
       break;
     case InputEvent::Move:
       in.pointerMove(e.position);
@@ -55,7 +55,7 @@ bool apply(const InputEvent& e, Runtime& rt) {
                      target ? "not a user interface object" : "no such object");
         return false;
       }
-      in.pointerDown(*centre);
+      in.pointerDown(*centre, e.lead);
       in.pointerUp(*centre);
       break;
     }
@@ -83,6 +83,7 @@ int runHeadless(const Options& o) {
     events = readInputScript(o.inputFile, errors);
     for (auto& e : errors) std::fprintf(stderr, "error: %s\n", e.c_str());
     if (!errors.empty()) return 2;
+    scheduleInputScript(events, kFrame);
   }
   std::optional<Bot> bot;
   if (!o.bot.empty()) {
@@ -111,7 +112,7 @@ int runHeadless(const Options& o) {
   size_t next = 0;
   for (int64_t f = 0; f < frames; ++f) {
     double now = double(f) * kFrame;  // unscaled time at the start of this frame
-    while (next < events.size() && events[next].at <= now + 1e-9)
+    while (next < events.size() && events[next].frame <= f)
       if (!apply(events[next++], rt)) return 2;
     if (bot) bot->beforeFrame(rt, session.printer().completed + session.printer().failed);
     bool botDone = bot && o.levels > 0 && bot->movedOn() >= o.levels;

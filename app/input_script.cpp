@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -27,7 +28,8 @@ std::vector<InputEvent> parseInputScript(const std::string& text, const std::str
     };
     InputEvent e{};
     e.where = file + ":" + std::to_string(number);
-    std::optional<double> at = plainDecimal(first);
+    e.exact = first[0] == '@';
+    std::optional<double> at = plainDecimal(std::string_view(first).substr(e.exact ? 1 : 0));
     if (!at || *at > kMaxRunSeconds) {
       bad("expected a time in seconds like 1.5 (at most " + std::to_string(int(kMaxRunSeconds)) +
           "), found '" + first + "'");
@@ -73,6 +75,27 @@ std::vector<InputEvent> parseInputScript(const std::string& text, const std::str
   }
   std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.at < b.at; });
   return out;
+}
+
+void scheduleInputScript(std::vector<InputEvent>& events, double frameSeconds) {
+  // A frame "has reached" a time within this margin, so times written as decimals meet frame
+  // starts that float arithmetic puts a hair later.
+  constexpr double kMargin = 1e-9;
+  for (InputEvent& e : events) {
+    auto start = [&](int64_t f) { return double(f) * frameSeconds; };
+    int64_t f = int64_t(std::floor(e.at / frameSeconds));
+    if (e.exact) {
+      while (start(f + 1) <= e.at + kMargin) ++f;
+      while (f > 0 && start(f) > e.at + kMargin) --f;
+      e.lead = float(std::max(0.0, e.at - start(f)));
+    } else {
+      while (start(f) + kMargin < e.at) ++f;
+      while (f > 0 && start(f - 1) + kMargin >= e.at) --f;
+      e.lead = 0;
+    }
+    e.frame = f;
+  }
+  std::stable_sort(events.begin(), events.end(), [](auto& a, auto& b) { return a.frame < b.frame; });
 }
 
 std::vector<InputEvent> readInputScript(const std::string& file, std::vector<std::string>& errors) {

@@ -258,6 +258,7 @@ void WebHost::frame() {
   double wall = lastSeconds_ > 0 ? now - lastSeconds_ : 0;
   double dt = wall > 0 ? std::min(wall, kMaxFrameSeconds) : 1.0 / 60.0;
   lastSeconds_ = now;
+  input_->frameStarted(now * 1000.0);
   Runtime& rt = session_->runtime();
   bool running = levelRunning();
   pause_.setSideways(web::turnPromptShown(), running);

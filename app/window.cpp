@@ -59,7 +59,7 @@ Key keyOf(int glfwKey) {
 }
 
 void feed(Input& in, const WindowInput& w) {
-  if (w.pointerPressed) in.pointerDown(w.pointer);
+  if (w.pointerPressed) in.pointerDown(w.pointer, w.pointerPressLead);
   in.pointerMove(w.pointer);
   if (w.pointerReleased) in.pointerUp(w.pointer);
   for (int k : w.keysPressed)

@@ -1,5 +1,7 @@
 #include "backend/desktop/window.h"
 
+#include <algorithm>
+
 #include "backend/gl/renderer.h"
 
 #define GLFW_INCLUDE_NONE
@@ -88,7 +90,10 @@ void GameWindow::onMouseButton(GLFWwindow* win, int button, int action, int) {
   auto* self = static_cast<GameWindow*>(glfwGetWindowUserPointer(win));
   if (button != GLFW_MOUSE_BUTTON_LEFT) return;
   // Edges are kept until the next poll, so a click shorter than a frame still counts.
-  if (action == GLFW_PRESS) self->pending_.pointerPressed = true;
+  if (action == GLFW_PRESS && !self->pending_.pointerPressed) {
+    self->pending_.pointerPressed = true;
+    self->pressedAt_ = glfwGetTime();
+  }
   if (action == GLFW_RELEASE) self->pending_.pointerReleased = true;
 }
 
@@ -97,9 +102,13 @@ void GameWindow::onFocus(GLFWwindow* win, int focused) {
 }
 
 WindowInput GameWindow::poll() {
+  double polled = glfwGetTime();
   glfwPollEvents();
   WindowInput in = std::move(pending_);
   pending_ = {};
+  if (in.pointerPressed && lastPolled_ > 0)
+    in.pointerPressLead = float(std::max(0.0, pressedAt_ - lastPolled_));
+  lastPolled_ = polled;
   double cx = 0, cy = 0;
   int ww = 1, wh = 1;
   glfwGetCursorPos(window_, &cx, &cy);

@@ -36,7 +36,11 @@ struct WindowOptions {
 struct WindowInput {
   Vec2 pointer;
   bool pointerHeld = false;
-  bool pointerPressed = false;   // went down since the previous poll
+  bool pointerPressed = false;  // went down since the previous poll
+  // Seconds from the previous poll to that press, as its callback read the clock (glfwGetTime).
+  // GLFW hands events over inside glfwPollEvents, so this is when the poll saw the press, not
+  // when the button went down: at most a frame late, never early.
+  float pointerPressLead = 0;
   bool pointerReleased = false;  // went up since the previous poll
   std::vector<int> keysPressed;  // GLFW key codes, in the order pressed
   std::string typed;             // UTF-8 text typed; '\b' for Backspace, '\n' for Enter
@@ -66,6 +70,8 @@ class GameWindow {
 
   GLFWwindow* window_ = nullptr;
   WindowInput pending_;
+  double pressedAt_ = 0;   // glfwGetTime() of the first press since the previous poll
+  double lastPolled_ = 0;  // glfwGetTime() at the start of the previous poll
   // Only a reported loss counts: a window a bare X server never focuses still plays.
   bool focused_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "backend/web/page.h"
@@ -52,6 +53,11 @@ Vec2 PageInput::toPixels(long cssX, long cssY) const {
   return {float(cssX) * scaleX_, height_ - float(cssY) * scaleY_};
 }
 
+float PageInput::leadOf(double eventMs) const {
+  // An event stamped before the frame began (queued while it ran) landed on the picture shown then.
+  return frameMs_ > 0 ? float(std::max(0.0, eventMs - frameMs_) / 1000.0) : 0.0f;
+}
+
 int PageInput::onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
   auto& self = *static_cast<PageInput*>(user);
   for (int i = 0; i < e->numTouches; ++i) {
@@ -61,7 +67,7 @@ int PageInput::onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
       if (self.finger_ >= 0) continue;
       self.finger_ = t.identifier;
-      self.input_.pointerDown(p);
+      self.input_.pointerDown(p, self.leadOf(e->timestamp));
     } else if (t.identifier == self.finger_) {
       if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
         self.input_.pointerMove(p);
@@ -85,7 +91,7 @@ int PageInput::onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     self.input_.pointerMove(self.toPixels(e->targetX, e->targetY));
   } else if (e->button == 0 && type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
     self.mouseHeld_ = true;
-    self.input_.pointerDown(self.toPixels(e->targetX, e->targetY));
+    self.input_.pointerDown(self.toPixels(e->targetX, e->targetY), self.leadOf(e->timestamp));
   } else if (e->button == 0 && self.mouseHeld_) {  // the window's mouseup: the last canvas position stands
     self.mouseHeld_ = false;
     self.input_.pointerUp();

@@ -35,6 +35,9 @@ class PageInput {
   // Event positions arrive in CSS pixels from the canvas's top-left; the game wants drawing-buffer
   // pixels from the bottom-left.
   void setCanvasSize(double cssWidth, double cssHeight, int pixelWidth, int pixelHeight);
+  // The moment a frame starts, in the page's clock (performance.now(), ms): a press carries how long
+  // after it the finger landed, from the event's own timeStamp (Input::pointerPressLead).
+  void frameStarted(double nowMs) { frameMs_ = nowMs; }
   // Called inside the browser's own event handler when the pointer goes up (at its pixel), for
   // what only a user's gesture may do, such as raising the phone's keyboard.
   std::function<void(Vec2)> onRelease;
@@ -45,11 +48,13 @@ class PageInput {
   static int onMouse(int type, const EmscriptenMouseEvent* e, void* self);
   static int onKey(int type, const EmscriptenKeyboardEvent* e, void* self);
   Vec2 toPixels(long cssX, long cssY) const;
+  float leadOf(double eventMs) const;
 
   Input& input_;
   const char* canvas_;
   int finger_ = -1;  // identifier of the touch that is the pointer, -1 when none
   bool mouseHeld_ = false;
+  double frameMs_ = 0;  // the last frame's start; 0 before the first
   float scaleX_ = 1, scaleY_ = 1, height_ = 0;
 };
 

@@ -38,6 +38,39 @@ TEST(InputScript, EventsAreSortedByTimeAndKnowWhereTheyCameFrom) {
   EXPECT_EQ(events[2].where, "s.txt:2");
 }
 
+TEST(InputScript, PlainTimesWaitForAFrameStartAndExactOnesLandInsideTheFrameBefore) {
+  struct Case {
+    const char* line;
+    int64_t frame;
+    float lead;
+  } cases[] = {
+      {"0.3 tap 1 1", 3, 0},        // on a frame start (0.1 x 3 is a hair above 0.3)
+      {"0.25 tap 1 1", 3, 0},       // the next frame start, as if it happened then
+      {"@0.25 tap 1 1", 2, 0.05f},  // the frame that starts before it, 0.05 s in
+      {"@0.3 down 1 1", 3, 0},      // exactly on a start
+      {"@0 tap 1 1", 0, 0},        {"@0.5 key Space", 5, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> errors;
+    auto events = parseInputScript(std::string(c.line) + "\n", "s.txt", errors);
+    ASSERT_TRUE(errors.empty()) << errors[0];
+    scheduleInputScript(events, 0.1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].frame, c.frame) << c.line;
+    EXPECT_NEAR(events[0].lead, c.lead, 1e-6) << c.line;
+  }
+  // Applied in frame order: an exact moment may come before a plain time written earlier than it.
+  std::vector<std::string> errors;
+  auto events = parseInputScript("0.21 tap 1 1\n@0.29 tap 2 2\n", "s.txt", errors);
+  scheduleInputScript(events, 0.1);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].where, "s.txt:2");
+  EXPECT_EQ(events[0].frame, 2);
+  EXPECT_EQ(events[1].frame, 3);
+  EXPECT_EQ(parseInputScript("@ tap 1 1\n@@1 tap 1 1\n", "s.txt", errors).size(), 0u);
+  EXPECT_EQ(errors.size(), 2u);
+}
+
 TEST(InputScript, AFileThatCannotBeReadIsOneErrorNamingIt) {
   for (std::string path : {std::string(RD_BINARY_DIR), std::string(RD_BINARY_DIR) + "/no_such_script.txt"}) {
     std::vector<std::string> errors;
