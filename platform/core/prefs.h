@@ -8,12 +8,19 @@
 // process, flushed and synced, then renamed over the store), so a crash never leaves a torn file.
 // What it promises a player's progress:
 // - Every entry it can read is kept: a number written as 5.0 reads as 5, one past the int range
-//   reads saturated; entries it cannot read (other kinds, unknown keys) are written back unchanged.
-// - A file that is not a JSON object at all (or cannot be read) is reported once through the warn
-//   callback, moved aside to the first free "<path>.damaged", ".damaged.1", ... and read as empty.
-//   The warning says where it was kept, or that it could not be kept.
+//   reads saturated; entries of other kinds or unknown keys are written back byte for byte. The file
+//   is written compactly, each entry as its text stood, so a save never makes it bigger than it was
+//   plus what changed.
+// - One entry that cannot be read (not valid JSON: 1e400, a lone surrogate, broken UTF-8; nested
+//   deeper than 16 levels; over 64 KiB; past the first 8 MiB of entries) costs only itself: the
+//   warn callback names it, the file as it was is kept beside the store as the first free
+//   "<path>.damaged", ".damaged.1", ..., and the store is written again without it. The file is read
+//   in pieces, never whole, so neither its size nor its depth costs more than that.
+// - A file that is not one JSON object at all (or cannot be read) is reported once, moved aside the
+//   same way and read as empty. The warning says where it was kept, or that it could not be kept.
 // - Only a regular file is ever replaced. A directory or device at the path is reported and left
-//   alone: the store then lasts for this run only. A symlink is followed: its target is written.
+//   alone: the store then lasts for this run only. A symlink is followed to its target, which is written
+//   (and made, for a link to a store not written yet): a link stays a link.
 // - Two copies of the game on one store: each save re-reads the file under a lock and writes only
 //   the keys this copy set, so neither loses the other's; keys declared with keepHighest() never go
 //   down (a second copy still on an older level cannot lower the stored one).
@@ -27,6 +34,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace rd {
 
@@ -55,6 +63,11 @@ class MemoryPrefStore : public PrefStore {
   std::map<std::string, Value, std::less<>> values_;
 };
 
+// One entry of a stored JSON object, as its text stands in the file.
+struct StoredEntry {
+  std::string key, keyText, valueText;
+};
+
 class FilePrefStore : public MemoryPrefStore {
  public:
   using Warn = std::function<void(const std::string&)>;
@@ -71,11 +84,12 @@ class FilePrefStore : public MemoryPrefStore {
   void load();
   void save();
   void keepAside(const std::string& why);
+  void keepEntriesAside(const std::vector<std::string>& problems);
   std::string path_;   // the file written: a symlink's target
   std::string shown_;  // the path as given, for messages
   Warn warn_;
   bool persistent_ = true;
-  std::string snapshot_;  // the whole JSON object last read or written, unreadable entries included
+  std::vector<StoredEntry> snapshot_;  // the entries last read or written, each as its text stood
   std::set<std::string, std::less<>> changed_, highest_;
 };
 

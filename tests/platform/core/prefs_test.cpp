@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -85,6 +86,65 @@ TEST_F(PrefsFile, EveryReadableEntryIsKeptAndTheRestWrittenBackUnchanged) {
   EXPECT_EQ(j["Half"], 2.5);
 }
 
+TEST_F(PrefsFile, AnEntryThatCannotBeReadCostsOnlyItself) {
+  struct Case {
+    const char* what;
+    std::string bad;  // the value of "X"
+  };
+  const Case cases[] = {
+      {"a number past a double", "1e400"},
+      {"a lone surrogate", R"("\ud800")"},
+      {"an invalid UTF-8 byte", "\"a\xff" "b\""},
+      {"nesting that overflowed the stack", std::string(100000, '[') + std::string(100000, ']')},
+      {"nesting past the limit, small", std::string(1000, '[') + std::string(1000, ']')},
+      {"a value of 2 MiB", '"' + std::string(2 << 20, 'a') + '"'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove((path + ".damaged").c_str());
+    const std::string before = "{\"Level\": 9, \"X\": " + c.bad + ", \"Nickname\": \"Ada\"}";
+    std::ofstream(path) << before;
+    std::vector<std::string> warnings;
+    FilePrefStore s(path, [&](const std::string& w) { warnings.push_back(w); });
+    EXPECT_EQ(s.getInt("Level"), 9);
+    EXPECT_EQ(s.getString("Nickname"), "Ada");
+    EXPECT_FALSE(s.hasKey("X"));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("'X'"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("kept as " + path + ".damaged"), std::string::npos) << warnings[0];
+    EXPECT_TRUE(read(path + ".damaged") == before) << "the damaged file is kept as it was";
+    // The store itself was written again without the entry, and no bigger.
+    std::string after = read(path);
+    EXPECT_LE(after.size(), before.size());
+    auto j = nlohmann::json::parse(after);
+    EXPECT_EQ(j, nlohmann::json::parse(R"({"Level": 9, "Nickname": "Ada"})"));
+    s.setInt("Level", 10);
+    EXPECT_EQ(FilePrefStore(path).getInt("Level"), 10);
+  }
+}
+
+TEST_F(PrefsFile, SavingNeverGrowsWhatItDidNotChange) {
+  // Nesting within the limit, numbers in any spelling, a big but valid store: all read, kept as written.
+  std::string nested = std::string(12, '[') + "1e5, 2.50" + std::string(12, ']');
+  std::string filler = '"' + std::string(40000, 'f') + '"';
+  std::string before = "{\"Level\": 1, \"Nested\": " + nested + ", \"Odd\": {\"a\" : 1E+2}";
+  for (int i = 0; i < 40; ++i) before += ", \"Filler" + std::to_string(i) + "\": " + filler;
+  before += "}";
+  ASSERT_GT(before.size(), size_t(1) << 20) << "a valid store over 1 MiB";
+  std::ofstream(path) << before;
+  int warnings = 0;
+  FilePrefStore s(path, [&](const std::string&) { ++warnings; });
+  EXPECT_EQ(warnings, 0);
+  EXPECT_EQ(s.getInt("Level"), 1);
+  EXPECT_EQ(s.getString("Filler39").size(), 40000u);
+  for (int level = 2; level <= 5; ++level) s.setInt("Level", level);
+  std::string after = read(path);
+  EXPECT_LE(after.size(), before.size());
+  EXPECT_NE(after.find(nested), std::string::npos) << "an entry it does not read stays byte for byte";
+  EXPECT_NE(after.find("{\"a\" : 1E+2}"), std::string::npos);
+  EXPECT_EQ(FilePrefStore(path).getInt("Level"), 5);
+}
+
 TEST_F(PrefsFile, OnlyARegularFileOfOursIsEverReplaced) {
   std::string dir = path.substr(0, path.rfind('/'));
   // A directory at the store's path: reported, left alone, the values last this run.
@@ -110,6 +170,13 @@ TEST_F(PrefsFile, OnlyARegularFileOfOursIsEverReplaced) {
   ASSERT_EQ(::lstat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_EQ(nlohmann::json::parse(read(target))["Level"], 7);
+  // A link to a store not written yet stays a link too; its target is made.
+  std::string later = dir + "/later.json", link = dir + "/link.json";
+  ASSERT_EQ(::symlink("later.json", link.c_str()), 0);
+  FilePrefStore(link).setInt("Level", 8);
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(nlohmann::json::parse(read(later))["Level"], 8);
 }
 
 TEST_F(PrefsFile, AFreshMachineGetsItsFolderAndAKilledCopysTemporaryIsCleared) {
