@@ -81,8 +81,7 @@ std::string contentRoot(const Options& o) {
 std::unique_ptr<FilePrefStore> openPlayerPrefs(const std::string& path) {
   auto prefs = std::make_unique<FilePrefStore>(
       path, [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
-  prefs->keepHighest("Level");
-  prefs->keepHighest("TutorialStep");  // a second copy still on an earlier step must not bring one back
+  for (const char* key : kRisingPrefs) prefs->keepHighest(key);
   return prefs;
 }
 

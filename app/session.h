@@ -43,8 +43,12 @@ class ConsolePrinter : public LogSink, public AnalyticsSink, public HapticsSink,
   Runtime* rt_ = nullptr;
 };
 
+// The stored progress that a second copy of the game (or a second browser tab), still behind, must
+// never lower: each host's store keeps the highest of these.
+inline constexpr const char* kRisingPrefs[] = {"Level", "TutorialStep"};
+
 // The player's store on the desktop, as the window and headless hosts open it: warnings on stderr,
-// and a stored level that a second copy of the game can never lower.
+// and the kRisingPrefs kept highest.
 std::unique_ptr<FilePrefStore> openPlayerPrefs(const std::string& path);
 
 class Session {

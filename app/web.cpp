@@ -141,6 +141,7 @@ bool WebHost::start(const Options& options) {
   }
   Options o = options;
   if (o.contentRoot.empty()) o.contentRoot = "/content";  // where the site's data package puts it
+  for (const char* key : kRisingPrefs) prefs_.keepHighest(key);
   session_ = std::make_unique<Session>(o, &prefs_);
   session_->printer().alsoLog = &log_;
   session_->printer().alsoAnalytics = &analytics_;

@@ -489,6 +489,21 @@ try {
     expect(await levelLabel(duel) === 'Level 2', `after a reload the game shows "${await levelLabel(duel)}"`);
     expect(duelProblems.length === 0, duelProblems.join('\n'));
   });
+  await check('a second tab never lowers the stored level', async () => {
+    // Another tab of the same origin has gone far ahead meanwhile; this one still plays level 2.
+    const ahead = await desk.newPage();
+    await ahead.goto(url);
+    await ahead.evaluate(() => localStorage.setItem('ringduel.Level', '30'));
+    await ahead.close();
+    await waitForEvent(duel, 'Complete', duelTimeoutMs);
+    await duel.waitForFunction(() => {
+      const label = window.ringduel.inspect('Canvas/InGame/LevelText')?.components.find(c => c.type === 'UiText');
+      return label && label.text !== 'Level 2';
+    }, null, { timeout: 10_000, polling: 100 });
+    const stored = await duel.evaluate(() => localStorage.getItem('ringduel.Level'));
+    expect(stored === '30', `the stored level went from 30 to ${stored}`);
+    expect(duelProblems.length === 0, duelProblems.join('\n'));
+  });
   console.log(`web e2e: took ${((Date.now() - started) / 1000).toFixed(1)} s`);
 } finally {
   await browser.close();

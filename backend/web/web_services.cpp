@@ -49,7 +49,18 @@ std::string WebPrefs::getString(std::string_view key) const { return lookup(key)
 
 bool WebPrefs::hasKey(std::string_view key) const { return lookup(key).has_value(); }
 
-void WebPrefs::setInt(std::string_view key, int value) { store(key, std::to_string(value)); }
+void WebPrefs::setInt(std::string_view key, int value) {
+  if (highest_.count(key)) {
+    // What another tab stored since this one last looked wins when it is higher.
+    std::optional<std::string> stored = web::storageGet(storageKey(key));
+    std::optional<int> theirs = stored ? parseInt(*stored) : std::nullopt;
+    if (theirs && *theirs > value) {
+      cache_.insert_or_assign(std::string(key), std::move(stored));
+      return;
+    }
+  }
+  store(key, std::to_string(value));
+}
 
 void WebPrefs::setString(std::string_view key, std::string value) { store(key, std::move(value)); }
 

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/core/analytics.h"
@@ -42,7 +43,8 @@ class VibrationHaptics : public HapticsSink {
 // every set is one atomic write. An item read as an integer that is not one is reported and read as
 // 0 (one past the int range reads saturated); when the browser refuses storage (private mode,
 // quota) the values live on for this page only and the first refusal is reported. Reports go to
-// console.warn.
+// console.warn. Keys declared with keepHighest() never go down: each set reads the stored value
+// first, so a second tab still on an older level cannot lower the one another tab stored.
 class WebPrefs : public PrefStore {
  public:
   int getInt(std::string_view key) const override;
@@ -50,11 +52,14 @@ class WebPrefs : public PrefStore {
   std::string getString(std::string_view key) const override;
   void setString(std::string_view key, std::string value) override;
   bool hasKey(std::string_view key) const override;
+  // A key whose stored value only ever rises, whichever tab writes it.
+  void keepHighest(std::string_view key) { highest_.emplace(key); }
 
  private:
   void store(std::string_view key, std::string text);
   const std::optional<std::string>& lookup(std::string_view key) const;
   mutable std::map<std::string, std::optional<std::string>, std::less<>> cache_;  // what storage said, by key
+  std::set<std::string, std::less<>> highest_;
   bool refusalReported_ = false;
 };
 
