@@ -55,6 +55,7 @@ class Fields {
     if (s.size() > maxBytes) return fail(key, "short enough"), std::string();
     return s;
   }
+  const std::string& errorSoFar() const { return error_; }
   // The error, once every field has been read; "" when the message is sound.
   std::string finish() {
     if (error_.empty() && o_.size() != read_ + 1) error_ = "unexpected field";
@@ -89,7 +90,7 @@ std::optional<Message> readHello(Fields& f) {
   h.id = f.text("id", kMaxIdLength);
   h.nick = f.text("nick", kMaxNickBytes);
   h.flag = asInt(f.integer("flag", 0, 999));
-  h.level = asInt(f.integer("level", 1, 1'000'000));
+  h.level = asInt(f.integer("level", 0, 1'000'000));
   if (f.finish().empty() && !validClientId(h.id)) f.fail("field id is not a client id");
   return h;
 }
@@ -118,7 +119,7 @@ std::optional<Message> readMessage(std::string_view type, Fields& f) {
     m.side = asInt(f.integer("side", 0, 1));
     m.nick = f.text("nick", kMaxNickBytes);
     m.flag = asInt(f.integer("flag", 0, 999));
-    m.level = asInt(f.integer("level", 1, 1'000'000));
+    m.level = asInt(f.integer("level", 0, 1'000'000));
     m.seed = static_cast<uint32_t>(f.integer("seed", 0, std::numeric_limits<uint32_t>::max()));
     return m;
   }
@@ -155,7 +156,7 @@ Decoded decode(std::string_view frame, bool fromClient) {
   std::optional<Message> m = readMessage(type->get_ref<const std::string&>(), fields);
   if (!m) return {std::nullopt, "unknown message type"};
   bool refusedVersion = std::holds_alternative<Hello>(*m) && std::get<Hello>(*m).v != kProtocolVersion;
-  std::string error = refusedVersion ? std::string() : fields.finish();
+  std::string error = refusedVersion ? fields.errorSoFar() : fields.finish();
   if (!error.empty()) return {std::nullopt, error};
   if (sentByClient(*m) != fromClient)
     return {std::nullopt, std::string(typeName(*m)) + " is not sent this way"};
