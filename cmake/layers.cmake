@@ -8,6 +8,7 @@
 #   rd_layer_game        game/ and content/ over platform's public headers
 #   rd_layer_backend     backend/ over platform's public headers (beside game, not above it)
 #   rd_layer_app         app/ over game and backend
+#   rd_layer_server      server/ (the match server) over game, beside app
 #
 # tests/, bench/ and fuzz/ put the whole source tree on their path besides.
 set(RD_VIEWS ${CMAKE_BINARY_DIR}/include_views)
@@ -30,6 +31,7 @@ rd_view_link(game game)
 rd_view_link(game content)
 rd_view_link(backend backend)
 rd_view_link(app app)
+rd_view_link(server server)
 
 add_library(rd_platform_headers INTERFACE)
 target_include_directories(rd_platform_headers INTERFACE ${RD_VIEWS}/platform_public)
@@ -50,3 +52,7 @@ target_link_libraries(rd_layer_backend INTERFACE rd_platform_headers)
 add_library(rd_layer_app INTERFACE)
 target_include_directories(rd_layer_app INTERFACE ${RD_VIEWS}/app)
 target_link_libraries(rd_layer_app INTERFACE rd_layer_game rd_layer_backend)
+
+add_library(rd_layer_server INTERFACE)
+target_include_directories(rd_layer_server INTERFACE ${RD_VIEWS}/server)
+target_link_libraries(rd_layer_server INTERFACE rd_layer_game)

@@ -4,21 +4,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
+#include "server/duel_rules.h"
 #include "server/ws_server.h"
 
 namespace {
 
 const char* kUsage =
     "usage: ringduel-server [--port N] [--bind ADDRESS] [--allow-origin ORIGIN]... [--grace SECONDS]\n"
-    "                       [--max-per-address N]\n"
+    "                       [--max-per-address N] [--content DIR]\n"
     "  --port N             TCP port (default 8090; 0 picks a free one)\n"
     "  --bind ADDRESS       address to listen on (default 127.0.0.1; 0.0.0.0 serves a network)\n"
     "  --allow-origin O     a browser origin allowed in, e.g. http://192.168.1.5:8000 (repeatable;\n"
     "                       default: pages from the host the server is reached by)\n"
     "  --grace SECONDS      how long a dropped player may take to come back (default 10)\n"
-    "  --max-per-address N  open connections from one address (default 16)\n";
+    "  --max-per-address N  open connections from one address (default 16)\n"
+    "  --content DIR        the game's content, whose levels the server judges by\n";
 
 bool number(const char* text, double lo, double hi, double& out) {
   char* end = nullptr;
@@ -34,6 +37,7 @@ int main(int argc, char** argv) {
   using namespace rd::server;
   ListenSettings listen;
   ServerSettings settings;
+  std::string contentRoot = RD_CONTENT_DIR;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -50,6 +54,8 @@ int main(int argc, char** argv) {
       listen.port = static_cast<uint16_t>(v);
     else if (arg == "--bind")
       listen.bind = value;
+    else if (arg == "--content")
+      contentRoot = value;
     else if (arg == "--allow-origin")
       listen.allowedOrigins.emplace_back(value);
     else if (arg == "--grace" && number(value, 0, 3600, v))
@@ -63,7 +69,12 @@ int main(int argc, char** argv) {
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // one line per match, seen as it happens
   try {
-    WsServer server(listen, settings, [](const std::string& line) { std::printf("%s\n", line.c_str()); });
+    RuleBook book(contentRoot);
+    if (!book.forLevel(0)) throw std::runtime_error("no duel at level 0 in the content at " + contentRoot);
+    MatchServer::Hooks hooks;
+    hooks.log = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+    hooks.rules = [&book](int level) { return book.forLevel(level); };
+    WsServer server(listen, settings, std::move(hooks));
     std::printf("ringduel-server listening on %s:%u\n", listen.bind.c_str(), unsigned(server.port()));
     server.run();
     std::printf("ringduel-server stopped\n");

@@ -1,7 +1,12 @@
 #include "server/match_server.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <vector>
+
+#include "server/referee.h"
 
 namespace rd::server {
 
@@ -13,6 +18,8 @@ struct MatchServer::Connection {
   std::string address;
   Phase phase = Phase::Greeting;
   double openedAt = 0, lastHeard = 0;
+  double tokens = 0, refilledAt = 0;  // the rate limit's bucket
+  double roundTrip = 0;               // smoothed, seconds
   Hello hello;
   std::string match;  // while Playing
   int side = 0;
@@ -22,22 +29,26 @@ struct MatchServer::Connection {
 struct MatchServer::Match {
   struct Side {
     ConnectionId connection = 0;  // 0: away
-    std::string nick;
+    std::string token, clientId, nick;
     int flag = 0;
+    double awaySince = 0;
   };
   std::string id;
-  std::array<std::string, 2> tokens;
   std::array<Side, 2> sides;
-  int level = 1;
+  int level = 0;
   uint32_t seed = 0;
+  double startedAt = 0;
+  Referee referee;
+
+  explicit Match(const DuelRules& rules) : referee(rules) {}
+  Matched matchedFor(int side) const {
+    const Side& other = sides[size_t(1 - side)];
+    return Matched{id, sides[size_t(side)].token, side, other.nick, other.flag, level, seed};
+  }
 };
 
-MatchServer::MatchServer(Transport& transport, ServerSettings settings, Clock clock, Log log)
-    : transport_(transport),
-      settings_(settings),
-      clock_(std::move(clock)),
-      log_(std::move(log)),
-      queue_(settings.matching) {}
+MatchServer::MatchServer(Transport& transport, ServerSettings settings, Hooks hooks)
+    : transport_(transport), settings_(settings), hooks_(std::move(hooks)), queue_(settings.matching) {}
 
 MatchServer::~MatchServer() = default;
 
@@ -47,27 +58,49 @@ void MatchServer::opened(ConnectionId c, const std::string& address) {
   auto conn = std::make_unique<Connection>();
   conn->id = c;
   conn->address = address;
-  conn->openedAt = conn->lastHeard = clock_();
+  conn->openedAt = conn->lastHeard = conn->refilledAt = hooks_.clock();
+  conn->tokens = settings_.rateBurst;
   connections_[c] = std::move(conn);
   if (fromThere > settings_.maxPerAddress) drop(c, "too many connections from this address");
 }
 
 void MatchServer::received(ConnectionId c, std::string_view frame) {
   auto it = connections_.find(c);
-  if (it == connections_.end()) return;
+  if (it == connections_.end() || it->second->closing) return;
   Connection& conn = *it->second;
-  if (conn.closing) return;
-  conn.lastHeard = clock_();
+  double now = hooks_.clock();
+  conn.lastHeard = now;
+  if (!withinRate(conn, now)) return drop(c, "too many messages");
   Decoded in = decodeFromClient(frame);
   if (!in.ok()) return drop(c, in.error);
   handle(conn, *in.message);
 }
 
+bool MatchServer::withinRate(Connection& c, double now) {
+  c.tokens = std::min(settings_.rateBurst, c.tokens + (now - c.refilledAt) * settings_.ratePerSecond);
+  c.refilledAt = now;
+  if (c.tokens < 1) return false;
+  c.tokens -= 1;
+  return true;
+}
+
+void MatchServer::measuredRoundTrip(ConnectionId c, double seconds) {
+  auto it = connections_.find(c);
+  if (it == connections_.end() || !(seconds >= 0)) return;
+  double& rtt = it->second->roundTrip;
+  rtt = rtt == 0 ? seconds : 0.75 * rtt + 0.25 * seconds;
+}
+
 void MatchServer::handle(Connection& c, Message& m) {
+  using Phase = Connection::Phase;
   if (auto* h = std::get_if<Hello>(&m)) return onHello(c, *h);
-  if (c.phase == Connection::Phase::Greeting) return drop(c.id, "hello first");
+  if (c.phase == Phase::Greeting) return drop(c.id, "hello first");
   if (auto* p = std::get_if<Ping>(&m)) return send(c.id, Pong{p->t});
+  if (c.phase == Phase::Playing) {
+    if (Match* match = matchOf(c)) return inMatch(c, *match, m);
+  }
   if (std::holds_alternative<Queue>(m)) return onQueue(c);
+  if (auto* r = std::get_if<Resume>(&m)) return onResume(c, *r);
   if (std::holds_alternative<Leave>(m)) return onLeave(c);
   drop(c.id, std::string(typeName(m)) + " out of order");
 }
@@ -87,51 +120,134 @@ void MatchServer::onHello(Connection& c, Hello& h) {
 
 void MatchServer::onQueue(Connection& c) {
   if (c.phase != Connection::Phase::Lobby) return drop(c.id, "queue out of order");
+  if (!hooks_.rules(c.hello.level))
+    return drop(c.id, "level " + std::to_string(c.hello.level) + " has no duel");
   c.phase = Connection::Phase::Queued;
-  queue_.add(c.id, c.hello.level, clock_());
+  queue_.add(c.id, c.hello.level, hooks_.clock());
 }
 
 void MatchServer::onLeave(Connection& c) {
-  if (c.phase == Connection::Phase::Queued) {
-    queue_.remove(c.id);
-    c.phase = Connection::Phase::Lobby;
-  } else if (c.phase == Connection::Phase::Playing) {
-    auto m = matches_.find(c.match);
-    if (m != matches_.end()) endMatch(*m->second, 1 - c.side, FinishReason::Left);
+  if (c.phase != Connection::Phase::Queued) return drop(c.id, "leave out of order");
+  queue_.remove(c.id);
+  c.phase = Connection::Phase::Lobby;
+}
+
+void MatchServer::onResume(Connection& c, const Resume& r) {
+  if (c.phase != Connection::Phase::Lobby) return drop(c.id, "resume out of order");
+  auto it = matches_.find(r.match);
+  Match* m = it == matches_.end() ? nullptr : it->second.get();
+  int side = -1;
+  for (int s = 0; m && s < 2; ++s) {
+    const Match::Side& candidate = m->sides[size_t(s)];
+    if (candidate.token == r.token && candidate.clientId == c.hello.id) side = s;
   }
+  if (side < 0) return drop(c.id, "no such match to resume");
+  Match::Side& mine = m->sides[size_t(side)];
+  bool wasAway = mine.connection == 0;
+  if (!wasAway) {  // the old connection has not noticed it is gone; this one takes over
+    if (auto old = connections_.find(mine.connection); old != connections_.end()) {
+      old->second->phase = Connection::Phase::Lobby;
+      old->second->match.clear();
+    }
+    drop(mine.connection, "resumed on another connection");
+    m->referee.disarm(side);
+  }
+  attach(*m, side, c);
+  send(c.id, m->matchedFor(side));
+  send(c.id, Glass{m->referee.position()});
+  for (int s = 0; s < 2; ++s) {
+    if (auto v = m->referee.lastVerdict(s)) send(c.id, Throw{v->side, v->n, v->hit});
+  }
+  ConnectionId other = m->sides[size_t(1 - side)].connection;
+  if (wasAway && other != 0) send(other, Back{});
+}
+
+void MatchServer::inMatch(Connection& c, Match& m, Message& msg) {
+  double now = hooks_.clock();
+  if (auto* a = std::get_if<Armed>(&msg)) {
+    if (!m.referee.arm(c.side, a->n, now)) drop(c.id, "armed out of order");
+    return;
+  }
+  if (auto* t = std::get_if<Tap>(&msg)) {
+    double allowance = settings_.judgeSlack + std::min(c.roundTrip, settings_.maxRoundTrip);
+    std::optional<Referee::Verdict> v = m.referee.tap(c.side, *t, now, allowance);
+    if (!v) return drop(c.id, "tap out of order");
+    sendBoth(m, Throw{v->side, v->n, v->hit});
+    if (v->hit) sendBoth(m, Glass{m.referee.position()});
+    if (v->winner) endMatch(m, *v->winner, FinishReason::Glass);
+    return;
+  }
+  if (std::holds_alternative<Leave>(msg)) return endMatch(m, 1 - c.side, FinishReason::Left);
+  drop(c.id, std::string(typeName(msg)) + " out of order");
 }
 
 void MatchServer::tick() {
-  double now = clock_();
-  std::vector<ConnectionId> late;
+  double now = hooks_.clock();
+  std::vector<std::pair<ConnectionId, const char*>> late;
   for (auto& [id, c] : connections_) {
+    if (c->closing) continue;
     if (c->phase == Connection::Phase::Greeting && now - c->openedAt > settings_.helloTimeout)
-      late.push_back(id);
+      late.emplace_back(id, "no hello in time");
+    else if (c->phase != Connection::Phase::Playing && now - c->lastHeard > settings_.idleTimeout)
+      late.emplace_back(id, "idle");
   }
-  for (ConnectionId id : late) drop(id, "no hello in time");
+  for (auto [id, reason] : late) drop(id, reason);
   for (const Matchmaker::Pair& p : queue_.pairs(now)) startMatch(p);
+
+  std::vector<std::pair<Match*, std::pair<int, FinishReason>>> ending;
+  for (auto& [id, m] : matches_) {
+    for (int s = 0; s < 2; ++s) {
+      const Match::Side& side = m->sides[size_t(s)];
+      if (side.connection == 0 && now - side.awaySince > settings_.grace) {
+        bool otherHere = m->sides[size_t(1 - s)].connection != 0;
+        ending.push_back({m.get(), {otherHere ? 1 - s : -1, FinishReason::Left}});
+        break;
+      }
+    }
+    if ((ending.empty() || ending.back().first != m.get()) && now - m->startedAt > settings_.matchLimit)
+      ending.push_back({m.get(), {m->referee.leader(), FinishReason::Timeout}});
+  }
+  for (auto& [m, how] : ending) endMatch(*m, how.first, how.second);
 }
 
 void MatchServer::startMatch(const Matchmaker::Pair& p) {
-  auto m = std::make_unique<Match>();
+  std::optional<DuelRules> rules = hooks_.rules(p.level);
+  std::array<Connection*, 2> players{connections_.at(p.first).get(), connections_.at(p.second).get()};
+  if (!rules) {  // both levels had a duel when they queued; the lower one still should
+    for (Connection* c : players) drop(c->id, "level " + std::to_string(p.level) + " has no duel");
+    return;
+  }
+  auto m = std::make_unique<Match>(*rules);
   m->id = "m" + std::to_string(nextMatch_++);
   m->level = p.level;
   m->seed = entropy_();
-  std::array<Connection*, 2> players{connections_.at(p.first).get(), connections_.at(p.second).get()};
+  m->startedAt = hooks_.clock();
   for (int side = 0; side < 2; ++side) {
-    Connection& c = *players[size_t(side)];
-    c.phase = Connection::Phase::Playing;
-    c.match = m->id;
-    c.side = side;
-    m->tokens[size_t(side)] = randomToken();
-    m->sides[size_t(side)] = {c.id, c.hello.nick, c.hello.flag};
+    Match::Side& s = m->sides[size_t(side)];
+    s.token = randomToken();
+    s.clientId = players[size_t(side)]->hello.id;
+    s.nick = players[size_t(side)]->hello.nick;
+    s.flag = players[size_t(side)]->hello.flag;
+    attach(*m, side, *players[size_t(side)]);
   }
-  for (int side = 0; side < 2; ++side) {
-    const Match::Side& other = m->sides[size_t(1 - side)];
-    send(players[size_t(side)]->id,
-         Matched{m->id, m->tokens[size_t(side)], side, other.nick, other.flag, m->level, m->seed});
-  }
+  for (int side = 0; side < 2; ++side) send(players[size_t(side)]->id, m->matchedFor(side));
   matches_[m->id] = std::move(m);
+}
+
+void MatchServer::attach(Match& m, int side, Connection& c) {
+  c.phase = Connection::Phase::Playing;
+  c.match = m.id;
+  c.side = side;
+  m.sides[size_t(side)].connection = c.id;
+}
+
+void MatchServer::sideDropped(Match& m, int side) {
+  Match::Side& s = m.sides[size_t(side)];
+  s.connection = 0;
+  s.awaySince = hooks_.clock();
+  m.referee.disarm(side);
+  ConnectionId other = m.sides[size_t(1 - side)].connection;
+  if (other != 0) send(other, Away{int(std::ceil(settings_.grace))});
 }
 
 void MatchServer::endMatch(Match& m, int winner, FinishReason reason) {
@@ -141,13 +257,28 @@ void MatchServer::endMatch(Match& m, int winner, FinishReason reason) {
     if (auto c = connections_.find(s.connection); c != connections_.end()) {
       c->second->phase = Connection::Phase::Lobby;
       c->second->match.clear();
+      c->second->lastHeard = hooks_.clock();  // the idle clock starts again in the lobby
     }
   }
-  if (log_) {
-    log_("match " + m.id + " level " + std::to_string(m.level) + " " + m.sides[0].nick + " vs " +
-         m.sides[1].nick + ": winner " + std::to_string(winner) + " (" + reasonName(reason) + ")");
+  if (hooks_.log) {
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f", hooks_.clock() - m.startedAt);
+    std::string who = winner < 0 ? "nobody" : m.sides[size_t(winner)].nick;
+    hooks_.log("match " + m.id + " level " + std::to_string(m.level) + " " + m.sides[0].nick + " vs " +
+               m.sides[1].nick + ": " + who + " won (" + reasonName(reason) + ") after " + took + " s");
   }
   matches_.erase(m.id);  // m is gone from here on
+}
+
+void MatchServer::sendBoth(Match& m, const Message& msg) {
+  std::string frame = encode(msg);
+  for (const Match::Side& s : m.sides)
+    if (s.connection != 0) transport_.send(s.connection, frame);
+}
+
+MatchServer::Match* MatchServer::matchOf(const Connection& c) {
+  auto it = matches_.find(c.match);
+  return it == matches_.end() ? nullptr : it->second.get();
 }
 
 void MatchServer::closed(ConnectionId c) {
@@ -156,11 +287,8 @@ void MatchServer::closed(ConnectionId c) {
   Connection& conn = *it->second;
   queue_.remove(c);
   if (conn.phase == Connection::Phase::Playing) {
-    auto m = matches_.find(conn.match);
-    if (m != matches_.end()) {
-      m->second->sides[size_t(conn.side)].connection = 0;
-      endMatch(*m->second, 1 - conn.side, FinishReason::Left);
-    }
+    Match* m = matchOf(conn);
+    if (m && m->sides[size_t(conn.side)].connection == c) sideDropped(*m, conn.side);
   }
   if (--perAddress_[conn.address] <= 0) perAddress_.erase(conn.address);
   connections_.erase(it);

@@ -1,24 +1,32 @@
 // MatchServer — the match server's core: the connections' conversations (protocol.h), the queue,
-// the matches and their judging, all without a socket. A transport (ws_transport.h) feeds it what
+// the matches and their judging, all without a socket. A transport (ws_server.h) feeds it what
 // arrives and carries out what it sends; tests feed it directly with a clock of their own.
 //
-//   MatchServer core(transport, {}, [] { return secondsNow(); }, [](const std::string& line) { puts(line);
-//   }); core.opened(c, "127.0.0.1");  core.received(c, frame);  core.tick();  core.closed(c);
+//   MatchServer core(transport, {}, {.clock = secondsNow, .log = printLine, .rules = bookLookup});
+//   core.opened(c, "127.0.0.1");  core.received(c, frame);  core.tick();  core.closed(c);
 //
-// Every call runs to its end on the caller's thread; the core never waits and never calls back into
-// the transport's reading side. Errors: a client that breaks the protocol, or the limits below, is
-// closed with a reason (Transport::close); nothing else is touched by it.
-// Logs: one line per match when it ends ("match m1 ... winner 0 (glass)").
+// Every call runs to its end on the caller's thread; the core never waits. A transport calls
+// opened() for each connection before anything else about it, and closed() once when it is gone,
+// whether the core asked for the close or not.
+//
+// What it holds a client to: a hello first and in time; every frame within the size limit, of the
+// schema and in its order (protocol.h); at most `ratePerSecond` frames a second over a burst of
+// `rateBurst`; a message at least every `idleTimeout` seconds outside a match; at most
+// `maxPerAddress` connections from one address. A client that breaks one is closed with the reason
+// (Transport::close) and, in a match, counts as dropped; nothing else is touched by it.
+// Logs: one line per match when it ends, "match m1 level 3 Ann vs Bob: Ann won (glass) after 41.2 s".
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "game/online/protocol.h"
+#include "server/duel_rules.h"
 #include "server/matchmaker.h"
 #include "server/transport.h"
 
@@ -28,22 +36,32 @@ struct ServerSettings {
   double helloTimeout = 5;     // seconds from opening to the hello
   double idleTimeout = 60;     // seconds without a message from a client outside a match
   double grace = 10;           // seconds a dropped player has to resume
+  double matchLimit = 600;     // seconds a match may last; then the leader wins ("timeout")
   int maxPerAddress = 16;      // open connections from one address
+  double ratePerSecond = 10;   // frames a client may send each second on average
+  double rateBurst = 30;       // and at once
+  double judgeSlack = 0.05;    // seconds a tap's own timing may differ from the server's, besides
+  double maxRoundTrip = 0.5;   // the round trip, counted up to this
   Matchmaker::Rules matching;  // who may play whom, and when that widens
 };
 
 class MatchServer {
  public:
-  using Clock = std::function<double()>;  // seconds, never going back
-  using Log = std::function<void(const std::string&)>;
+  struct Hooks {
+    std::function<double()> clock;                       // seconds, never going back
+    std::function<void(const std::string&)> log;         // one line per match; may be empty
+    std::function<std::optional<DuelRules>(int)> rules;  // a level's duel; nullopt: not a duel
+  };
 
-  MatchServer(Transport& transport, ServerSettings settings, Clock clock, Log log);
+  MatchServer(Transport& transport, ServerSettings settings, Hooks hooks);
   ~MatchServer();
   MatchServer(const MatchServer&) = delete;
   MatchServer& operator=(const MatchServer&) = delete;
 
   void opened(ConnectionId c, const std::string& address);
   void received(ConnectionId c, std::string_view frame);
+  // The transport measured the connection's round trip (its own pings).
+  void measuredRoundTrip(ConnectionId c, double seconds);
   void closed(ConnectionId c);
   // Timeouts, pairing and grace periods: call a few times a second.
   void tick();
@@ -52,6 +70,7 @@ class MatchServer {
 
   size_t connectionCount() const { return connections_.size(); }
   size_t matchCount() const { return matches_.size(); }
+  size_t queued() const { return queue_.size(); }
 
  private:
   struct Connection;
@@ -60,17 +79,23 @@ class MatchServer {
   void handle(Connection& c, online::Message& m);
   void onHello(Connection& c, online::Hello& h);
   void onQueue(Connection& c);
+  void onResume(Connection& c, const online::Resume& r);
   void onLeave(Connection& c);
+  void inMatch(Connection& c, Match& m, online::Message& msg);
   void startMatch(const Matchmaker::Pair& p);
+  void attach(Match& m, int side, Connection& c);
+  void sideDropped(Match& m, int side);
   void endMatch(Match& m, int winner, online::FinishReason reason);
+  void sendBoth(Match& m, const online::Message& msg);
   void drop(ConnectionId c, const std::string& reason);
   void send(ConnectionId c, const online::Message& m);
+  bool withinRate(Connection& c, double now);
+  Match* matchOf(const Connection& c);
   std::string randomToken();
 
   Transport& transport_;
   ServerSettings settings_;
-  Clock clock_;
-  Log log_;
+  Hooks hooks_;
   Matchmaker queue_;
   std::unordered_map<ConnectionId, std::unique_ptr<Connection>> connections_;
   std::unordered_map<std::string, std::unique_ptr<Match>> matches_;

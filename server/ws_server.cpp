@@ -11,6 +11,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <stdexcept>
 #include <unordered_map>
@@ -27,6 +28,7 @@ using tcp = asio::ip::tcp;
 constexpr auto kHandshakeTimeout = std::chrono::seconds(5);
 constexpr auto kTickEvery = std::chrono::milliseconds(50);
 constexpr auto kStopDeadline = std::chrono::seconds(3);
+constexpr int kTicksPerPing = 40;          // a round trip measured every 2 s
 constexpr size_t kMaxRequestBytes = 8192;  // the HTTP upgrade request, headers included
 constexpr size_t kMaxCloseReason = 123;    // what a WebSocket close frame can carry
 
@@ -59,10 +61,16 @@ struct WsServer::Impl : Transport {
   MatchServer core;
   std::unordered_map<ConnectionId, std::shared_ptr<Session>> sessions;
   ConnectionId nextId = 1;
+  int ticks = 0;
   bool stopping = false;
 
-  Impl(const ListenSettings& l, const ServerSettings& s, MatchServer::Log log)
-      : listen(l), core(*this, s, secondsNow, std::move(log)) {}
+  Impl(const ListenSettings& l, const ServerSettings& s, MatchServer::Hooks hooks)
+      : listen(l), core(*this, s, withClock(std::move(hooks))) {}
+
+  static MatchServer::Hooks withClock(MatchServer::Hooks hooks) {
+    hooks.clock = secondsNow;
+    return hooks;
+  }
 
   static double secondsNow() {
     using namespace std::chrono;
@@ -84,7 +92,11 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
   websocket::stream<beast::tcp_stream> ws;
   beast::flat_buffer buffer;
   http::request_parser<http::string_body> parser;
-  std::deque<std::string> out;
+  struct Outgoing {
+    std::string text;
+    bool ping = false;  // a WebSocket ping whose payload is the time it left
+  };
+  std::deque<Outgoing> out;
   bool writing = false, closing = false, open = false, done = false;
   std::string closeReason;
 
@@ -110,6 +122,8 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
     t.keep_alive_pings = true;
     ws.set_option(t);
     ws.read_message_max(online::kMaxFrameBytes);
+    ws.control_callback(
+        [this](websocket::frame_type kind, beast::string_view payload) { onControl(kind, payload); });
     ws.async_accept(req, [self = shared_from_this()](beast::error_code e) { self->onAccepted(e); });
   }
 
@@ -152,9 +166,24 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
     read();
   }
 
+  // Our pings carry the time they left; the pong that echoes one gives the round trip.
+  void ping() {
+    if (!open || closing || done) return;
+    out.push_back({std::to_string(secondsNow()), true});
+    write();
+  }
+
+  void onControl(websocket::frame_type kind, beast::string_view payload) {
+    if (kind != websocket::frame_type::pong) return;
+    std::string text(payload.data(), payload.size());
+    char* end = nullptr;
+    double sent = std::strtod(text.c_str(), &end);
+    if (end != text.c_str()) server.core.measuredRoundTrip(id, secondsNow() - sent);
+  }
+
   void queue(std::string frame) {
     if (closing || done) return;
-    out.push_back(std::move(frame));
+    out.push_back({std::move(frame)});
     write();
   }
 
@@ -165,13 +194,15 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
       return;
     }
     writing = true;
-    ws.text(true);
-    ws.async_write(asio::buffer(out.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
+    auto then = [self = shared_from_this()](beast::error_code ec, size_t = 0) {
       self->writing = false;
       self->out.pop_front();
       if (ec) return self->finish();
       self->write();
-    });
+    };
+    if (out.front().ping) return ws.async_ping(websocket::ping_data(out.front().text.c_str()), then);
+    ws.text(true);
+    ws.async_write(asio::buffer(out.front().text), then);
   }
 
   void close(std::string reason) {
@@ -239,6 +270,8 @@ void WsServer::Impl::tick() {
   ticker.async_wait([this](beast::error_code ec) {
     if (ec || stopping) return;
     core.tick();
+    if (++ticks % kTicksPerPing == 0)
+      for (auto& [id, s] : sessions) s->ping();
     tick();
   });
 }
@@ -272,8 +305,8 @@ void WsServer::Impl::finished(ConnectionId c) {
   });
 }
 
-WsServer::WsServer(const ListenSettings& listen, const ServerSettings& settings, MatchServer::Log log)
-    : impl_(std::make_unique<Impl>(listen, settings, std::move(log))) {
+WsServer::WsServer(const ListenSettings& listen, const ServerSettings& settings, MatchServer::Hooks hooks)
+    : impl_(std::make_unique<Impl>(listen, settings, std::move(hooks))) {
   beast::error_code ec;
   tcp::endpoint at(asio::ip::make_address(listen.bind, ec), listen.port);
   if (ec) throw std::runtime_error("--bind " + listen.bind + " is not an address");

@@ -3,7 +3,7 @@
 // the calling thread. SIGINT and SIGTERM end it cleanly: matches are finished "shutdown", every
 // connection is told and closed, then run() returns.
 //
-//   WsServer server({.bind = "127.0.0.1", .port = 8090}, {}, log);
+//   WsServer server({.bind = "127.0.0.1", .port = 8090}, {}, {.log = printLine, .rules = lookup});
 //   std::printf("listening on port %u\n", server.port());
 //   server.run();
 //
@@ -31,7 +31,8 @@ struct ListenSettings {
 
 class WsServer {
  public:
-  WsServer(const ListenSettings& listen, const ServerSettings& settings, MatchServer::Log log);
+  // hooks: the log and the rules; the clock is the server's own.
+  WsServer(const ListenSettings& listen, const ServerSettings& settings, MatchServer::Hooks hooks);
   ~WsServer();
   uint16_t port() const;
   // Serves until SIGINT or SIGTERM, or stop().

@@ -48,12 +48,16 @@ Routine BarController::AgainPlay() {
   calledRoutine = true;
   co_await waitSeconds(1);
   int index = _area && _area->_glass ? _area->_glass->myPositionIndex : 0;
-  float speed = index < 0 ? 0.75f : startSpeed + speedRate * float(index);
+  float speed = swingSpeed(index, startSpeed, speedRate);
   if (_animator) _animator->speed = speed;
   working = true;
   calledRoutine = false;
   // Exactly these bytes: the third character is U+FFFD (EF BF BD); log readers match the line.
   log("AN\xEF\xBF\xBDMATOR SPEED" + speedText(speed));
+}
+
+float BarController::swingSpeed(int index, float start, float rate) {
+  return index < 0 ? 0.75f : start + rate * float(index);
 }
 
 void BarController::ShakeMe() {

@@ -32,6 +32,8 @@ class BarController : public Behaviour {
   float TurnAngle(float secondsSinceDrawn = 0);
   Routine AgainPlay();
   void ShakeMe();
+  // The speed a swing restarts at with the glass at index (the player's lead; negative: behind).
+  static float swingSpeed(int index, float startSpeed, float speedRate);
   Routine Closed(bool player);
 
   static void describe(TypeBuilder<BarController>& t);

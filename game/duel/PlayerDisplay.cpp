@@ -67,9 +67,9 @@ float PlayerDisplay::touchLead() const {
   return std::clamp(input().pointerPressLead(), 0.0f, time().unscaledDeltaTime) * time().timeScale;
 }
 
-bool PlayerDisplay::inGreenBand(float angle) const {
+bool PlayerDisplay::inGreenBand(float angle, float minGreen, float maxGreen) {
   const float a = std::fabs(angle);
-  return a >= minGreenAngle && a <= maxGreenAngle;  // false for a value that is not a number
+  return a >= minGreen && a <= maxGreen;  // false for a value that is not a number
 }
 
 Routine PlayerDisplay::ShootStarter(bool button, float ang) {

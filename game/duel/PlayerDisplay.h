@@ -47,7 +47,8 @@ class PlayerDisplay : public Behaviour {
   Routine HandWaitPos();
 
   // The green-band test on the absolute angle; a value that is not a number misses.
-  bool inGreenBand(float angle) const;
+  bool inGreenBand(float angle) const { return inGreenBand(angle, minGreenAngle, maxGreenAngle); }
+  static bool inGreenBand(float angle, float minGreen, float maxGreen);
 
   static void describe(TypeBuilder<PlayerDisplay>& t);
 

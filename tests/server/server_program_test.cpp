@@ -1,6 +1,12 @@
 // ringduel-server as a user runs it: a real process on a loopback port, spoken to over WebSockets.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "game/duel/NeedleSwing.h"
+#include "game/duel/PlayerDisplay.h"
+#include "server/duel_rules.h"
 #include "tests/server/server_process.h"
 #include "tests/server/ws_client.h"
 
@@ -8,6 +14,54 @@ namespace rd::testing {
 namespace {
 
 using namespace rd::online;
+
+// Two players through hello and queue to their match, side 0 first.
+struct Pair {
+  std::unique_ptr<WsClient> side[2];
+  Matched matched[2];
+};
+Pair matchedPair(uint16_t port, int level = 0) {
+  std::unique_ptr<WsClient> a = std::make_unique<WsClient>(port), b = std::make_unique<WsClient>(port);
+  a->send(helloFor("Ann", level));
+  b->send(helloFor("Bob", level));
+  EXPECT_TRUE(a->expect<Welcome>() && b->expect<Welcome>());
+  a->send(Queue{});
+  b->send(Queue{});
+  std::optional<Matched> ma = a->expect<Matched>(), mb = b->expect<Matched>();
+  if (!ma || !mb) throw std::runtime_error("not matched");
+  Pair p;
+  bool aFirst = ma->side == 0;
+  p.side[0] = std::move(aFirst ? a : b);
+  p.side[1] = std::move(aFirst ? b : a);
+  p.matched[0] = aFirst ? *ma : *mb;
+  p.matched[1] = aFirst ? *mb : *ma;
+  return p;
+}
+
+// An honest client's bar on the first duel as shipped: it taps when its needle reads in (or out of)
+// the band, timed by its own clock.
+struct HonestBar {
+  server::DuelRules rules = *server::RuleBook(RD_CONTENT_DIR).forLevel(0);
+  float from = 0;
+  void throwOnce(WsClient& c, int n, int lead, bool hit) {
+    float speed = rules.swingSpeed(lead);
+    // The middle of the first stretch that reads as wanted: a late thread here or there keeps the verdict.
+    auto reads = [&](double at) {
+      return PlayerDisplay::inGreenBand(needleAngle(float(at), speed, from), rules.minGreen, rules.maxGreen);
+    };
+    double begin = 0.3;
+    while (reads(begin) != hit) begin += 0.005;
+    double end = begin;
+    while (reads(end + 0.005) == hit && end < begin + 1) end += 0.005;
+    double t = (begin + end) / 2;
+    auto armedAt = std::chrono::steady_clock::now();
+    c.send(Armed{n});
+    std::this_thread::sleep_until(armedAt + std::chrono::duration<double>(t));
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - armedAt).count();
+    c.send(Tap{n, true, elapsed * 1000});
+    from += float(elapsed) * speed;
+  }
+};
 
 TEST(ServerProgram, RefusesAnotherProtocolVersionWithAReasonAndCloses) {
   ServerProcess server;
@@ -42,6 +96,69 @@ TEST(ServerProgram, MatchesTwoQueuedPlayersAndTellsEachTheOther) {
   EXPECT_EQ(mb->nick, "Ann");
   EXPECT_EQ(mb->flag, 4);
   EXPECT_NE(ma->token, mb->token);
+}
+
+TEST(ServerProgram, ADuelIsPlayedToItsFinishAndBothSidesSeeTheSameMovesInOneOrder) {
+  ServerProcess server;
+  Pair p = matchedPair(server.port());
+  HonestBar bar0, bar1;
+  // Side 0 hits three times and runs the glass off its end (the track is -2..2); side 1 misses once
+  // and hits once between.
+  std::vector<std::string> seen[2];
+  auto collect = [&](size_t count) {
+    for (int s = 0; s < 2; ++s)
+      for (size_t i = 0; i < count; ++i) {
+        std::optional<Message> m = p.side[s]->next();
+        ASSERT_TRUE(m);
+        seen[s].push_back(encode(*m));
+      }
+  };
+  bar0.throwOnce(*p.side[0], 0, 0, true);
+  collect(2);  // throw, glass 1
+  bar1.throwOnce(*p.side[1], 0, -1, false);
+  collect(1);  // throw
+  bar1.throwOnce(*p.side[1], 1, -1, true);
+  collect(2);  // throw, glass 0
+  bar0.throwOnce(*p.side[0], 1, 0, true);
+  bar0.throwOnce(*p.side[0], 2, 1, true);
+  bar0.throwOnce(*p.side[0], 3, 2, true);
+  collect(7);  // three throws and glasses, and the finish
+  EXPECT_EQ(seen[0], seen[1]);
+  std::vector<std::string> want = {
+      encode(Throw{0, 0, true}), encode(Glass{1}),          encode(Throw{1, 0, false}),
+      encode(Throw{1, 1, true}), encode(Glass{0}),          encode(Throw{0, 1, true}),
+      encode(Glass{1}),          encode(Throw{0, 2, true}), encode(Glass{2}),
+      encode(Throw{0, 3, true}), encode(Glass{3}),          encode(Finish{0, FinishReason::Glass})};
+  EXPECT_EQ(seen[0], want);
+  std::string line = server.readLine(2);
+  EXPECT_NE(line.find("Ann vs Bob: Ann won (glass)"), std::string::npos) << line;
+}
+
+TEST(ServerProgram, AKilledClientResumesInsideTheGraceAndLosesPastIt) {
+  ServerProcess server("--grace 1.5");
+  Pair p = matchedPair(server.port());
+  HonestBar bar0;
+  bar0.throwOnce(*p.side[0], 0, 0, true);
+  ASSERT_TRUE(p.side[1]->expect<Glass>(5, true));
+  p.side[1]->cut();
+  ASSERT_TRUE(p.side[0]->expect<Away>(5, true));
+
+  WsClient again(server.port());
+  again.send(helloFor("Bob"));
+  ASSERT_TRUE(again.expect<Welcome>());
+  again.send(Resume{p.matched[1].match, p.matched[1].token});
+  std::optional<Matched> m = again.expect<Matched>();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->side, 1);
+  EXPECT_EQ(again.expect<Glass>()->position, 1);
+  EXPECT_TRUE(p.side[0]->expect<Back>(5, true));
+
+  again.cut();
+  ASSERT_TRUE(p.side[0]->expect<Away>(5, true));
+  std::optional<Finish> f = p.side[0]->expect<Finish>(5, true);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->winner, 0);
+  EXPECT_EQ(f->reason, FinishReason::Left);
 }
 
 TEST(ServerProgram, SigtermEndsMatchesWithShutdownAndExitsCleanly) {

@@ -1,0 +1,44 @@
+#include "server/referee.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/duel/NeedleSwing.h"
+#include "game/duel/PlayerDisplay.h"
+
+namespace rd::server {
+
+bool Referee::arm(int side, int n, double now) {
+  Side& s = sides_[size_t(side)];
+  if (decided_ || s.armed || n != s.next) return false;
+  s.armed = true;
+  s.armedAt = now;
+  int lead = side == 0 ? position_ : -position_;
+  s.speed = rules_.swingSpeed(lead);
+  return true;
+}
+
+std::optional<Referee::Verdict> Referee::tap(int side, const online::Tap& t, double now, double allowance) {
+  Side& s = sides_[size_t(side)];
+  if (decided_ || !s.armed || t.n != s.next) return std::nullopt;
+  double seen = now - s.armedAt;
+  double judgedSeconds = std::clamp(t.elapsedMs / 1000.0, std::max(0.0, seen - allowance), seen + allowance);
+  float angle = needleAngle(float(judgedSeconds), s.speed, s.swingFrom);
+  // The needle stops where it was judged and the next swing resumes there; one loop is enough.
+  float loop = 2 * kSwingHalfSeconds;
+  s.swingFrom = std::fmod(s.swingFrom + float(judgedSeconds) * s.speed, loop);
+  s.armed = false;
+  bool hit = t.claimHit && PlayerDisplay::inGreenBand(angle, rules_.minGreen, rules_.maxGreen);
+  Verdict v{side, s.next++, hit, std::nullopt};
+  if (v.hit) {
+    position_ += side == 0 ? 1 : -1;
+    if (position_ > rules_.highest || position_ < rules_.lowest) {
+      decided_ = true;
+      v.winner = side;
+    }
+  }
+  s.last = v;
+  return v;
+}
+
+}  // namespace rd::server
