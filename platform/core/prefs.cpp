@@ -65,8 +65,8 @@ std::string jsonText(const MemoryPrefStore::Value& v) {
 // back byte for byte and a save never makes a file bigger than it was plus what changed.
 
 // A whole entry that cannot be read costs only itself: these bound each one.
-constexpr int kMaxValueDepth = 16;                // nesting of lists and objects inside one value
-constexpr size_t kMaxEntryBytes = 64 << 10;       // key or value text
+constexpr int kMaxValueDepth = 16;                  // nesting of lists and objects inside one value
+constexpr size_t kMaxEntryBytes = 64 << 10;         // key or value text
 constexpr size_t kMaxStoreBytes = size_t(8) << 20;  // all entries kept; later ones are dropped
 
 // A store's text, split into its top-level entries as it is fed in pieces, without parsing or holding
@@ -362,7 +362,8 @@ void FilePrefStore::keepEntriesAside(const std::vector<std::string>& problems) {
   if (problems.size() > 3) list += "; and " + std::to_string(problems.size() - 3) + " more";
   warn_("preferences: " + shown_ + ": " + list + "; every other entry is kept (" +
         (kept ? "the file as it was kept as " + aside
-              : "could not keep a copy: " + std::string(std::strerror(e)) + "; nothing will be written over it") +
+              : "could not keep a copy: " + std::string(std::strerror(e)) +
+                    "; nothing will be written over it") +
         ")");
 }
 
@@ -392,14 +393,15 @@ void FilePrefStore::save() {
     if (StoreScanner::Result disk = scanner.finish(); disk.object) merged = std::move(disk.entries);
   for (const std::string& key : changed_) {
     const Value& mine = values_.at(key);
-    auto theirs = std::find_if(merged.begin(), merged.end(), [&](const StoredEntry& e) { return e.key == key; });
+    auto theirs =
+        std::find_if(merged.begin(), merged.end(), [&](const StoredEntry& e) { return e.key == key; });
     if (theirs == merged.end()) {
       merged.push_back({key, jsonText(Json(key)), jsonText(mine)});
       continue;
     }
     if (highest_.count(key) && std::holds_alternative<int>(mine))
-      if (auto stored = readable(*theirs); stored && std::holds_alternative<int>(*stored) &&
-                                           std::get<int>(*stored) > std::get<int>(mine))
+      if (auto stored = readable(*theirs);
+          stored && std::holds_alternative<int>(*stored) && std::get<int>(*stored) > std::get<int>(mine))
         continue;
     theirs->valueText = jsonText(mine);
   }

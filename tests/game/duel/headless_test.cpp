@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -56,7 +57,7 @@ TEST(DuelHeadless, PerfectBotWinsTheFirstLevelAndTheStoreMovesOn) {
   EXPECT_LE(story.opponentHits, story.opponentThrows);
   std::stringstream stored;
   stored << std::ifstream(prefs).rdbuf();
-  EXPECT_NE(stored.str().find("\"Level\": 1"), std::string::npos) << stored.str();
+  EXPECT_EQ(nlohmann::json::parse(stored.str())["Level"], 1) << stored.str();
 }
 
 TEST(DuelHeadless, BotThatNeverTapsLoses) {

@@ -94,7 +94,9 @@ TEST_F(PrefsFile, AnEntryThatCannotBeReadCostsOnlyItself) {
   const Case cases[] = {
       {"a number past a double", "1e400"},
       {"a lone surrogate", R"("\ud800")"},
-      {"an invalid UTF-8 byte", "\"a\xff" "b\""},
+      {"an invalid UTF-8 byte",
+       "\"a\xff"
+       "b\""},
       {"nesting that overflowed the stack", std::string(100000, '[') + std::string(100000, ']')},
       {"nesting past the limit, small", std::string(1000, '[') + std::string(1000, ']')},
       {"a value of 2 MiB", '"' + std::string(2 << 20, 'a') + '"'},
