@@ -13,9 +13,14 @@
 
 #include "app/bot.h"
 #include "app/session.h"
+#include "game/duel/BarController.h"
 #include "game/duel/GameAreaDisplay.h"
+#include "game/duel/GlassDisplay.h"
+#include "game/duel/PlayerDisplay.h"
+#include "game/duel/RingDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "platform/animation/animation.h"
 #include "platform/core/runtime.h"
 
 namespace rd::app {
@@ -30,19 +35,36 @@ struct Skill {
   const char* name;
   const char* colour;  // in the chart
 };
-constexpr Skill kSkills[] = {
-    {"none", "#9a8f86"}, {"0.3", "#e0524a"}, {"0.5", "#f0a04b"}, {"0.8", "#3ccb62"}, {"perfect", "#3fa9f5"}};
+// The coin-flip skills first, then the human models (app/human_model.h), whose columns the targets read.
+constexpr Skill kSkills[] = {{"none", "#9a8f86"},   {"0.3", "#e0524a"},     {"0.5", "#f0a04b"},
+                             {"0.8", "#3ccb62"},    {"perfect", "#3fa9f5"}, {"newcomer", "#b565d9"},
+                             {"casual", "#2f7d6d"}, {"expert", "#1d3f8f"}};
 constexpr int kSkillCount = int(std::size(kSkills));
+constexpr int kPerfect = 4, kNewcomer = 5, kCasual = 6, kExpert = 7;
 
-// One level played once: whether the player won, how long it took, and whether it was a duel.
+// One level played once: whether the player won, how long it took, whether it was a duel, and the
+// longest stretch of it in which the player could neither tap a throw nor watch the glass move.
 struct Play {
   bool won = false;
   bool duel = false;
   double seconds = kGiveUpSeconds;
+  double idle = 0;
 };
 
+// A tap now would throw (the bar is armed and swings, the ring is in hand), or the glass moves.
+bool somethingToDo(Runtime& rt) {
+  LevelManager* levels = instanceOf<LevelManager>(rt).get();
+  GameAreaDisplay* area = levels ? levels->_area.get() : nullptr;
+  if (!area) return false;
+  if (area->_glass && area->_glass->moving) return true;
+  BarController* bar = area->bar.get();
+  PlayerDisplay* player = area->_player.get();
+  return bar && player && bar->working && bar->_animator && bar->_animator->speed > 0 && player->shooting &&
+         player->myRing && player->myRing->handed;
+}
+
 // Plays level `level` from its start with one bot; nullopt when the content does not load.
-std::optional<Play> play(const Options& base, int level, float skill, uint64_t seed) {
+std::optional<Play> play(const Options& base, int level, const char* who, uint64_t seed) {
   Options o = base;
   o.seed = seed;
   Session session(o, nullptr);
@@ -50,15 +72,19 @@ std::optional<Play> play(const Options& base, int level, float skill, uint64_t s
   Runtime& rt = session.runtime();
   rt.prefs().setInt("Level", level);
   if (!session.start()) return std::nullopt;
-  Bot bot(skill, seed);
+  std::string error;
+  Bot bot = *Bot::named(who, seed, error);
   ConsolePrinter& printer = session.printer();
   std::optional<double> started;
+  double busyAt = 0;
   Play p;
   while (!started || rt.time().time - *started < kGiveUpSeconds) {
     bot.beforeFrame(rt, printer.completed + printer.failed);
     rt.frame(kFrame);
     GameManager* game = instanceOf<GameManager>(rt).get();
-    if (!started && game && game->isGameRunning) started = rt.time().time;
+    if (!started && game && game->isGameRunning) started = busyAt = rt.time().time;
+    if (started && somethingToDo(rt)) busyAt = rt.time().time;
+    if (started) p.idle = std::max(p.idle, rt.time().time - busyAt);
     if (printer.completed + printer.failed > 0) {
       nlohmann::ordered_json first = printer.results.json().at(0);
       p.won = first["won"];
@@ -82,8 +108,6 @@ struct Runs {
 bool playAll(const Options& o, int levels, int seeds, std::vector<Runs>& out) {
   std::vector<std::pair<pid_t, FILE*>> children;
   for (const Skill& s : kSkills) {
-    std::string error;
-    float skill = *Bot::parseSkill(s.name, error);
     int fds[2];
     if (pipe(fds) != 0) return false;
     std::fflush(stdout);
@@ -94,9 +118,9 @@ bool playAll(const Options& o, int levels, int seeds, std::vector<Runs>& out) {
       FILE* to = fdopen(fds[1], "w");
       for (int level = 0; level < levels; ++level)
         for (int seed = 1; seed <= seeds; ++seed) {
-          std::optional<Play> p = play(o, level, skill, uint64_t(seed));
+          std::optional<Play> p = play(o, level, s.name, uint64_t(seed));
           if (!p) _exit(2);
-          std::fprintf(to, "%d %d %.4f\n", p->won ? 1 : 0, p->duel ? 1 : 0, p->seconds);
+          std::fprintf(to, "%d %d %.4f %.4f\n", p->won ? 1 : 0, p->duel ? 1 : 0, p->seconds, p->idle);
         }
       std::fclose(to);
       _exit(0);
@@ -112,9 +136,9 @@ bool playAll(const Options& o, int levels, int seeds, std::vector<Runs>& out) {
     for (int level = 0; level < levels; ++level)
       for (int seed = 0; seed < seeds; ++seed) {
         int won = 0, duel = 0;
-        double seconds = 0;
-        if (std::fscanf(from, "%d %d %lf", &won, &duel, &seconds) != 3) ok = false;
-        out[size_t(i)].byLevel[size_t(level)].push_back({won == 1, duel == 1, seconds});
+        double seconds = 0, idle = 0;
+        if (std::fscanf(from, "%d %d %lf %lf", &won, &duel, &seconds, &idle) != 4) ok = false;
+        out[size_t(i)].byLevel[size_t(level)].push_back({won == 1, duel == 1, seconds, idle});
       }
     std::fclose(from);
     int status = 0;
@@ -134,7 +158,9 @@ double quantile(std::vector<double> v, double q) {
 struct Cell {
   double wins = 0;  // share, 0..1
   double median = 0, p90 = 0;
+  double idle = 0;  // the longest idle stretch of any play
   bool duel = false;
+  std::vector<double> seconds;
 };
 
 Cell summarise(const std::vector<Play>& plays) {
@@ -144,52 +170,86 @@ Cell summarise(const std::vector<Play>& plays) {
   for (const Play& p : plays) {
     won += p.won ? 1 : 0;
     c.duel = c.duel || p.duel;
+    c.idle = std::max(c.idle, p.idle);
     seconds.push_back(p.seconds);
   }
+  c.seconds = seconds;
   c.wins = double(won) / double(plays.size());  // exactly 1 when every play was won
   c.median = quantile(seconds, 0.5);
   c.p90 = quantile(seconds, 0.9);
   return c;
 }
 
-// Checks the targets on the duel levels; prints one line per target, true when all hold.
+// Checks the targets; prints one line per target, true when all hold.
 bool checkTargets(const std::vector<std::vector<Cell>>& cells) {
-  std::vector<size_t> duels;
+  std::vector<size_t> duels, runners;
   for (size_t l = 0; l < cells.size(); ++l)
-    if (cells[l][0].duel || cells[l][kSkillCount - 1].duel) duels.push_back(l);
+    (cells[l][0].duel || cells[l][kPerfect].duel ? duels : runners).push_back(l);
   bool all = true;
   auto report = [&](bool ok, const std::string& target, const std::string& misses) {
     all = all && ok;
     std::printf("  %-4s %s%s\n", ok ? "ok" : "MISS", target.c_str(), ok ? "" : (": " + misses).c_str());
   };
-  auto levelName = [](size_t l) { return std::to_string(l + 1); };
+  auto levelName = [](size_t l) { return " " + std::to_string(l + 1); };
+  auto figure = [](double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return std::string(text);
+  };
   std::string misses;
-  constexpr int kPerfect = kSkillCount - 1, kGood = kSkillCount - 2;
   for (size_t l : duels) {
     const Cell& c = cells[l][kPerfect];
-    if (c.wins < 1 || c.median < 20 || c.p90 > 45) misses += " " + levelName(l);
+    if (c.wins < 1 || c.median < 20 || c.p90 > 45) misses += levelName(l);
   }
   report(misses.empty(), "a perfect player wins every duel level in 20-45 s", "level" + misses);
+
   misses.clear();
-  size_t third = std::max<size_t>(1, duels.size() / 3);
-  for (size_t i = 0; i < duels.size(); ++i) {
-    double w = cells[duels[i]][kGood].wins;
-    if (i < third && w < 0.9) misses += " " + levelName(duels[i]);
-    if (i >= duels.size() - third && (w < 0.35 || w > 0.65)) misses += " " + levelName(duels[i]);
+  if (!duels.empty()) {
+    const Cell& c = cells[duels[0]][kNewcomer];
+    if (c.wins < 0.7 || c.median > 45)
+      misses = " " + std::to_string(int(std::lround(c.wins * 100))) + " % in " + figure(c.median) + " s";
   }
-  report(misses.empty(), "0.8 wins the first third of the duels >= 90 %, the last third 35-65 %",
-         "level" + misses);
+  report(misses.empty(), "a newcomer wins the first duel on >= 70 % of seeds, median <= 45 s",
+         "won" + misses);
+
   misses.clear();
   for (size_t l : duels)
-    for (int s = 0; s < kSkillCount; ++s)
-      if (cells[l][size_t(s)].p90 > 90) misses += " " + levelName(l) + "/" + kSkills[s].name;
-  report(misses.empty(), "no duel level's p90 exceeds 90 s for any skill", "level/skill" + misses);
+    if (cells[l][kExpert].wins < 0.9) misses += levelName(l);
+  report(misses.empty(), "an expert wins every duel level on >= 90 % of seeds", "level" + misses);
+
+  std::vector<double> casual;
+  for (size_t l : duels)
+    casual.insert(casual.end(), cells[l][kCasual].seconds.begin(), cells[l][kCasual].seconds.end());
+  double casualMedian = casual.empty() ? 0 : quantile(casual, 0.5);
+  report(casual.empty() || (casualMedian >= 30 && casualMedian <= 60),
+         "a casual player's median duel (every duel level's plays) lasts 30-60 s",
+         figure(casualMedian) + " s");
+
   misses.clear();
-  for (size_t i = 1; i < duels.size(); ++i)
-    if (cells[duels[i]][kGood].wins > cells[duels[i - 1]][kGood].wins + 0.15)
-      misses += " " + levelName(duels[i]);
-  report(misses.empty(), "the curve rises steadily (0.8 wins never up by more than 15 points)",
-         "level" + misses);
+  for (size_t l = 0; l < cells.size(); ++l)
+    for (int s : {kNewcomer, kCasual, kExpert})
+      if (cells[l][size_t(s)].p90 > 90) misses += levelName(l) + "/" + kSkills[s].name;
+  report(misses.empty(), "no level's p90 exceeds 90 s for a human model", "level/model" + misses);
+
+  misses.clear();
+  double longest = 0;
+  for (size_t l : duels)
+    for (int s : {kNewcomer, kCasual, kExpert}) {
+      longest = std::max(longest, cells[l][size_t(s)].idle);
+      if (cells[l][size_t(s)].idle >= 3) misses += levelName(l) + "/" + kSkills[s].name;
+    }
+  report(misses.empty(),
+         "no duel leaves a human model 3 s with neither a throw to tap nor the glass moving (longest " +
+             figure(longest) + " s)",
+         "level/model" + misses);
+
+  misses.clear();
+  const std::pair<int, double> runnerWins[] = {{kNewcomer, 0.6}, {kCasual, 0.8}, {kExpert, 0.95}};
+  for (size_t l : runners)
+    for (auto [s, share] : runnerWins)
+      if (cells[l][size_t(s)].wins < share) misses += levelName(l) + "/" + kSkills[s].name;
+  report(misses.empty(), "runner levels: a newcomer wins >= 60 %, casual >= 80 %, expert >= 95 % of seeds",
+         "level/model" + misses);
   return all;
 }
 
@@ -292,7 +352,7 @@ int runBalance(const Options& options) {
       std::printf("  %3.0f%% %5.1f %5.1f  ", c.wins * 100, c.median, c.p90);
     std::printf("\n");
   }
-  std::printf("(* no duel arena: no duration targets)\ntargets:\n");
+  std::printf("(* no duel arena: a runner level)\ntargets:\n");
   bool met = checkTargets(cells);
   writeChart(cells, seeds);
   std::printf("balance: chart written to %s\n", kChart);

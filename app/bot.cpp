@@ -27,22 +27,29 @@ constexpr const char* kNickname = "RingBot";
 
 }  // namespace
 
-std::optional<float> Bot::parseSkill(const std::string& text, std::string& error) {
-  if (text == "perfect") return 1.0f;
-  if (text == "none") return kNeverTaps;
+std::optional<Bot> Bot::named(const std::string& text, uint64_t seed, std::string& error) {
+  if (std::optional<HumanModel> human = humanModelNamed(text)) return Bot(*human, seed);
+  if (text == "perfect") return Bot(1.0f, seed);
+  if (text == "none") return Bot(kNeverTaps, seed);
   char* end = nullptr;
   float v = std::strtof(text.c_str(), &end);
   if (text.empty() || *end || !(v >= 0 && v <= 1)) {
-    error = "--bot: '" + text + "' is not a skill from 0 to 1, 'perfect' or 'none'";
+    error = "--bot: '" + text +
+            "' is not a skill from 0 to 1, 'perfect', 'none', 'newcomer', 'casual' or 'expert'";
     return std::nullopt;
   }
-  return v;
+  return Bot(v, seed);
 }
 
 Bot::Bot(float skill, uint64_t seed) : skill_(skill), seed_(seed), random_(seed * 2654435761u + 97) {}
 
-void Bot::tap(Runtime& rt, float x, float y) {
-  rt.input().pointerDown({x, y});
+Bot::Bot(const HumanModel& model, uint64_t seed) : Bot(1.0f, seed) {
+  playRunnerAs(model);
+  eye_.emplace(model, seed);
+}
+
+void Bot::tap(Runtime& rt, float x, float y, float lead) {
+  rt.input().pointerDown({x, y}, lead);
   rt.input().pointerUp({x, y});
 }
 
@@ -115,6 +122,11 @@ void Bot::beforeFrame(Runtime& rt, int finishedLevels) {
 }
 
 void Bot::playBar(Runtime& rt) {
+  if (eye_) {
+    Vec2 screen = rt.screenSize();
+    if (std::optional<float> lead = eye_->touch(rt)) tap(rt, screen.x * 0.5f, screen.y * 0.5f, *lead);
+    return;
+  }
   LevelManager* levels = instanceOf<LevelManager>(rt).get();
   GameAreaDisplay* area = levels ? levels->_area.get() : nullptr;
   BarController* bar = area ? area->bar.get() : nullptr;

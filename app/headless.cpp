@@ -88,12 +88,11 @@ int runHeadless(const Options& o) {
   std::optional<Bot> bot;
   if (!o.bot.empty()) {
     std::string botError;
-    std::optional<float> skill = Bot::parseSkill(o.bot, botError);
-    if (!skill) {
+    bot = Bot::named(o.bot, o.seed, botError);
+    if (!bot) {
       std::fprintf(stderr, "error: %s\n", botError.c_str());
       return 2;
     }
-    bot.emplace(*skill, o.seed);
   }
   if (!session.start()) return 1;
   std::string renderError;

@@ -132,12 +132,12 @@ bool WebHost::start(const Options& options) {
 
   if (!options.bot.empty()) {
     std::string why;
-    std::optional<float> skill = Bot::parseSkill(options.bot, why);
-    if (!skill) {
+    std::optional<Bot> bot = Bot::named(options.bot, options.seed, why);
+    if (!bot) {
       web::showFatal(why);
       return false;
     }
-    bot_ = std::make_unique<Bot>(*skill, options.seed);
+    bot_ = std::make_unique<Bot>(std::move(*bot));
   }
   Options o = options;
   if (o.contentRoot.empty()) o.contentRoot = "/content";  // where the site's data package puts it

@@ -96,6 +96,21 @@ TEST(DuelHeadless, FiveLevelsReplayIdenticallyForASeed) {
       << "five starts, five ends: " << a.summary();
 }
 
+// A bot that plays like a person: one seed, one play; another seed, another.
+TEST(DuelHeadless, HumanBotReplaysItsSeed) {
+  auto play = [](int seed) {
+    Played r = ringduel("--bot newcomer --levels 1 --log-times --seed " + std::to_string(seed) + " --prefs " +
+                        freshPrefs("duel_human_prefs"));
+    r.out = std::regex_replace(r.out, std::regex("\"(wall_seconds|speedup)\":[0-9.e+-]+"), "\"$1\":_");
+    return r;
+  };
+  Played a = play(4), b = play(4), c = play(5);
+  ASSERT_EQ(a.status, 0) << a.out;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out, c.out);
+  EXPECT_GT(firstLevelStory(a.out).youThrows, 0) << a.out;
+}
+
 TEST(DuelHeadless, FiveLevelLogMatchesThePinnedHash) {
   Played r = pinnedDuel("duel_pinned_prefs");
   ASSERT_EQ(r.status, 0) << r.out;
@@ -110,7 +125,9 @@ TEST(DuelHeadless, FiveLevelLogMatchesThePinnedHash) {
 TEST(DuelHeadless, BadSkillIsRefused) {
   Played r = ringduel("--bot 1.5 --levels 1");
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.out.find("--bot: '1.5'"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("--bot: '1.5' is not a skill from 0 to 1, 'perfect', 'none', 'newcomer'"),
+            std::string::npos)
+      << r.out;
 }
 
 }  // namespace
