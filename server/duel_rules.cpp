@@ -26,8 +26,8 @@ std::optional<DuelRules> readLevel(const std::string& contentRoot, int level) {
   Runtime rt(Services{.log = &log, .prefs = &prefs, .contentRoot = contentRoot});
   if (!rt.loadScene("scenes/game.json").empty()) return std::nullopt;
   rt.frame(1.0f / 60.0f);
-  GameAreaDisplay* arena = levelArena();
-  PlayerDisplay* player = levelPlayer();
+  GameAreaDisplay* arena = levelArena(rt);
+  PlayerDisplay* player = levelPlayer(rt);
   if (!arena || !player || !arena->bar || arena->positionsList.empty()) return std::nullopt;
   DuelRules r;
   r.lowest = r.highest = 0;
