@@ -125,6 +125,18 @@ void RunnerPilot::look(Runtime& rt, const AimFor& aimFor) {
   }
 }
 
+// The obstacle hit is still ahead: the skill pilot draws again for everything, a person takes in
+// the stumble, one reaction time, and tries anew with fresh errors.
+void RunnerPilot::restartAfterStumble() {
+  if (!human_) return seen_.clear();
+  for (Seen& s : seen_) {
+    s.pressed = false;
+    s.actAt = now_ + human_->reaction(random_);
+    s.pressError = human_->timingError(random_);
+    s.steerError = human_->timingError(random_) * kSteerSpeed;
+  }
+}
+
 void RunnerPilot::release(Runtime& rt) {
   if (!fingerDown_) return;
   rt.input().pointerUp(finger_);
@@ -162,6 +174,7 @@ float RunnerPilot::targetX(const Runner& runner, float x, const AimFor& aimFor) 
     return std::none_of(blocking_.begin(), blocking_.end(),
                         [c](const Extent& b) { return c > b.minX && c < b.maxX; });
   };
+  rowAhead_ = row - p.z;
   if (free(x)) return x;
   // The middle of a gap between two walls of the row is the safest aim; else round the nearest end.
   float best = x, bestDistance = 1e9f;
@@ -188,8 +201,10 @@ void RunnerPilot::steer(Runtime& rt, const Runner& runner, float x, float target
     return;
   }
   if (runner.joystick) {
-    // Run towards the target a few units ahead, as the camera sees it.
-    Vec3 want = Vec3{target - x, 0, 2}.normalized();
+    // Run towards the target a few units ahead, as the camera sees it; with a wall just ahead
+    // (after a stumble), mostly sideways.
+    float ahead = std::clamp(rowAhead_ - 0.5f, 0.2f, 2.0f);
+    Vec3 want = Vec3{target - x, 0, ahead}.normalized();
     Camera* camera = Camera::main(rt);
     float yaw = camera ? camera->object().eulerAngles().y : 0;
     Vec3 local = Quat::angleAxis(-yaw, Vec3::up()) * want;
@@ -227,11 +242,8 @@ bool RunnerPilot::play(Runtime& rt, const AimFor& aimFor) {
   float dt = rt.time().deltaTime;
   if (dt > 0) speed_ = (p.z - lastZ_) / dt;
   lastZ_ = p.z;
-  if (runner->motion->stumbled) {
-    release(rt);
-    seen_.clear();
-    return true;
-  }
+  if (runner->motion->stumbled && !wasStumbled_) restartAfterStumble();
+  wasStumbled_ = runner->motion->stumbled;
   findParts(rt);
   live_.clear();
   for (Part& part : parts_)

@@ -7,8 +7,9 @@
 //   if (pilot.play(rt, aimFor)) return;   // a runner level: this frame's input is queued
 //
 // aimFor is asked once per obstacle (a whole wall, not each of its sides) whether to clear it (a
-// skill draw); a pilot that never aims still holds its lane and runs into the first obstacle.
-// After a stumble every obstacle is judged afresh: the one it hit is still ahead.
+// skill draw); a pilot that never aims still holds its lane and stumbles at the first obstacle.
+// It keeps steering through a stumble; after one every obstacle is judged afresh: the one it hit is
+// still ahead.
 //
 // A human pilot (RunnerPilot(model, seed)) plays like a person instead and ignores aimFor: it
 // notices an obstacle only once it is revealed and on screen, acts on it one reaction time later,
@@ -95,6 +96,7 @@ class RunnerPilot {
   Seen* ready(const Part& p, const AimFor& aimFor);
   // A human notices what is revealed and on screen.
   void look(Runtime& rt, const AimFor& aimFor);
+  void restartAfterStumble();
   float targetX(const Runner& runner, float x, const AimFor& aimFor);
   void steer(Runtime& rt, const Runner& runner, float x, float target);
 
@@ -105,12 +107,14 @@ class RunnerPilot {
   std::vector<Part*> live_;    // this frame's active parts
   std::vector<Extent> walls_, blocking_;
   std::vector<Seen> seen_;
-  bool fingerDown_ = false;
+  bool fingerDown_ = false, wasStumbled_ = false;
   Vec2 downAt_, finger_;
   std::optional<HumanModel> human_;
   Random random_;
   double now_ = 0;
-  float lastZ_ = 0, speed_ = 0;  // the runner's forward speed as it looks from frame to frame
+  float lastZ_ = 0, speed_ = 0;
+  float rowAhead_ = 1e9f;  // how far ahead the nearest row of walls the pilot steers round starts  // the
+                           // runner's forward speed as it looks from frame to frame
 };
 
 }  // namespace rd::app

@@ -6,6 +6,7 @@
 #include "platform/animation/animation.h"
 #include "platform/animation/spline.h"
 #include "platform/animation/tween.h"
+#include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 
 namespace rd {
@@ -29,6 +30,7 @@ void RunnerMotion::onFrame() {
     if (FaceDisplay* face = object().get<FaceDisplay>()) face->Starter(face->Happy());
   }
   wasRunning_ = running;
+  if (stumbled && running && (downFor_ += time().deltaTime) >= stumbleSeconds) stumbled = false;
 
   if (SplineFollower* follower = object().get<SplineFollower>()) {
     follower->follow = running && !stumbled;
@@ -46,6 +48,9 @@ void RunnerMotion::onFrame() {
 void RunnerMotion::Stumble() {
   if (stumbled) return;
   stumbled = true;
+  downFor_ = 0;
+  playSound(runtime(), "thud");
+  haptics().impact(HapticStrength::Light);
   if (AnimatorDisplay* display = object().get<AnimatorDisplay>()) display->StartBlock(0);
   if (FaceDisplay* face = object().get<FaceDisplay>()) face->Starter(face->Confused());
   if (SplineFollower* follower = object().get<SplineFollower>()) {
@@ -65,7 +70,7 @@ void RunnerMotion::Stumble() {
 }
 
 void RunnerMotion::describe(TypeBuilder<RunnerMotion>& t) {
-  RD_FIELDS(RunnerMotion, speed, speedPerBlend, runBlend, stumbleBack, stumbled)
+  RD_FIELDS(RunnerMotion, speed, speedPerBlend, runBlend, stumbleBack, stumbleSeconds, stumbled)
       .op("Stumble", &RunnerMotion::Stumble);
 }
 

@@ -13,7 +13,6 @@ void RunnerObstacle::onTriggerStay(Collider& other) {
   Object& runner = other.object();
   Animator* animator = runner.getInParents<Animator>();
   if (!passState.empty() && animator && animator->stateInfo().name == passState) return;
-  game->LevelFail();
   if (RunnerMotion* motion = runner.getInParents<RunnerMotion>()) motion->Stumble();
 }
 

@@ -1,7 +1,8 @@
 // RunnerObstacle — an obstacle of a runner course: while the runner (tag "Player") overlaps its
-// trigger volume in a running game, the level fails and the runner stumbles, unless the runner's
-// animator is in the state that clears this obstacle (`passState`: "Jump" over a hurdle, "Slide"
-// under a bar; empty: only steering round it does). Passing it shows nothing.
+// trigger volume in a running game, the runner stumbles (RunnerMotion: it loses a moment and runs
+// on), unless the runner's animator is in the state that clears this obstacle (`passState`: "Jump"
+// over a hurdle, "Slide" under a bar; empty: only steering round it does). A touch never ends the
+// level. Passing it shows nothing.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "game/support/TutorialCue.h"
 
 #include "game/support/TutorialManager.h"
+#include "platform/ui/ui.h"
 
 namespace rd {
 
@@ -19,17 +20,34 @@ void TutorialCue::show(Runtime& rt) {
   shown_ = true;
 }
 
+void TutorialCue::remind(Runtime& rt, std::string_view text) {
+  Object* panel = panelOf(rt, step);
+  if (shown_ || !panel) return;
+  UiText* label = text.empty() ? nullptr : panel->getInChildren<UiText>(true);
+  if (label) {
+    panelText_ = label->text;
+    label->text = text;
+  }
+  panel->setActive(true);
+  shown_ = reminding_ = true;
+}
+
 void TutorialCue::complete(Runtime& rt) {
   if (!shown_) return;
-  if (TutorialManager* tm = instanceOf<TutorialManager>(rt).get(); tm && tm->currentTutorialStep == step)
+  if (TutorialManager* tm = instanceOf<TutorialManager>(rt).get();
+      tm && !reminding_ && tm->currentTutorialStep == step)
     tm->ComplateTutorialAction();
   hide(rt);
 }
 
 void TutorialCue::hide(Runtime& rt) {
   if (!shown_) return;
-  shown_ = false;
-  if (Object* panel = panelOf(rt, step)) panel->setActive(false);
+  Object* panel = panelOf(rt, step);
+  if (UiText* label = panel && !panelText_.empty() ? panel->getInChildren<UiText>(true) : nullptr)
+    label->text = panelText_;
+  panelText_.clear();
+  shown_ = reminding_ = false;
+  if (panel) panel->setActive(false);
 }
 
 }  // namespace rd

@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x065cfbad8c3d6cbeULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x0419a946072644e6ULL;
 
 }  // namespace rd::testing

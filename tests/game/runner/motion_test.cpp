@@ -1,5 +1,6 @@
 // A runner's forward travel: a fixed speed, or the animator's forward blend (a joystick runner),
-// or its spline follower switched with the game; none once the game stops or the runner stumbles.
+// or its spline follower switched with the game; none once the game stops, and none while the
+// runner is down from a stumble, after which it runs on.
 #include <gtest/gtest.h>
 
 #include "game/runner/AnimatorDisplay.h"
@@ -40,7 +41,7 @@ TEST(RunnerMotion, TravelsAlongItsFacingOnlyWhileTheGameRuns) {
   EXPECT_TRUE(display->isIdle) << "a runner that did not stumble stands at the end";
 }
 
-TEST(RunnerMotion, ASplineRunnerFollowsWithTheGameAndAStumbleStopsIt) {
+TEST(RunnerMotion, ASplineRunnerFollowsWithTheGameAndAStumbleHoldsItAWhile) {
   RunnerWorld w(false);
   Object* course = w.rt.createObject("Course");
   auto* spline = course->add<Spline>();
@@ -48,7 +49,7 @@ TEST(RunnerMotion, ASplineRunnerFollowsWithTheGameAndAStumbleStopsIt) {
   auto* follower = w.runner->add<SplineFollower>();
   follower->spline = spline;
   follower->speed = 6;
-  w.runner->add<RunnerMotion>();
+  auto* motion = w.runner->add<RunnerMotion>();
   w.frame();
   w.frame();
   EXPECT_FALSE(follower->follow) << "switched off before tap-to-play";
@@ -57,10 +58,33 @@ TEST(RunnerMotion, ASplineRunnerFollowsWithTheGameAndAStumbleStopsIt) {
   w.game->isGameRunning = true;
   for (int i = 0; i < 60; ++i) w.frame();
   EXPECT_NEAR(follower->distance(), 6, 0.2f);
-  w.runner->get<RunnerMotion>()->Stumble();
-  for (int i = 0; i < 60; ++i) w.frame();
+  motion->Stumble();
+  for (int i = 0; i < 42; ++i) w.frame();  // 0.7 s of the 0.8 s stumble
   EXPECT_FALSE(follower->follow);
-  EXPECT_LT(follower->distance(), 6) << "thrown back a little, and no further travel";
+  EXPECT_NEAR(follower->distance(), 6 - motion->stumbleBack, 0.2f) << "thrown back, no travel";
+  motion->Stumble();  // a second touch while down changes nothing
+  for (int i = 0; i < 60; ++i) w.frame();
+  EXPECT_FALSE(motion->stumbled);
+  EXPECT_TRUE(follower->follow) << "up again and running";
+  EXPECT_NEAR(follower->distance(), 6 - motion->stumbleBack + 5.4f, 0.3f);
+}
+
+// A stumble costs the swerving runner its knock back and the time it is down, never more; a
+// paused game (time scale 0) keeps it down.
+TEST(RunnerMotion, AStumbleCostsItsTimeAndThenTheRunnerRunsOn) {
+  RunnerWorld w;
+  auto* motion = w.runner->add<RunnerMotion>();
+  motion->speed = 5;
+  for (int i = 0; i < 60; ++i) w.frame();
+  motion->Stumble();
+  w.rt.time().timeScale = 0;
+  for (int i = 0; i < 120; ++i) w.frame();
+  EXPECT_TRUE(motion->stumbled) << "the pause stops the stumble's clock too";
+  w.rt.time().timeScale = 1;
+  for (int i = 0; i < 120; ++i) w.frame();
+  EXPECT_FALSE(motion->stumbled);
+  // 1 s at 5, back 0.6, then 2 s less the 0.8 s down at 5.
+  EXPECT_NEAR(w.runner->position().z, 5 - motion->stumbleBack + 1.2f * 5, 0.2f);
 }
 
 }  // namespace

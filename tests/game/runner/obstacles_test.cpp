@@ -108,11 +108,11 @@ TEST_F(SpawnerTest, NoPlayerNoReveal) {
   EXPECT_FALSE(anyShown());
 }
 
-TEST(RunnerObstacle, TouchFailsTheLevelUnlessTheRunnerIsInTheClearingState) {
+TEST(RunnerObstacle, ATouchStumblesTheRunnerUnlessItIsInTheClearingStateAndNeverEndsTheLevel) {
   struct Case {
     const char* passState;
     const char* runnerState;
-    bool fails;
+    bool stumbles;
   } cases[] = {{"Jump", "Jump", false}, {"Jump", "Run", true}, {"Slide", "Slide", false}, {"", "Jump", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.passState) + " / " + c.runnerState);
@@ -128,8 +128,8 @@ TEST(RunnerObstacle, TouchFailsTheLevelUnlessTheRunnerIsInTheClearingState) {
     animator->graph.states = {{c.runnerState, nullptr, 1, {}}};
     auto* motion = w.runner->add<RunnerMotion>();
     for (int i = 0; i < 5; ++i) w.frame();
-    EXPECT_EQ(!w.game->isGameRunning, c.fails);
-    EXPECT_EQ(motion->stumbled, c.fails);
+    EXPECT_TRUE(w.game->isGameRunning);
+    EXPECT_EQ(motion->stumbled, c.stumbles);
   }
 }
 

@@ -202,6 +202,42 @@ TEST(DragTutorial, ShowsWhileTheGameRunsAndAFullDragCompletesIt) {
   EXPECT_EQ(store.getInt("TutorialStep"), 4);
 }
 
+// A runner who gets no further (stumbling at one obstacle, or standing) is shown the step again
+// after remindAfter seconds, with the level's hint, even once it is done; the next drag hides it,
+// stores nothing, and puts the panel's own text back. A runner that gets on is never reminded.
+TEST(DragTutorial, AStuckRunnerIsToldAgainWhatToDo) {
+  for (bool moving : {false, true}) {
+    SCOPED_TRACE(moving ? "moving" : "stuck");
+    MemoryPrefStore store;
+    store.setInt("TutorialStep", 4);
+    Launch l(store, 4);
+    UiText* text = l.panels[3]->add<UiText>();
+    text->text = "Drag to steer";
+    GameManager* game = l.rt.createObject("Game")->add<GameManager>();
+    game->gameSpeed = 1;
+    game->isGameRunning = true;
+    Object* runner = l.rt.createObject("Runner");
+    l.rt.createObject("Levels")->add<LevelManager>()->player = runner;
+    auto* cue = l.rt.createObject("Level")->add<DragTutorial>();
+    cue->remindAfter = 2;
+    cue->hint = "Hold and drag";
+    for (int i = 0; i < 150; ++i) {
+      if (moving) runner->setPosition(runner->position() + Vec3{0, 0, 0.1f});
+      l.rt.frame(kFrame);
+    }
+    EXPECT_EQ(l.panels[3]->activeSelf(), !moving);
+    if (moving) continue;
+    EXPECT_EQ(text->text, "Hold and drag");
+    l.rt.input().pointerDown({300, 300});
+    l.rt.frame(kFrame);
+    l.rt.input().pointerMove({300, 380});
+    l.rt.frame(kFrame);
+    EXPECT_FALSE(l.panels[3]->activeSelf());
+    EXPECT_EQ(text->text, "Drag to steer");
+    EXPECT_EQ(store.getInt("TutorialStep"), 4);
+  }
+}
+
 // The game scene as shipped, from a fresh store: each duel step opens at its moment and the
 // player's next throw completes it; a relaunch never shows a completed step again.
 TEST(TutorialInGame, TheDuelStepsOpenInTurnAndCompletedStepsNeverReturn) {
