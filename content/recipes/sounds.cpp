@@ -1,15 +1,7 @@
-// The game's sounds, synthesised (platform/audio/synth.h), named for game code (playSound(runtime(),
-// "clink")). Warm, short, wooden and glassy; every effect peaks at or below kEffectPeak, softer ones lower,
-// and the bar tune at kMusicPeak.
-//
-//   "tick"     the needle turning at the end of its swing     "tap"      the player's tap
-//   "whoosh"   a ring thrown                                   "clink"    a ring landing on its peg
-//   "thud"     a missed ring braked at the peg                 "slide"    the glass moving one coaster
-//   "beep"     a countdown step                                "go"       the countdown's end
-//   "splash"   the water thrown                                "fanfare"  a won level
-//   "sting"    a lost level                                    "click"    a button
-//   "perfect", "good", "miss"  the tap word's own sound
-//   "bar_tune" the music: an 8 s loop of plucked strings
+// The game's sounds, synthesised (platform/audio/synth.h): each recipe is registered under its name
+// where it is written, and that name is what game code plays (playSound(runtime(), "clink")) and
+// content names (a button's "clickSound"). Warm, short, wooden and glassy; every effect peaks at or
+// below kEffectPeak, softer ones lower, and the bar tune at kMusicPeak.
 #include <cmath>
 
 #include "platform/audio/synth.h"
@@ -17,6 +9,12 @@
 namespace rd {
 namespace {
 
+// Registers a recipe at start-up, beside its definition.
+struct Named {
+  Named(const char* name, SoundRecipe recipe) { registerSoundRecipe(name, std::move(recipe)); }
+};
+
+// "tick": the needle turning at the end of its swing.
 Sound tick() {
   Synth s(0.05f, 44100, 11);
   s.tone({.seconds = 0.05f, .from = 1900, .to = 1500, .gain = 1, .attack = 0.0005f, .decay = 0.008f});
@@ -24,21 +22,27 @@ Sound tick() {
       {.seconds = 0.01f, .lowFrom = 7000, .high = 2500, .gain = 0.6f, .attack = 0.0005f, .decay = 0.003f});
   return s.finish(0.18f);
 }
+const Named tickSound("tick", tick);
 
+// "tap": the player's tap.
 Sound tap() {
   Synth s(0.09f, 44100, 12);
   s.tone({.seconds = 0.09f, .from = 950, .to = 520, .gain = 1, .attack = 0.001f, .decay = 0.025f});
   s.noise({.seconds = 0.02f, .lowFrom = 5000, .high = 800, .gain = 0.5f, .attack = 0.0005f, .decay = 0.005f});
   return s.finish(0.3f);
 }
+const Named tapSound("tap", tap);
 
+// "whoosh": a ring thrown.
 Sound whoosh() {
   Synth s(0.42f, 44100, 13);
   s.noise({.seconds = 0.42f, .lowFrom = 500, .lowTo = 2600, .high = 300, .gain = 1, .swell = 0.55f});
   return s.finish(0.28f);
 }
+const Named whooshSound("whoosh", whoosh);
 
-// A ring on a wooden peg with a glassy ring to it: a knock and a few inharmonic partials.
+// "clink": a ring landing on its peg. A ring on a wooden peg with a glassy ring to it: a knock and a few
+// inharmonic partials.
 Sound clink() {
   Synth s(0.5f, 44100, 14);
   s.tone({.seconds = 0.5f, .from = 2093, .gain = 1, .attack = 0.0008f, .decay = 0.16f});
@@ -47,28 +51,36 @@ Sound clink() {
   s.tone({.seconds = 0.08f, .from = 420, .to = 300, .gain = 0.7f, .attack = 0.0008f, .decay = 0.015f});
   return s.finish(kEffectPeak);
 }
+const Named clinkSound("clink", clink);
 
+// "thud": a missed ring braked at the peg.
 Sound thud() {
   Synth s(0.3f, 44100, 15);
   s.tone({.seconds = 0.3f, .from = 120, .to = 58, .gain = 1, .attack = 0.002f, .decay = 0.07f});
   s.noise({.seconds = 0.06f, .lowFrom = 900, .gain = 0.8f, .attack = 0.001f, .decay = 0.018f});
   return s.finish(0.42f);
 }
+const Named thudSound("thud", thud);
 
-// Glass on wood: low, rough noise that rises and falls, with a faint ringing of the glass.
+// "slide": the glass moving one coaster. Glass on wood: low, rough noise that rises and falls, with a faint
+// ringing of the glass.
 Sound slide() {
   Synth s(0.55f, 44100, 16);
   s.noise({.seconds = 0.55f, .lowFrom = 700, .lowTo = 1100, .high = 120, .gain = 1, .swell = 0.35f});
   s.tone({.at = 0.05f, .seconds = 0.45f, .from = 1568, .gain = 0.05f, .attack = 0.05f, .decay = 0.2f});
   return s.finish(0.26f);
 }
+const Named slideSound("slide", slide);
 
+// "beep": a countdown step.
 Sound beep() {
   Synth s(0.16f);
   s.tone({.seconds = 0.16f, .from = 660, .gain = 1, .attack = 0.005f, .wave = Wave::Triangle});
   return s.finish(0.3f);
 }
+const Named beepSound("beep", beep);
 
+// "go": the countdown's end.
 Sound go() {
   Synth s(0.45f);
   s.tone(
@@ -81,8 +93,10 @@ Sound go() {
           .wave = Wave::Triangle});
   return s.finish(0.38f);
 }
+const Named goSound("go", go);
 
-// A throw of water: a broad burst that falls away, then drips (short rising chirps).
+// "splash": the water thrown. A throw of water: a broad burst that falls away, then drips (short rising
+// chirps).
 Sound splash() {
   Synth s(1.1f, 44100, 17);
   s.noise({.seconds = 0.9f,
@@ -104,8 +118,9 @@ Sound splash() {
             .decay = 0.015f});
   return s.finish(kEffectPeak);
 }
+const Named splashSound("splash", splash);
 
-// C major rising to the octave, the last note held.
+// "fanfare": a won level. C major rising to the octave, the last note held.
 Sound fanfare() {
   Synth s(1.5f, 44100, 18);
   const float notes[] = {3, 7, 10, 15};  // C5 E5 G5 C6 from A4
@@ -122,8 +137,9 @@ Sound fanfare() {
   }
   return s.finish(kEffectPeak);
 }
+const Named fanfareSound("fanfare", fanfare);
 
-// Two soft falling notes, a minor third and then the tonic.
+// "sting": a lost level. Two soft falling notes, a minor third and then the tonic.
 Sound sting() {
   Synth s(1.1f, 44100, 19);
   s.tone({.seconds = 0.4f,
@@ -148,12 +164,15 @@ Sound sting() {
            .brightness = 0.2f});
   return s.finish(0.34f);
 }
+const Named stingSound("sting", sting);
 
+// "click": a button.
 Sound click() {
   Synth s(0.04f, 44100, 20);
   s.tone({.seconds = 0.04f, .from = 1250, .to = 900, .gain = 1, .attack = 0.0005f, .decay = 0.01f});
   return s.finish(0.25f);
 }
+const Named clickSound("click", click);
 
 Sound chime(std::initializer_list<float> semitones, float step, float peak) {
   Synth s(step * float(semitones.size()) + 0.35f);
@@ -179,8 +198,13 @@ Sound missWord() {
   return s.finish(0.26f);
 }
 
-// Four bars at 120 beats a minute: C, A minor, F, G. A plucked bass on the beat, the chord on the
-// off-beats, and a few high notes on top; quiet enough to talk over.
+// "perfect", "good", "miss": the word under the tap, each with its own sound.
+const Named perfectSound("perfect", [] { return chime({7, 11, 14}, 0.07f, 0.34f); });
+const Named goodSound("good", [] { return chime({7, 11}, 0.08f, 0.3f); });
+const Named missSound("miss", missWord);
+
+// "bar_tune", the music. Four bars at 120 beats a minute: C, A minor, F, G. A plucked bass on the beat, the
+// chord on the off-beats, and a few high notes on top; quiet enough to talk over.
 Sound barTune() {
   constexpr float kBeat = 0.5f, kLoop = 8;
   Synth s(kLoop + 1.5f, 44100, 21);
@@ -214,26 +238,7 @@ Sound barTune() {
     }
   return s.finishLoop(kMusicPeak, kLoop);
 }
-
-const bool registered = [] {
-  registerSoundRecipe("tick", tick);
-  registerSoundRecipe("tap", tap);
-  registerSoundRecipe("whoosh", whoosh);
-  registerSoundRecipe("clink", clink);
-  registerSoundRecipe("thud", thud);
-  registerSoundRecipe("slide", slide);
-  registerSoundRecipe("beep", beep);
-  registerSoundRecipe("go", go);
-  registerSoundRecipe("splash", splash);
-  registerSoundRecipe("fanfare", fanfare);
-  registerSoundRecipe("sting", sting);
-  registerSoundRecipe("click", click);
-  registerSoundRecipe("perfect", [] { return chime({7, 11, 14}, 0.07f, 0.34f); });
-  registerSoundRecipe("good", [] { return chime({7, 11}, 0.08f, 0.3f); });
-  registerSoundRecipe("miss", missWord);
-  registerSoundRecipe("bar_tune", barTune);
-  return true;
-}();
+const Named barTuneSound("bar_tune", barTune);
 
 }  // namespace
 }  // namespace rd

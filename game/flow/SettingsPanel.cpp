@@ -16,7 +16,7 @@ bool SettingsPanel::on(const char* key) const { return !prefs().hasKey(key) || p
 
 void SettingsPanel::onCreate() {
   apply();
-  audio(runtime()).playMusic(music);
+  audio(runtime()).playMusic(music.name);
 }
 
 void SettingsPanel::Open() {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/reflect.h"
 
@@ -15,11 +16,11 @@ class UiText;
 
 class SettingsPanel : public Behaviour {
  public:
-  Ref<Object> panel;               // shown by Open, hidden by Close
-  Ref<UiText> effectsLabel;        // "SOUND: ON" / "SOUND: OFF"
-  Ref<UiText> musicLabel;          // "MUSIC: ON" / ...
-  Ref<UiText> hapticsLabel;        // "VIBRATION: ON" / ...
-  std::string music = "bar_tune";  // the loop played under the game
+  Ref<Object> panel;            // shown by Open, hidden by Close
+  Ref<UiText> effectsLabel;     // "SOUND: ON" / "SOUND: OFF"
+  Ref<UiText> musicLabel;       // "MUSIC: ON" / ...
+  Ref<UiText> hapticsLabel;     // "VIBRATION: ON" / ...
+  SoundName music{"bar_tune"};  // the loop played under the game
 
   void onCreate() override;
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include "platform/core/assert.h"
+
 namespace rd {
 
 namespace {
@@ -36,6 +38,21 @@ const Sound* findSound(std::string_view name) {
   return it->second.built.get();
 }
 
+bool hasSoundRecipe(std::string_view name) { return registry().contains(name); }
+
+void Codec<SoundName>::read(const Json& j, SoundName& v, ReadContext& ctx) {
+  v = {};
+  if (j.is_null()) return;
+  if (!j.is_string()) return ctx.error("expected a sound name, found " + jsonKind(j));
+  std::string name = j.get<std::string>();
+  if (!name.empty() && !hasSoundRecipe(name)) {
+    std::string known;
+    for (const std::string& n : soundRecipeNames()) known += (known.empty() ? "" : ", ") + n;
+    return ctx.error("unknown sound '" + name + "' (known: " + known + ")");
+  }
+  v.name = std::move(name);
+}
+
 std::vector<std::string> soundRecipeNames() {
   std::vector<std::string> names;
   for (auto& [k, v] : registry()) names.push_back(k);
@@ -48,12 +65,15 @@ void Audio::setOutput(AudioOutput* out) {
 }
 
 void Audio::play(std::string_view sound, float volume, float pitch) {
+  RD_ASSERT(hasSoundRecipe(sound) && "a sound without a recipe (content/recipes/sounds.cpp)");
   if (!out_ || !effectsOn_ || muted_) return;
   float gain = unit(volume) * master_ * effectsVolume_;
   if (gain > 0) out_->play(sound, gain, pitch > 0 ? pitch : 1);
 }
 
 void Audio::playMusic(std::string_view sound) {
+  RD_ASSERT((sound.empty() || hasSoundRecipe(sound)) &&
+            "music without a recipe (content/recipes/sounds.cpp)");
   if (sound == music_) return;
   music_ = sound;
   sendMusic();

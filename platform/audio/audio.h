@@ -6,8 +6,10 @@
 //   audio(runtime()).playMusic("bar_tune");      // loops until stopMusic or another playMusic
 //   audio(runtime()).setEffectsOn(false);         // the player's switch: effects no longer reach the output
 //
-// The sounds are ours, synthesised: recipes registered by name (content/recipes/sounds.cpp) make
-// mono float samples the first time an output asks for them (findSound). The runtime's Audio keeps
+// The sounds are ours, synthesised: recipes registered by name (content/recipes/sounds.cpp, each
+// beside its recipe) make mono float samples the first time an output asks for them (findSound).
+// Content names a sound through a SoundName field:
+//   {"type": "UiButton", "clickSound": "click"} The runtime's Audio keeps
 // the switches and volumes and hands each play, with its final gain, to the host's AudioOutput:
 // OpenAL in the window and the browser (backend/audio), printed lines headless, a recording in
 // tests. Without an output, or without a sound card, the game runs silent and unchanged.
@@ -16,8 +18,9 @@
 // effects over the music stays below full scale and no effect jumps far above the tune.
 //
 // Not here: positional sound, streaming, changing a sound while it plays.
-// Errors: a name without a recipe is passed on like any other; outputs skip it (OpenAL says so once
-// on stderr). Volumes are clamped to 0..1.
+// Errors: content naming a sound without a recipe is a load error naming the field (SoundName). Game
+// code playing one is a programmer mistake, asserted in debug builds; a release build passes it on
+// and outputs skip it (OpenAL says so once on stderr). Volumes are clamped to 0..1.
 #pragma once
 
 #include <functional>
@@ -25,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {
@@ -44,7 +48,26 @@ void registerSoundRecipe(std::string name, SoundRecipe recipe);
 // The named sound, synthesised on first use, owned by the registry, never freed; nullptr for a name
 // without a recipe.
 const Sound* findSound(std::string_view name);
+bool hasSoundRecipe(std::string_view name);
 std::vector<std::string> soundRecipeNames();
+
+// A sound that content names: reading one without a recipe is a load error. Empty: no sound.
+struct SoundName {
+  std::string name;
+  bool empty() const { return name.empty(); }
+  bool operator==(const SoundName&) const = default;
+};
+template <>
+struct Codec<SoundName> {
+  static void read(const Json& j, SoundName& v, ReadContext& ctx);
+  static Json write(const SoundName& v, WriteContext&) { return v.name; }
+};
+namespace reflect_detail {
+template <>
+struct KindOf<SoundName> {
+  static std::string get() { return "sound name"; }
+};
+}  // namespace reflect_detail
 
 // Where sound goes: a host's device, its console, a test's recording.
 class AudioOutput {

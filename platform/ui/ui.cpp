@@ -192,7 +192,7 @@ void UiCanvasGroup::describe(TypeBuilder<UiCanvasGroup>& t) { RD_FIELDS(UiCanvas
 void UiButton::click() {
   // A copy: a binding may change this button's bindings (or clone the button) while they run.
   std::vector<UiBinding> bindings = onClick;
-  if (!clickSound.empty()) playSound(runtime(), clickSound);
+  if (!clickSound.empty()) playSound(runtime(), clickSound.name);
   for (const UiBinding& b : bindings) b.run();
 }
 bool UiButton::pressed() const {

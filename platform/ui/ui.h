@@ -83,6 +83,7 @@
 #include <vector>
 
 #include "platform/animation/tween.h"
+#include "platform/audio/audio.h"
 #include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/render/draw2d.h"
@@ -206,7 +207,7 @@ struct Codec<UiBinding> {
 class UiButton : public Component {
  public:
   std::vector<UiBinding> onClick;
-  std::string clickSound;                     // played at each click; empty: a silent button
+  SoundName clickSound;                       // played at each click; empty: a silent button
   Color pressedTint{0.78f, 0.78f, 0.78f, 1};  // multiplies the button's own image while pressed
 
   // Runs the bindings in order, as a tap would.

@@ -58,8 +58,14 @@ TEST(Headless, BadArgumentsAndBadContentExitNonZero) {
       << missing.out;
   rd::testing::ProgramRun check = runRingduel(std::string("--check ") + RD_FIXTURES_DIR + "/bad_content");
   EXPECT_EQ(check.status, 1);
-  EXPECT_NE(check.out.find("broken.json: Root/Child: DemoSpinner.degreesPerSecond"), std::string::npos)
-      << check.out;
+  // Each fixture's one mistake, named by file, object path and field.
+  for (const char* expected : {
+           "broken.json: Root/Child: DemoSpinner.degreesPerSecond: expected a number",
+           "unknown_sound.json: Menu/Play: UiButton.clickSound: unknown sound 'clik'",
+           "unknown_clip.json: Runner: Animator.graph: unknown clip 'idel'",
+           "unknown_sprite.json: Menu/Panel: UiImage.sprite: unknown sprite 'panel_rounder'",
+       })
+    EXPECT_NE(check.out.find(expected), std::string::npos) << expected << "\n" << check.out;
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "platform/core/assert.h"
 
 namespace rd {
 namespace {
@@ -85,6 +88,27 @@ TEST(Sounds, EverySoundIsAudibleAndWithinItsMixingPeak) {
     EXPECT_LT(s->seconds(), name == "bar_tune" ? 10.0f : 2.0f) << name;
   }
 }
+
+#ifndef NDEBUG  // release builds compile the check out and pass the name on
+std::string g_failed;
+void recordFailure(const char* condition, const char*, int) { g_failed = condition; }
+
+TEST(Audio, PlayingASoundWithoutARecipeIsAnAssertedMistake) {
+  AssertHook previous = setAssertHook(recordFailure);
+  Runtime rt;
+  g_failed.clear();
+  playSound(rt, "clink");
+  audio(rt).playMusic("bar_tune");
+  audio(rt).stopMusic();
+  EXPECT_EQ(g_failed, "") << "known names and the empty music pass";
+  playSound(rt, "clnk");
+  EXPECT_NE(g_failed.find("hasSoundRecipe"), std::string::npos) << g_failed;
+  g_failed.clear();
+  audio(rt).playMusic("bar_tun");
+  EXPECT_NE(g_failed.find("hasSoundRecipe"), std::string::npos) << g_failed;
+  setAssertHook(previous);
+}
+#endif
 
 }  // namespace
 }  // namespace rd

@@ -235,7 +235,7 @@ TEST_F(UiTest, AClickPlaysTheButtonsOwnSoundAndASilentButtonPlaysNone) {
   UiButton* b = button(canvas, probe);
   b->click();
   EXPECT_TRUE(out.plays.empty()) << "no clickSound, no sound";
-  b->clickSound = "tap";
+  b->clickSound = {"tap"};
   b->click();
   ASSERT_EQ(out.plays.size(), 1u);
   EXPECT_EQ(out.plays[0].sound, "tap");
