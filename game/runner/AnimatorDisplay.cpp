@@ -5,21 +5,35 @@
 
 namespace rd {
 
+// Each state's trigger and the float that carries its value, named in full so that the parameter
+// list (content/recipes/animator_parameters.cpp) and a reader find them.
+struct RunnerStateParameters {
+  const char* trigger;
+  const char* blend;
+};
+
+namespace {
+constexpr RunnerStateParameters kRun{"Run", "yDir"}, kJump{"Jump", "JumpFloat"},
+    kAttack{"Attack", "AttackFloat"}, kSlide{"Slide", "SlideFloat"}, kDodge{"Dodge", "DodgeFloat"},
+    kBlock{"Block", "BlockFloat"}, kFly{"Fly", "FlyFloat"};
+constexpr const RunnerStateParameters* kActions[] = {&kJump, &kAttack, &kSlide, &kDodge, &kBlock, &kFly};
+}  // namespace
+
 void AnimatorDisplay::onCreate() { _animator = object().get<Animator>(); }
 
 void AnimatorDisplay::AllStateBoolFalse() {
   isIdle = isWalk = isRun = isJump = isAttack = isSlide = isDodge = isBlock = isFly = false;
 }
 
-void AnimatorDisplay::Fire(const char* trigger, const std::string& floatName, float value) {
+void AnimatorDisplay::Fire(const RunnerStateParameters& state, float value) {
   if (!_animator) return;
-  _animator->setTrigger(trigger);
-  _animator->setFloat(floatName, value);
+  _animator->setTrigger(state.trigger);
+  _animator->setFloat(state.blend, value);
 }
 
 void AnimatorDisplay::ForwardMovement(float speed) {
   AllStateBoolFalse();
-  Fire("Run", "yDir", speed);
+  Fire(kRun, speed);
   if (speed == 0)
     isIdle = true;
   else if (speed < 2)
@@ -31,45 +45,46 @@ void AnimatorDisplay::ForwardMovement(float speed) {
 void AnimatorDisplay::StartJump(float i) {
   AllStateBoolFalse();
   isJump = true;
-  Fire("Jump", "JumpFloat", i);
+  Fire(kJump, i);
 }
 
 void AnimatorDisplay::StartAttack(float i) {
   AllStateBoolFalse();
   isAttack = true;
-  Fire("Attack", "AttackFloat", i);
+  Fire(kAttack, i);
 }
 
 void AnimatorDisplay::StartSlide(float i) {
   AllStateBoolFalse();
   isSlide = true;
-  Fire("Slide", "SlideFloat", i);
+  Fire(kSlide, i);
 }
 
 void AnimatorDisplay::StartDodge(float i) {
   AllStateBoolFalse();
   isDodge = true;
   log(formatGeneral(i));
-  Fire("Dodge", "DodgeFloat", i);
+  Fire(kDodge, i);
 }
 
 void AnimatorDisplay::StartBlock(float i) {
   AllStateBoolFalse();
   isBlock = true;
-  Fire("Block", "BlockFloat", i);
+  Fire(kBlock, i);
 }
 
 void AnimatorDisplay::StartFly(float i) {
   AllStateBoolFalse();
   isFly = true;
-  Fire("Fly", "FlyFloat", i);
+  Fire(kFly, i);
 }
 
 void AnimatorDisplay::StartState(const std::string& name, float blendValue) {
   AllStateBoolFalse();
   if (!_animator) return;
   _animator->setTrigger(name);
-  _animator->setFloat(name + "Float", blendValue);
+  for (const RunnerStateParameters* a : kActions)
+    if (name == a->trigger) _animator->setFloat(a->blend, blendValue);
 }
 
 void AnimatorDisplay::describe(TypeBuilder<AnimatorDisplay>& t) {

@@ -4,8 +4,8 @@
 // use ForwardMovement; the other state changes are for content bindings and the runner's gestures.
 //
 // Every state change clears all nine flags before it sets at most one. The animator graph decides
-// what a trigger does (content/templates/runner_character.json); parameter names it lacks are
-// set regardless.
+// what a trigger does (content/templates/runner_player.json); the names are declared in
+// content/recipes/animator_parameters.cpp.
 #pragma once
 
 #include <string>
@@ -17,11 +17,12 @@
 namespace rd {
 
 class Animator;
+struct RunnerStateParameters;
 
 class AnimatorDisplay : public Behaviour {
  public:
   float blendShapness = 0;  // held; read by nothing
-  Ref<Animator> _animator;  // the animator on this object, found on creation
+  Ref<Animator> _animator;  // not content: the animator on this object, found on creation
   // The last state change; read by nothing in the game. Not content fields.
   bool isIdle = false, isWalk = false, isRun = false, isJump = false, isAttack = false, isSlide = false,
        isDodge = false, isBlock = false, isFly = false;
@@ -36,14 +37,15 @@ class AnimatorDisplay : public Behaviour {
   void StartDodge(float i);
   void StartBlock(float i);
   void StartFly(float i);
-  // Fires the trigger `name` and sets the float `name` + "Float"; sets no flag.
+  // Fires the trigger `name` and, for an action (Jump, Attack, Slide, Dodge, Block, Fly), sets its
+  // blend float ("JumpFloat"...); sets no flag.
   void StartState(const std::string& name, float blendValue);
   void AllStateBoolFalse();
 
   static void describe(TypeBuilder<AnimatorDisplay>& t);
 
  private:
-  void Fire(const char* trigger, const std::string& floatName, float value);
+  void Fire(const RunnerStateParameters& state, float value);
 };
 
 }  // namespace rd

@@ -37,8 +37,10 @@
 //
 // Not here: clip data and recipes (platform/animation/animation_clip.h), the graph's rules
 // (platform/animation/animation_graph.h), the solvers (platform/animation/ik.h), drawing skinned
-// meshes (platform/render/render.h). Errors: content naming an unknown clip, state or condition test is a
-// load error naming the field. Parameters that no transition reads are kept and ignored. A missing bone
+// meshes (platform/render/render.h). Errors: content naming an unknown clip, state or condition test, or
+// an undeclared parameter or one of a kind its test cannot read (declareAnimatorParameter), is a load error
+// naming the field; game code setting or reading an undeclared parameter is asserted in debug builds.
+// Parameters that no transition reads are kept and ignored. A missing bone
 // leaves its track or its IK chain out; IK chains are used only where each bone is the parent of the next.
 // Bones are expected to be unscaled.
 #pragma once
@@ -52,6 +54,7 @@
 #include "platform/animation/animation_clip.h"
 #include "platform/animation/animation_graph.h"
 #include "platform/animation/ik.h"
+#include "platform/core/assert.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
 
@@ -84,12 +87,19 @@ class Animator : public Component {
   AnimatorGraph graph;  // read at the first update; a clone starts its graph afresh
 
   // ---- parameters ----
-  void setTrigger(std::string_view name) { params_.setTrigger(name); }
-  void resetTrigger(std::string_view name) { params_.resetTrigger(name); }
-  void setBool(std::string_view name, bool value) { params_.setBool(name, value); }
-  bool getBool(std::string_view name) const { return params_.getBool(name); }
-  void setFloat(std::string_view name, float value) { params_.setFloat(name, value); }
-  float getFloat(std::string_view name) const { return params_.getFloat(name); }
+  // Each name must be declared with the kind its call uses (declareAnimatorParameter; asserted).
+  void setTrigger(std::string_view name) { params_.setTrigger(declared(name, ParameterKind::Trigger)); }
+  void resetTrigger(std::string_view name) { params_.resetTrigger(declared(name, ParameterKind::Trigger)); }
+  void setBool(std::string_view name, bool value) {
+    params_.setBool(declared(name, ParameterKind::Bool), value);
+  }
+  bool getBool(std::string_view name) const { return params_.getBool(declared(name, ParameterKind::Bool)); }
+  void setFloat(std::string_view name, float value) {
+    params_.setFloat(declared(name, ParameterKind::Float), value);
+  }
+  float getFloat(std::string_view name) const {
+    return params_.getFloat(declared(name, ParameterKind::Float));
+  }
   const AnimatorParameters& parameters() const { return params_; }
 
   // The current state (index -1 before the first update or without states).
@@ -121,6 +131,12 @@ class Animator : public Component {
   static void describe(TypeBuilder<Animator>& t);
 
  private:
+  static std::string_view declared(std::string_view name, [[maybe_unused]] ParameterKind kind) {
+    RD_ASSERT(animatorParameterKind(name) == kind &&
+              "an undeclared animator parameter, or one of another kind");
+    return name;
+  }
+
   struct Bone {
     std::string name;
     Ref<Object> object;

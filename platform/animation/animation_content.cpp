@@ -36,6 +36,39 @@ bool checkKeys(const Json& j, std::initializer_list<const char*> known, const st
   return true;
 }
 
+// The kind of parameter each test reads.
+ParameterKind kindTested(ConditionTest t) {
+  switch (t) {
+    case ConditionTest::Trigger:
+      return ParameterKind::Trigger;
+    case ConditionTest::IsTrue:
+    case ConditionTest::IsFalse:
+      return ParameterKind::Bool;
+    case ConditionTest::Greater:
+    case ConditionTest::Less:
+      break;
+  }
+  return ParameterKind::Float;
+}
+
+const char* kindName(ParameterKind k) {
+  return k == ParameterKind::Trigger ? "a trigger" : k == ParameterKind::Bool ? "a boolean" : "a float";
+}
+
+// A condition names a declared parameter of the kind its test reads.
+void checkParameter(const AnimatorCondition& c, const std::string& what, ReadContext& ctx) {
+  if (c.parameter.empty()) return;
+  std::optional<ParameterKind> kind = animatorParameterKind(c.parameter);
+  if (!kind) {
+    std::string known;
+    for (const std::string& n : animatorParameterNames()) known += (known.empty() ? "" : ", ") + n;
+    ctx.error(what + ": unknown parameter '" + c.parameter + "' (known: " + known + ")");
+  } else if (*kind != kindTested(c.test)) {
+    ctx.error(what + ": parameter '" + c.parameter + "' is " + kindName(*kind) + ", which a \"" +
+              testName(c.test) + "\" test cannot read");
+  }
+}
+
 void readCondition(const Json& j, AnimatorCondition& c, const std::string& what, ReadContext& ctx) {
   if (!checkKeys(j, {"parameter", "test", "value"}, what, ctx)) return;
   if (j.contains("parameter")) Codec<std::string>::read(j["parameter"], c.parameter, ctx);
@@ -49,6 +82,7 @@ void readCondition(const Json& j, AnimatorCondition& c, const std::string& what,
       c.test = it->first;
   }
   if (j.contains("value")) Codec<float>::read(j["value"], c.value, ctx);
+  checkParameter(c, what, ctx);
 }
 
 void readTransition(const Json& j, AnimatorTransition& t, const std::string& what, ReadContext& ctx) {

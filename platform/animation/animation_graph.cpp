@@ -1,8 +1,36 @@
 #include "platform/animation/animation_graph.h"
 
 #include <cmath>
+#include <map>
+
+#include "platform/core/assert.h"
 
 namespace rd {
+
+namespace {
+// Filled at start-up, read-only afterwards: shared by every runtime.
+std::map<std::string, ParameterKind, std::less<>>& declaredParameters() {
+  static std::map<std::string, ParameterKind, std::less<>> d;
+  return d;
+}
+}  // namespace
+
+void declareAnimatorParameter(std::string name, ParameterKind kind) {
+  [[maybe_unused]] auto added = declaredParameters().emplace(std::move(name), kind);
+  RD_ASSERT((added.second || added.first->second == kind) && "an animator parameter declared with two kinds");
+}
+
+std::optional<ParameterKind> animatorParameterKind(std::string_view name) {
+  auto it = declaredParameters().find(name);
+  if (it == declaredParameters().end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> animatorParameterNames() {
+  std::vector<std::string> names;
+  for (auto& [name, kind] : declaredParameters()) names.push_back(name);
+  return names;
+}
 
 AnimatorParameters::Entry& AnimatorParameters::entry(std::string_view name) {
   for (Entry& e : entries_)

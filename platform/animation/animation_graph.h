@@ -22,6 +22,7 @@
 // loading reports them first, platform/animation/animation.cpp).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,17 @@
 namespace rd {
 
 class Behaviour;
+
+// The parameters that game code sets and graphs test, each declared once with its kind (the game's
+// list: content/recipes/animator_parameters.cpp). A graph's condition must name a declared
+// parameter whose kind suits its test (content loading reports it); code that sets or reads an
+// undeclared one, or one of another kind, is asserted in debug builds (platform/animation/animation.h).
+enum class ParameterKind { Trigger, Bool, Float };
+// Declaring a name again with another kind is a programmer error (asserted).
+void declareAnimatorParameter(std::string name, ParameterKind kind);
+// The declared kind of name; nullopt for an undeclared name.
+std::optional<ParameterKind> animatorParameterKind(std::string_view name);
+std::vector<std::string> animatorParameterNames();  // in name order, for messages
 
 class AnimatorParameters {
  public:

@@ -85,6 +85,11 @@ TEST_F(AnimatorDisplayTest, StartStateNamesTriggerAndFloatAndSetsNoFlag) {
 }
 
 // A runner whose only state "Run" carries the gate; "Stop" leaves it for a state without one.
+const bool gateTriggers = [] {
+  declareAnimatorParameter("Go", ParameterKind::Trigger);
+  declareAnimatorParameter("Stop", ParameterKind::Trigger);
+  return true;
+}();
 struct GateTest : ::testing::Test {
   RunnerWorld w;
   Animator* animator = w.runner->add<Animator>();

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "platform/animation/animation.h"
+#include "platform/core/assert.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/content.h"
 #include "platform/core/runtime.h"
@@ -272,6 +275,10 @@ TEST(AnimContent, BadGraphsAreLoadErrorsNamingWhatIsWrong) {
       {R"({"states": [{"clip": "idle"}]})", "state 0 needs a \"name\""},
       {R"({"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"parameter": "p", "test": "equal"}]}]})",
        "unknown test \"equal\""},
+      {R"({"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"parameter": "Sadd"}]}]})",
+       "transition 0 condition 0: unknown parameter 'Sadd' (known: "},
+      {R"({"states": [{"name": "A"}], "transitions": [{"to": "A", "conditions": [{"parameter": "yDir"}]}]})",
+       "parameter 'yDir' is a float, which a \"trigger\" test cannot read"},
       {R"({"states": [{"name": "A", "loop": true}]})", "unknown key 'loop' in state 0"},
       {R"({"states": {"name": "A"}})", "expected \"states\" as a list"},
   };
@@ -285,6 +292,34 @@ TEST(AnimContent, BadGraphsAreLoadErrorsNamingWhatIsWrong) {
     EXPECT_EQ(rt.find("C"), nullptr) << "nothing of a bad load is added";
   }
 }
+
+#ifndef NDEBUG  // release builds compile the check out
+std::string g_failed;
+void recordFailure(const char* condition, const char*, int) { g_failed = condition; }
+
+TEST(AnimParameters, CodeUsingAnUndeclaredParameterOrAnotherKindIsAnAssertedMistake) {
+  AssertHook previous = setAssertHook(recordFailure);
+  Runtime rt;
+  Animator* a = rt.createObject("A")->add<Animator>();
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    bool fails;
+  } cases[] = {
+      {"a declared trigger", [&] { a->setTrigger("Sad"); }, false},
+      {"a declared float", [&] { a->setFloat("yDir", 1); }, false},
+      {"a misspelt trigger", [&] { a->setTrigger("Sadd"); }, true},
+      {"a float fired as a trigger", [&] { a->setTrigger("yDir"); }, true},
+      {"a trigger read as a float", [&] { (void)a->getFloat("Sad"); }, true},
+  };
+  for (const Case& c : cases) {
+    g_failed.clear();
+    c.call();
+    EXPECT_EQ(!g_failed.empty(), c.fails) << c.what << ": " << g_failed;
+  }
+  setAssertHook(previous);
+}
+#endif
 
 }  // namespace
 }  // namespace rd
