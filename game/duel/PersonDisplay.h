@@ -35,7 +35,8 @@ class PersonDisplay : public Behaviour {
   int succcessRate = 0;       // in fifths: 0 or less never hits, 5 or more always
   float glassMovementWaitDelay = 0;
   bool wait = false;  // a turn loop is running
-  int throws = 0;     // this level's throws and hits, for the headless story
+  // Not content: this level's throws and hits, for the headless story.
+  int throws = 0;
   int hits = 0;
 
   void onCreate() override;

@@ -34,7 +34,8 @@ class PlayerDisplay : public Behaviour {
   bool shooting = false;  // a tap may start a throw; set by the arena's arming
   float glassMovementWaitDelay = 0;
   bool wait = false;  // the hand is busy from TakeRing until HandWaitPos has brought it back
-  int throws = 0;     // this level's throws and hits, for the finish card and the headless story
+  // Not content: this level's throws and hits, for the finish card and the headless story.
+  int throws = 0;
   int hits = 0;
 
   void onCreate() override;
