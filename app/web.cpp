@@ -184,10 +184,7 @@ void WebHost::listenToPage() {
   emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE, onContextRestored);
 }
 
-bool WebHost::levelRunning() const {
-  GameManager* game = instanceOf<GameManager>(rt).get();
-  return game && game->isGameRunning;
-}
+bool WebHost::levelRunning() const { return GameManager::running(session_->runtime()); }
 
 EM_BOOL WebHost::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
   auto& host = *static_cast<WebHost*>(self);

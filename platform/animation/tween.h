@@ -88,6 +88,7 @@ class TweenSystem : public Facility {
   template <class T, class... A>
   TweenRef add(A&&... args) {
     auto t = std::unique_ptr<T>(new T(std::forward<A>(args)...));
+    t->track(runtime().slots());
     TweenRef r(t.get());
     tweens_.push_back(std::move(t));
     return r;

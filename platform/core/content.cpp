@@ -254,6 +254,7 @@ class Builder : public ReadContext {
       return nullptr;
     }
     owned_.push_back(std::make_unique<Object>(name));
+    owned_.back()->track(content_.slots_);
     return owned_.back().get();
   }
 
@@ -508,8 +509,21 @@ bool parseJson(const std::string& text, const std::string& file, Json& out,
   return false;
 }
 
-// Parsed content files, kept for the process: a file whose text is unchanged is not parsed again
-// (the next session, a balance run, the content check after a load). The text is compared whole,
+
+bool readObjects(const Json& doc, const std::string& file, std::vector<std::string>& errors) {
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+    errors.push_back(file + ": expected {\"objects\": [...]}");
+    return false;
+  }
+  for (auto& [k, v] : doc.items())
+    if (k != "objects") errors.push_back(file + ": unknown key '" + k + "'");
+  return true;
+}
+
+}  // namespace
+
+// Parsed content files, kept by each runtime's Content: a file whose text is unchanged is not parsed
+// again (the next level's load, the content check after a load). The text is compared whole,
 // so a file changed on disk is always parsed anew. Only good parses are kept.
 class ParsedFiles {
  public:
@@ -534,26 +548,11 @@ class ParsedFiles {
   std::map<std::string, Entry> files_;
 };
 
-ParsedFiles& parsedFiles() {
-  static ParsedFiles files;
-  return files;
-}
-
-bool readObjects(const Json& doc, const std::string& file, std::vector<std::string>& errors) {
-  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-    errors.push_back(file + ": expected {\"objects\": [...]}");
-    return false;
-  }
-  for (auto& [k, v] : doc.items())
-    if (k != "objects") errors.push_back(file + ": unknown key '" + k + "'");
-  return true;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- Content
 
-Content::Content(std::string root) : root_(std::move(root)) {}
+Content::Content(std::string root, SlotTable& slots)
+    : root_(std::move(root)), slots_(slots), parsed_(std::make_unique<ParsedFiles>()) {}
+Content::~Content() = default;
 
 std::string Content::fullPath(const std::string& path) const {
   return !path.empty() && path[0] == '/' ? path : root_ + "/" + path;
@@ -563,7 +562,7 @@ std::string Content::readJson(const std::string& path, std::shared_ptr<const Jso
                               std::vector<std::string>& errors) const {
   std::string text;
   if (std::string why = readFile(path, text); !why.empty()) return why;
-  doc = parsedFiles().parse(fullPath(path), std::move(text), path, errors);
+  doc = parsed_->parse(fullPath(path), std::move(text), path, errors);
   return "";
 }
 

@@ -40,11 +40,13 @@
 
 namespace rd {
 
+class ParsedFiles;
 class Runtime;
 
 class Content {
  public:
-  explicit Content(std::string root);
+  Content(std::string root, SlotTable& slots);
+  ~Content();
   const std::string& root() const { return root_; }
 
   // Builds a scene file's objects into rt. Returns the errors; on any error nothing is added.
@@ -72,7 +74,7 @@ class Content {
 
  private:
   std::string fullPath(const std::string& path) const;
-  // readFile, then the parsed file: shared with earlier loads of the same text in this process.
+  // readFile, then the parsed file: shared with earlier loads of the same text by this runtime.
   // Returns "" or why the file could not be read; doc stays null when the text is not JSON (errors
   // say why).
   std::string readJson(const std::string& path, std::shared_ptr<const Json>& doc,
@@ -84,6 +86,8 @@ class Content {
     bool reported = false;  // its errors went to a caller once; later callers are not told again
   };
   std::string root_;
+  SlotTable& slots_;  // the runtime's: objects built here are tracked in it
+  std::unique_ptr<ParsedFiles> parsed_;
   std::map<std::string, Cached> templates_;
   int includeDepth_ = 0;  // templates being loaded, one inside the other
   friend class Builder;

@@ -91,6 +91,7 @@ RoutineRef RoutineScheduler::start(Routine r, Behaviour& owner) {
     return {};
   }
   auto& p = h.promise();
+  p.track(*owner.slotTable());
   p.owner = owner.handle();
   p.scheduler = this;
   active_.push_back(&p);

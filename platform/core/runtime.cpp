@@ -30,7 +30,7 @@ Runtime::Runtime(Services s) : services_(std::move(s)), random_(s.seed) {
   if (!services_.haptics) services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
   haptics_.out = services_.haptics;
   random_.setSeed(services_.seed);
-  content_ = std::make_unique<Content>(services_.contentRoot);
+  content_ = std::make_unique<Content>(services_.contentRoot, slots_);
   for (auto& [order, make] : facilityMakers()) {
     facilities_.push_back(make());
     facilities_.back()->runtime_ = this;
@@ -62,6 +62,7 @@ void* Runtime::findFacility(size_t slot, void* (*cast)(Facility&)) const {
 Object* Runtime::createObject(std::string name, Object* parent) {
   std::vector<std::unique_ptr<Object>> all;
   all.push_back(std::make_unique<Object>(std::move(name)));
+  all[0]->track(slots_);
   Object* o = all[0].get();
   adopt(std::move(all), {o}, parent);
   return o;

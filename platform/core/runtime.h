@@ -143,6 +143,8 @@ class Runtime {
   ScreenInsets safeInsets() const { return safeInsets_; }
   void setSafeInsets(ScreenInsets pixels) { safeInsets_ = pixels; }
   uint64_t physicsSteps() const { return physicsSteps_; }
+  // Where this runtime's objects, components, routines and tweens get their slots (platform/core/ref.h).
+  SlotTable& slots() { return slots_; }
 
   // ---- services ----
   LogSink& logSink() { return *services_.log; }
@@ -209,6 +211,7 @@ class Runtime {
   void forEachBehaviour(BehaviourList list, Fn fn);
   void* findFacility(size_t slot, void* (*cast)(Facility&)) const;
 
+  SlotTable slots_;  // first: freed last, after everything tracked in it
   Services services_;
   std::unique_ptr<RecordingLog> ownLog_;
   std::unique_ptr<MemoryPrefStore> ownPrefs_;

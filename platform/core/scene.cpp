@@ -198,6 +198,7 @@ void Object::lookAt(Vec3 target, Vec3 worldUp) {
 Component* Object::addComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  if (SlotTable* slots = slotTable()) raw->track(*slots);
   components_.push_back(std::move(c));
   if (runtime_) {
     runtime_->hierarchyChanged();

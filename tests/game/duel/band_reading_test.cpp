@@ -53,13 +53,13 @@ TEST(BandReading, CheckWarnsOfABandTheSwingNeverReaches) {
   // The real levels are fine; one more with a band above upright is named.
   rd::testing::ContentDir dir;
   ASSERT_EQ(std::system(("cp -r " + std::string(RD_CONTENT_DIR) + "/. " + dir.root).c_str()), 0);
+  Runtime rt({.contentRoot = dir.root});
   std::string level;
-  ASSERT_EQ(Content(dir.root).readFile("levels/duel_1.json", level), "");
+  ASSERT_EQ(rt.content().readFile("levels/duel_1.json", level), "");
   const std::string band = "\"minGreenAngle\": 75, \"maxGreenAngle\": 105";
   ASSERT_NE(level.find(band), std::string::npos);
   level.replace(level.find(band), band.size(), "\"minGreenAngle\": 95, \"maxGreenAngle\": 120");
   dir.write("levels/duel_unreachable.json", level);
-  Runtime rt({.contentRoot = dir.root});
   std::vector<std::string> warnings = bandWarnings(rt, ".");
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_NE(warnings[0].find("levels/duel_unreachable.json: DuelLevel1: green band 95..120"),

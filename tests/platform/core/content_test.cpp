@@ -357,23 +357,26 @@ TEST(Content, ABrokenTemplatesErrorsAreListedOnceAndEveryUseFails) {
   EXPECT_EQ(rt.objectCount(), objects);
 }
 
-// Parsed files are kept for the process while their text is unchanged: a second runtime shares the
-// parse, and a file rewritten on disk (same size, within the same clock tick) is read anew.
-TEST(Content, AnUnchangedFileIsParsedOnceAChangedOneAgain) {
+// Parsed files belong to their runtime: another runtime parses its own copy, so worlds in two
+// threads share nothing that a parse could change, and a file rewritten on disk is read anew.
+TEST(Content, EachRuntimeParsesItsOwnFilesAndAChangedOneAgain) {
   ContentDir dir;
   dir.write("templates/t.json", R"({"objects": [{"name": "A"}]})");
-  Template first = Content(dir.root).loadTemplate("templates/t.json");
-  Template again = Content(dir.root).loadTemplate("templates/t.json");
+  auto load = [&](std::vector<std::string>* errors = nullptr) {
+    Runtime rt({.contentRoot = dir.root});
+    return rt.content().loadTemplate("templates/t.json", errors);
+  };
+  Template first = load(), again = load();
   ASSERT_TRUE(first && again);
-  EXPECT_EQ(first.data->root.get(), again.data->root.get()) << "the same text is parsed once";
+  EXPECT_NE(first.data->root.get(), again.data->root.get()) << "no parse is shared between runtimes";
   dir.write("templates/t.json", R"({"objects": [{"name": "B"}]})");
-  Template changed = Content(dir.root).loadTemplate("templates/t.json");
+  Template changed = load();
   ASSERT_TRUE(changed);
   EXPECT_EQ((*changed.data->root)["name"], "B");
   EXPECT_EQ((*first.data->root)["name"], "A") << "a template handed out keeps its own parse";
   dir.write("templates/t.json", R"({"objects": [{"name": "B"})");
   std::vector<std::string> errors;
-  EXPECT_FALSE(Content(dir.root).loadTemplate("templates/t.json", &errors));
+  EXPECT_FALSE(load(&errors));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("templates/t.json: malformed JSON"), std::string::npos) << errors[0];
 }
