@@ -83,8 +83,9 @@ void buildWorldQuads(const RenderFrame& frame, const ViewBasis& view, AtlasLayou
     int index;     // >= 0: a quad, < 0: line -index - 1
     size_t order;  // as added: equal depths keep it
   };
-  // Kept from frame to frame, and sorted without a stable sort's buffer: no allocation per frame.
-  static std::vector<Item> items;
+  // Kept from frame to frame (per thread, as runtimes may draw side by side), and sorted without a
+  // stable sort's buffer: no allocation per frame.
+  thread_local std::vector<Item> items;
   items.clear();
   for (size_t i = 0; i < frame.quads.size(); ++i)
     items.push_back({dot(frame.quads[i].position - view.position, view.forward), int(i), items.size()});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/core/assert.h"
 
@@ -22,15 +23,23 @@ std::vector<std::unique_ptr<Sound>>& retired() {
   return r;
 }
 float unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
+// Recipes are registered before any runtime starts; runtimes in several threads then ask at once,
+// so building (which may ask for other recipes) is under one recursive lock.
+std::recursive_mutex& registryLock() {
+  static std::recursive_mutex m;
+  return m;
+}
 }  // namespace
 
 void registerSoundRecipe(std::string name, SoundRecipe recipe) {
+  std::lock_guard lock(registryLock());
   Entry& e = registry()[std::move(name)];
   if (e.built) retired().push_back(std::move(e.built));
   e = Entry{std::move(recipe), nullptr};
 }
 
 const Sound* findSound(std::string_view name) {
+  std::lock_guard lock(registryLock());
   auto& r = registry();
   auto it = r.find(name);
   if (it == r.end()) return nullptr;

@@ -6,13 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <typeinfo>
 
 namespace rd {
 namespace {
 // A description is built when it is first asked for (after every static registration has run),
-// each on its own: loading a scene builds only the types it names.
+// each on its own: loading a scene builds only the types it names. Runtimes in several threads ask
+// at once, so building and the unregistered types' table are under the lock.
 struct Registry {
+  std::mutex mutex;
   struct Entry {
     PlainFunction<TypeInfo()> build;
     std::unique_ptr<TypeInfo> built;
@@ -25,7 +28,8 @@ Registry& registry() {
   static Registry r;
   return r;
 }
-const TypeInfo& described(Registry::Entry& e) {
+const TypeInfo& described(Registry& r, Registry::Entry& e) {
+  std::lock_guard lock(r.mutex);
   if (!e.built) e.built = std::make_unique<TypeInfo>(e.build());
   return *e.built;
 }
@@ -58,13 +62,14 @@ void registerType(std::type_index t, const char* name, PlainFunction<TypeInfo()>
 const TypeInfo* findType(std::string_view name) {
   Registry& r = registry();
   auto it = r.byName.find(name);
-  return it == r.byName.end() ? nullptr : &described(r.types.at(it->second));
+  return it == r.byName.end() ? nullptr : &described(r, r.types.at(it->second));
 }
 
 const TypeInfo& typeInfoOf(const Component& c) {
   Registry& r = registry();
-  if (auto it = r.types.find(typeid(c)); it != r.types.end()) return described(it->second);
+  if (auto it = r.types.find(typeid(c)); it != r.types.end()) return described(r, it->second);
   // Unregistered types (test doubles) get an empty description named after the C++ type.
+  std::lock_guard lock(r.mutex);
   std::unique_ptr<TypeInfo>& info = r.unregistered[typeid(c)];
   if (!info) {
     info = std::make_unique<TypeInfo>();
@@ -76,7 +81,7 @@ const TypeInfo& typeInfoOf(const Component& c) {
 std::vector<const TypeInfo*> allTypes() {
   Registry& r = registry();
   std::vector<const TypeInfo*> out;
-  for (auto& [name, t] : r.byName) out.push_back(&described(r.types.at(t)));
+  for (auto& [name, t] : r.byName) out.push_back(&described(r, r.types.at(t)));
   return out;
 }
 
@@ -86,16 +91,21 @@ const TypeInfo& Component::typeInfo() const {
 }
 
 int newTypeQuery() {
-  static int next = 0;
-  return next++;
+  static std::atomic<int> next = 0;
+  int query = next++;
+  if (query >= kMaxTypeQueries) {
+    std::fprintf(stderr, "more than %d C++ types looked up by type\n", kMaxTypeQueries);
+    std::abort();
+  }
+  return query;
 }
 
 bool Component::isA(int query, bool (*test)(Component&)) {
-  std::vector<signed char>& known = typeInfo().isA;
-  if (size_t(query) >= known.size()) known.resize(size_t(query) + 1, -1);
-  signed char& answer = known[size_t(query)];
-  if (answer < 0) answer = test(*this) ? 1 : 0;
-  return answer == 1;
+  // Two threads may answer the same pair at once; they find the same answer.
+  std::atomic<signed char>& answer = typeInfo().isA[size_t(query)];
+  signed char known = answer.load(std::memory_order_relaxed);
+  if (known == 0) answer.store(known = test(*this) ? 1 : 2, std::memory_order_relaxed);
+  return known == 1;
 }
 
 std::string typeNameOf(const Component& c) { return c.typeInfo().name; }

@@ -23,6 +23,7 @@
 // under one name, or a range for a field not declared, is a programmer error.
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <functional>
 #include <limits>
@@ -172,8 +173,8 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   // Whether this type is, or derives from, each C++ type components were looked up by (indexed by
-  // typeQuery<T>(); -1 not asked yet); filled in as lookups come.
-  mutable std::vector<signed char> isA;
+  // typeQuery<T>(); 1 yes, 2 no, 0 not asked yet); filled in as lookups come, from any thread.
+  std::unique_ptr<std::atomic<signed char>[]> isA{new std::atomic<signed char>[kMaxTypeQueries]()};
   const FieldInfo* findField(std::string_view n) const;
   const OpInfo* findOp(std::string_view n) const;
 };

@@ -37,8 +37,9 @@ class Object;
 class Runtime;
 struct TypeInfo;
 
-// A small dense number for each C++ type that code looks up by type (components, facilities),
-// handed out on first use.
+// A small dense number for each C++ type that code looks up by type (components, facilities,
+// runtime state), handed out on first use, from any thread.
+constexpr int kMaxTypeQueries = 1024;
 int newTypeQuery();
 template <class T>
 int typeQuery() {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace rd {
 
@@ -22,6 +23,12 @@ void growBounds(MeshData& m, size_t from) {
   }
 }
 
+// Recipes are registered before any runtime starts; runtimes in several threads then ask at once,
+// so building (which may ask for other recipes) is under one recursive lock.
+std::recursive_mutex& registryLock() {
+  static std::recursive_mutex m;
+  return m;
+}
 }  // namespace
 
 void MeshData::computeBounds() {
@@ -61,6 +68,7 @@ std::map<std::string, Entry, std::less<>>& registry() {
 }  // namespace
 
 void registerMeshRecipe(std::string name, MeshRecipe recipe) {
+  std::lock_guard lock(registryLock());
   auto& r = registry();
   auto it = r.find(name);
   if (it != r.end() && it->second.built) {
@@ -72,6 +80,7 @@ void registerMeshRecipe(std::string name, MeshRecipe recipe) {
 }
 
 const MeshData* findMesh(std::string_view name) {
+  std::lock_guard lock(registryLock());
   auto& r = registry();
   auto it = r.find(name);
   if (it == r.end()) return nullptr;

@@ -161,7 +161,7 @@ Json Codec<Material>::write(const Material& v, WriteContext& ctx) {
 
 Material& Renderer::material(int index) {
   if (index >= 0 && size_t(index) < materials.size()) return materials[size_t(index)];
-  static Material scratch;
+  thread_local Material scratch;  // per thread: runtimes may run side by side
   scratch = Material{};
   return scratch;
 }

@@ -2,17 +2,9 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace rd {
-
-const Image& Sprite::pixels() const {
-  if (!isPainted_) {
-    painted_ = Image(width, height);
-    if (paint) paint(painted_);
-    isPainted_ = true;
-  }
-  return painted_;
-}
 
 namespace {
 struct Entry {
@@ -28,15 +20,34 @@ std::vector<std::unique_ptr<Sprite>>& retired() {
   static std::vector<std::unique_ptr<Sprite>> r;
   return r;
 }
+// Recipes are registered before any runtime starts; runtimes in several threads then ask at once,
+// so building (which may ask for other recipes) is under one recursive lock.
+std::recursive_mutex& registryLock() {
+  static std::recursive_mutex m;
+  return m;
+}
 }  // namespace
 
+const Image& Sprite::pixels() const {
+  // Sprites are shared by every runtime; two renderers may ask first at once.
+  std::lock_guard lock(registryLock());
+  if (!isPainted_) {
+    painted_ = Image(width, height);
+    if (paint) paint(painted_);
+    isPainted_ = true;
+  }
+  return painted_;
+}
+
 void registerSpriteRecipe(std::string name, SpriteRecipe recipe) {
+  std::lock_guard lock(registryLock());
   Entry& e = registry()[std::move(name)];
   if (e.built) retired().push_back(std::move(e.built));
   e = Entry{std::move(recipe), nullptr};
 }
 
 const Sprite* findSprite(std::string_view name) {
+  std::lock_guard lock(registryLock());
   auto& r = registry();
   auto it = r.find(name);
   if (it == r.end()) return nullptr;

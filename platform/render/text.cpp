@@ -98,7 +98,7 @@ float lineHeight(float size, float lineSpacing) {
 
 Vec2 measureText(std::string_view text, float size, float lineSpacing) {
   const BakedFont& f = bakedFont();
-  static std::vector<std::string_view> lines;
+  thread_local std::vector<std::string_view> lines;  // scratch, kept per thread: runtimes may run side by side
   lines.clear();
   splitLines(text, lines);
   float w = 0;
@@ -135,7 +135,7 @@ void drawText(std::vector<ScreenQuad>& out, std::string_view text, ScreenRect re
   const BakedFont& f = bakedFont();
   const Sprite* atlas = fontSprite();
   float s = scaleFor(st.size);
-  static std::vector<std::string_view> given, lines;
+  thread_local std::vector<std::string_view> given, lines;  // scratch, per thread
   given.clear();
   lines.clear();
   splitLines(text, given);

@@ -2,7 +2,8 @@
 //
 // Private helper of the clip and skeleton registries (platform/animation/animation_clip.h,
 // platform/animation/skeleton.h): a recipe is registered under a name, built the first time someone asks for
-// it, and kept for the life of the process, so pointers handed out never dangle.
+// it, and kept for the life of the process, so pointers handed out never dangle. Runtimes in several
+// threads may ask at once: finding and building are under the table's lock.
 //
 //   RecipeRegistry<Skeleton>& r = ...;
 //   r.add("humanoid", makeHumanoid);
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +29,13 @@ class RecipeRegistry {
   using Recipe = std::function<T()>;
 
   // A later registration under the same name replaces the earlier one.
-  void add(std::string name, Recipe recipe) { entries_[std::move(name)] = Entry{std::move(recipe), nullptr}; }
+  void add(std::string name, Recipe recipe) {
+    std::lock_guard lock(mutex_);
+    entries_[std::move(name)] = Entry{std::move(recipe), nullptr};
+  }
 
   const T* find(std::string_view name) {
+    std::lock_guard lock(mutex_);
     auto it = entries_.find(name);
     if (it == entries_.end()) return nullptr;
     if (!it->second.built) it->second.built = std::make_unique<T>(it->second.recipe());
@@ -37,6 +43,7 @@ class RecipeRegistry {
   }
 
   std::vector<std::string> names() const {
+    std::lock_guard lock(mutex_);
     std::vector<std::string> out;
     for (auto& [name, entry] : entries_) out.push_back(name);
     return out;
@@ -47,6 +54,7 @@ class RecipeRegistry {
     Recipe recipe;
     std::unique_ptr<T> built;
   };
+  mutable std::recursive_mutex mutex_;  // a recipe may ask for another
   std::map<std::string, Entry, std::less<>> entries_;
 };
 
