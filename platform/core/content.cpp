@@ -509,7 +509,6 @@ bool parseJson(const std::string& text, const std::string& file, Json& out,
   return false;
 }
 
-
 bool readObjects(const Json& doc, const std::string& file, std::vector<std::string>& errors) {
   if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
     errors.push_back(file + ": expected {\"objects\": [...]}");

@@ -10,9 +10,9 @@
 //
 // Each runtime keeps its own slot table (a SlotTable), so runtimes in different threads never touch
 // each other's. A handle carries its table's world number beside the slot, not a pointer: a Ref may
-// outlive its runtime and must still read as empty. Whoever makes a tracked thing gives it a slot (track()) in the table of
-// the runtime it belongs to: objects when they are built, components when they join an object,
-// routines when they start, tweens when they are made. Until then Refs to it read as empty.
+// outlive its runtime and must still read as empty. Whoever makes a tracked thing gives it a slot (track())
+// in the table of the runtime it belongs to: objects when they are built, components when they join an
+// object, routines when they start, tweens when they are made. Until then Refs to it read as empty.
 //
 // Not here: ownership. A Ref never keeps its target alive. Refs are plain values; copying is free.
 // A Ref is read on the thread of the runtime its target lives in.

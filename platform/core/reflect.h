@@ -174,7 +174,7 @@ struct TypeInfo {
   std::vector<OpInfo> ops;
   // Whether this type is, or derives from, each C++ type components were looked up by (indexed by
   // typeQuery<T>(); 1 yes, 2 no, 0 not asked yet); filled in as lookups come, from any thread.
-  std::unique_ptr<std::atomic<signed char>[]> isA{new std::atomic<signed char>[kMaxTypeQueries]()};
+  std::unique_ptr<std::atomic<signed char>[]> isA { new std::atomic<signed char>[ kMaxTypeQueries ]() };
   const FieldInfo* findField(std::string_view n) const;
   const OpInfo* findOp(std::string_view n) const;
 };

@@ -98,7 +98,8 @@ float lineHeight(float size, float lineSpacing) {
 
 Vec2 measureText(std::string_view text, float size, float lineSpacing) {
   const BakedFont& f = bakedFont();
-  thread_local std::vector<std::string_view> lines;  // scratch, kept per thread: runtimes may run side by side
+  thread_local std::vector<std::string_view>
+      lines;  // scratch, kept per thread: runtimes may run side by side
   lines.clear();
   splitLines(text, lines);
   float w = 0;
