@@ -120,7 +120,8 @@ int runHeadless(const Options& o) {
     rt.frame(kFrame);
     if (offscreen) offscreen->afterFrame(last);
     if (o.sound) std::this_thread::sleep_until(wallStart + std::chrono::microseconds(int64_t(now * 1e6)));
-    if (botDone) frames = f + 1;
+    // Content that failed to build leaves nothing to play: the run ends as failed at once.
+    if (botDone || !rt.contentErrors().empty()) frames = f + 1;
     // The speedup leaves out the first frame: it spawns the first level and draws its pictures once.
     if (f == 0) {
       loopStart = std::chrono::steady_clock::now();
@@ -144,6 +145,7 @@ int runHeadless(const Options& o) {
   summary["levels_failed"] = session.printer().failed;
   summary["level"] = rt.prefs().getInt("Level");
   summary["results"] = session.printer().results.json();
+  if (!rt.contentErrors().empty()) summary["content_errors"] = rt.contentErrors();
   // Game time simulated per second of wall time in the frame loop.
   summary["speedup"] = std::round((rt.time().time - loopGameStart) / std::max(loopWall, 1e-6));
   if (offscreen && !offscreen->finish(summary, renderError)) {
@@ -151,7 +153,8 @@ int runHeadless(const Options& o) {
     return 1;
   }
   std::printf("%s\n", summary.dump().c_str());
-  return 0;
+  for (const std::string& e : rt.contentErrors()) std::fprintf(stderr, "error: %s\n", e.c_str());
+  return rt.contentErrors().empty() ? 0 : 1;
 }
 
 }  // namespace rd::app

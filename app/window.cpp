@@ -101,7 +101,8 @@ int runWindow(const Options& o) {
   PagePause pause;
   RenderFrame still;  // the last picture with the card over it
   Clock::time_point last = Clock::now();
-  while (!window->closeRequested() && !g_stop) {
+  // Content that failed to build while playing would leave the game stuck where it was: it ends.
+  while (!window->closeRequested() && !g_stop && rt.contentErrors().empty()) {
     Clock::time_point frameStart = Clock::now();
     WindowInput in = window->poll();
     int w = window->framebufferWidth(), h = window->framebufferHeight();
@@ -135,7 +136,8 @@ int runWindow(const Options& o) {
       std::this_thread::sleep_until(frameStart + std::chrono::microseconds(1000000 / fps));
   }
   if (o.stats) std::printf("%s\n", nlohmann::ordered_json{{"render", stats.summary()}}.dump().c_str());
-  return 0;
+  for (const std::string& e : rt.contentErrors()) std::fprintf(stderr, "error: %s\n", e.c_str());
+  return rt.contentErrors().empty() ? 0 : 1;
 }
 
 }  // namespace rd::app

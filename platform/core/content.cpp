@@ -689,7 +689,7 @@ Object* Content::instantiate(const Template& t, Object* parent, Runtime& rt) {
   Object* o = b.build(*t.data->root, scope, t.path(), "");
   b.resolveAll();
   if (!o || !b.errors().empty()) {
-    for (auto& e : b.errors()) rt.logSink().line(e);
+    for (auto& e : b.errors()) rt.reportContentError(e);
     return nullptr;
   }
   rt.adopt(b.take(), {o}, parent);
@@ -705,7 +705,7 @@ Object* Content::clone(const Object& source, Object* parent, Runtime& rt) {
   Object* o = b.build(j, scope, "(clone of " + source.path() + ")", "");
   b.resolveAll();
   if (!o || !b.errors().empty()) {
-    for (auto& e : b.errors()) rt.logSink().line(e);
+    for (auto& e : b.errors()) rt.reportContentError(e);
     return nullptr;
   }
   if (!parent) {

@@ -347,7 +347,12 @@ std::vector<std::string> Runtime::loadBuildScene(int index) {
 void Runtime::loadPendingScene() {
   int index = *pendingScene_;
   pendingScene_.reset();
-  for (auto& e : loadBuildScene(index)) logSink().line(e);
+  for (auto& e : loadBuildScene(index)) reportContentError(std::move(e));
+}
+
+void Runtime::reportContentError(std::string error) {
+  logSink().line(error);
+  contentErrors_.push_back(std::move(error));
 }
 
 Object* Runtime::instantiate(const Template& t, Object* parent) {

@@ -130,6 +130,10 @@ class Runtime {
   std::vector<std::string> loadBuildScene(int buildIndex);
   // The same at the end of this frame, for game code; errors go to the log. The last request wins.
   void requestSceneLoad(int buildIndex) { pendingScene_ = buildIndex; }
+  // Content that failed to build while the game ran (a scene requested by index, a template's
+  // instance), each error as it went to the log. Hosts end a run that has any as failed.
+  const std::vector<std::string>& contentErrors() const { return contentErrors_; }
+  void reportContentError(std::string error);
   // The build index of the scene last loaded by index; -1 before the first.
   int activeSceneIndex() const { return activeScene_; }
 
@@ -240,6 +244,7 @@ class Runtime {
   std::vector<Delayed> delayedDestroy_;
   std::vector<Component*> componentDestroyQueue_;
   std::vector<std::string> buildScenes_;
+  std::vector<std::string> contentErrors_;
   std::optional<int> pendingScene_;
   int activeScene_ = -1;
   double physicsAccumulator_ = 0;

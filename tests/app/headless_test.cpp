@@ -1,6 +1,7 @@
 // The headless host as a program: determinism, the summary line, input-script errors, --check.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -47,6 +48,19 @@ TEST(Headless, AnUnreadableScriptAndAClickThatMissesNameTheirFile) {
   EXPECT_EQ(click.status, 2);
   EXPECT_NE(click.out.find("missed_click.txt:2: click No/Such/Button: no such object"), std::string::npos)
       << click.out;
+}
+
+TEST(Headless, ContentThatFailsToBuildWhilePlayingEndsTheRunAsFailed) {
+  // The title scene loads; the game scene it hands over to uses a template that is not one.
+  std::string root = std::string(RD_BINARY_DIR) + "/content_null_template";
+  ASSERT_EQ(std::system(("rm -rf " + root + " && cp -r " + RD_CONTENT_DIR + " " + root).c_str()), 0);
+  buildFile("content_null_template/templates/flag_tile.json", "null");
+  rd::testing::ProgramRun r = runRingduel("--headless --bot perfect --levels 1 --content " + root);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error: templates/flag_tile.json: expected {\"objects\": [...]}"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"content_errors\":["), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"frames\":1,"), std::string::npos) << "nothing left to play: " << r.out;
 }
 
 TEST(Headless, BadArgumentsAndBadContentExitNonZero) {
