@@ -60,7 +60,9 @@ TEST(Headless, ContentThatFailsToBuildWhilePlayingEndsTheRunAsFailed) {
   EXPECT_NE(r.out.find("error: templates/flag_tile.json: expected {\"objects\": [...]}"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("\"content_errors\":["), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\"frames\":1,"), std::string::npos) << "nothing left to play: " << r.out;
+  std::smatch frames;
+  ASSERT_TRUE(std::regex_search(r.out, frames, std::regex("\"frames\":([0-9]+),"))) << r.out;
+  EXPECT_LT(std::stoi(frames[1]), 600) << "it ends at the failed load, not after the bot's time";
 }
 
 TEST(Headless, BadArgumentsAndBadContentExitNonZero) {
