@@ -37,8 +37,8 @@ TEST(ShippedList, TheRepeatedStretchHoldsDuelsAndRunnerLevels) {
     rt.frame(1.0f / 60.0f);
   }
   auto has = [&](const char* kind) { return std::count(repeated.begin(), repeated.end(), kind) > 0; };
-  EXPECT_TRUE(has("duel") && has("runner")) << "repeatFrom " << levels->repeatFrom << " repeats "
-                                            << repeated.size() << " levels of one kind only";
+  EXPECT_TRUE(has("duel") && has("runner"))
+      << "repeatFrom " << levels->repeatFrom << " repeats " << repeated.size() << " levels of one kind only";
 }
 
 }  // namespace
