@@ -723,6 +723,28 @@ Json Content::dump(const Object& o) const {
   return w.node(o);
 }
 
+namespace {
+
+enum class FileKind { Scene, BuildList, Template, Other };
+
+// What a content file is, by the last of its folders that says: a scene (scenes/, whose build.json is
+// the build list), a template (levels/, templates/), or data of another kind.
+FileKind kindOf(const std::string& path) {
+  size_t end = path.find_last_of('/');
+  for (size_t start; end != std::string::npos && end > 0; end = start) {
+    start = path.find_last_of('/', end - 1);
+    std::string_view folder(path.data() + (start == std::string::npos ? 0 : start + 1),
+                            end - (start == std::string::npos ? 0 : start + 1));
+    if (folder == "scenes")
+      return path.compare(path.size() - 11, 11, "/build.json") == 0 ? FileKind::BuildList : FileKind::Scene;
+    if (folder == "levels" || folder == "templates") return FileKind::Template;
+    if (start == std::string::npos) break;
+  }
+  return FileKind::Other;
+}
+
+}  // namespace
+
 std::vector<std::string> Content::checkDirectory(const std::string& dir) {
   std::vector<std::string> files, errors;
   // Links may lead back up (a "." link loops, two of them multiply): each real folder is walked
@@ -766,8 +788,8 @@ std::vector<std::string> Content::checkDirectory(const std::string& dir) {
     }
     if (!parsed) continue;
     const Json& doc = *parsed;
-    bool isScene = path.find("scenes/") != std::string::npos;
-    if (isScene && rel.size() >= 10 && rel.compare(rel.size() - 10, 10, "build.json") == 0) {
+    FileKind kind = kindOf(path);
+    if (kind == FileKind::BuildList) {
       if (path == "scenes/build.json") {
         std::vector<std::string> scenes;
         auto e = readBuildList(scenes);
@@ -775,9 +797,9 @@ std::vector<std::string> Content::checkDirectory(const std::string& dir) {
       }
       continue;
     }
-    // Outside scenes/, files without objects are data of other kinds (lists, tables).
-    if (!isScene && (!doc.is_object() || !doc.contains("objects"))) continue;
-    if (!isScene) {
+    // Outside the content's own folders, files without objects are data of other kinds (lists, tables).
+    if (kind == FileKind::Other && (!doc.is_object() || !doc.contains("objects"))) continue;
+    if (kind != FileKind::Scene) {
       loadTemplate(path, &errors);
       continue;
     }

@@ -284,11 +284,23 @@ TEST(Content, CheckDirectoryReportsEveryBadFile) {
   dir.write("scenes/list.json", "[]");
   dir.write("scenes/misspelt.json", R"({"objets": []})");
   dir.write("scenes/null.json", "null");
+  // Nor is a level or template the game could not spawn; data of other kinds is left alone.
+  dir.write("levels/empty.json", "{}");
+  dir.write("levels/list.json", "[]");
+  dir.write("templates/null.json", "null");
+  dir.write("templates/misspelt.json", R"({"objects": [{"name": "A"}], "comment": "typo"})");
+  dir.write("tables/numbers.json", "[1, 2, 3]");
   Runtime rt({.contentRoot = dir.root});
   auto errors = rt.content().checkDirectory(".");
-  const char* expected[] = {"scenes/list.json: expected {\"objects\"",
+  const char* expected[] = {"levels/empty.json: expected {\"objects\"",
+                            "levels/list.json: expected {\"objects\"",
+                            "scenes/list.json: expected {\"objects\"",
                             "scenes/misspelt.json: expected {\"objects\"",
-                            "scenes/null.json: expected {\"objects\"", "scenes/s.json", "exactly one root"};
+                            "scenes/null.json: expected {\"objects\"",
+                            "scenes/s.json",
+                            "templates/misspelt.json: unknown key 'comment'",
+                            "templates/null.json: expected {\"objects\"",
+                            "exactly one root"};
   ASSERT_EQ(errors.size(), std::size(expected));
   for (size_t i = 0; i < errors.size(); ++i)
     EXPECT_NE(errors[i].find(expected[i]), std::string::npos) << errors[i];
