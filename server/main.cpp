@@ -1,5 +1,7 @@
 // ringduel-server: the match server for online duels. See the README's "Online play" for how to run
 // it and what it trusts.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,13 +16,15 @@ namespace {
 
 const char* kUsage =
     "usage: ringduel-server [--port N] [--bind ADDRESS] [--allow-origin ORIGIN]... [--grace SECONDS]\n"
-    "                       [--max-per-address N] [--content DIR]\n"
+    "                       [--max-per-address N] [--behind-proxy] [--content DIR]\n"
     "  --port N             TCP port (default 8090; 0 picks a free one)\n"
     "  --bind ADDRESS       address to listen on (default 127.0.0.1; 0.0.0.0 serves a network)\n"
     "  --allow-origin O     a browser origin allowed in, e.g. http://192.168.1.5:8000 (repeatable;\n"
     "                       default: pages from the host the server is reached by)\n"
     "  --grace SECONDS      how long a dropped player may take to come back (default 10)\n"
     "  --max-per-address N  open connections from one address (default 16)\n"
+    "  --behind-proxy       a reverse proxy on this machine forwards the players: count each by the\n"
+    "                       address its X-Forwarded-For names\n"
     "  --content DIR        the game's content, whose levels the server judges by\n";
 
 bool number(const char* text, double lo, double hi, double& out) {
@@ -40,6 +44,10 @@ int main(int argc, char** argv) {
   std::string contentRoot = RD_CONTENT_DIR;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--behind-proxy") {
+      listen.behindProxy = true;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -66,6 +74,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "ringduel-server: cannot use %s %s\n%s", arg.c_str(), value, kUsage);
       return 2;
     }
+  }
+  // Each connection is a descriptor: take all the system lets this user have (no privilege needed).
+  if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // one line per match, seen as it happens
   try {

@@ -143,10 +143,23 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
   void onAccepted(beast::error_code ec) {
     if (ec) return finish();
     open = true;
+    server.core.opened(id, clientAddress());
+    read();
+  }
+
+  std::string clientAddress() const {
     beast::error_code e;
     tcp::endpoint peer = beast::get_lowest_layer(ws).socket().remote_endpoint(e);
-    server.core.opened(id, e ? std::string("?") : peer.address().to_string());
-    read();
+    if (e) return "?";
+    auto forwarded = parser.get().find("X-Forwarded-For");
+    if (server.listen.behindProxy && peer.address().is_loopback() && forwarded != parser.get().end()) {
+      std::string_view list(forwarded->value().data(), forwarded->value().size());
+      std::string_view last =
+          list.substr(list.rfind(',') == std::string_view::npos ? 0 : list.rfind(',') + 1);
+      while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+      if (!last.empty()) return std::string(last.substr(0, 64));  // a key for counting, nothing more
+    }
+    return peer.address().to_string();
   }
 
   // One read is always pending, also while closing: the peer's answer to our close ends it.

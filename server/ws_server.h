@@ -27,6 +27,9 @@ struct ListenSettings {
   std::string bind = "127.0.0.1";
   uint16_t port = 8090;  // 0: any free port (port() says which)
   std::vector<std::string> allowedOrigins;
+  // Behind a reverse proxy on this machine: a connection from a loopback address counts as coming
+  // from the last address its X-Forwarded-For names (the one the proxy saw). Others are not believed.
+  bool behindProxy = false;
 };
 
 class WsServer {

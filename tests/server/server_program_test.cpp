@@ -131,7 +131,9 @@ TEST(ServerProgram, ADuelIsPlayedToItsFinishAndBothSidesSeeTheSameMovesInOneOrde
       encode(Throw{0, 3, true}), encode(Glass{3}),          encode(Finish{0, FinishReason::Glass})};
   EXPECT_EQ(seen[0], want);
   std::string line = server.readLine(2);
-  EXPECT_NE(line.find("Ann vs Bob: Ann won (glass)"), std::string::npos) << line;
+  const std::string& first = p.matched[1].nick;  // side 0, as side 1 was told
+  EXPECT_NE(line.find(first + " vs " + p.matched[0].nick + ": " + first + " won (glass)"), std::string::npos)
+      << line;
 }
 
 TEST(ServerProgram, AKilledClientResumesInsideTheGraceAndLosesPastIt) {
@@ -144,7 +146,7 @@ TEST(ServerProgram, AKilledClientResumesInsideTheGraceAndLosesPastIt) {
   ASSERT_TRUE(p.side[0]->expect<Away>(5, true));
 
   WsClient again(server.port());
-  again.send(helloFor("Bob"));
+  again.send(helloFor(p.matched[0].nick));  // side 1 again: side 0 was told its nickname
   ASSERT_TRUE(again.expect<Welcome>());
   again.send(Resume{p.matched[1].match, p.matched[1].token});
   std::optional<Matched> m = again.expect<Matched>();

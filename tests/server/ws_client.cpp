@@ -56,9 +56,9 @@ WsClient::WsClient(uint16_t port, const WsClientOptions& options) : impl_(std::m
     ec = impl_->run([&](auto handler) { socket.async_connect(server, handler); }, 5);
   }
   if (ec) throw std::runtime_error("connect: " + ec.message());
-  std::string origin = options.origin;
-  impl_->ws.set_option(websocket::stream_base::decorator([origin](websocket::request_type& req) {
-    if (!origin.empty()) req.set(beast::http::field::origin, origin);
+  impl_->ws.set_option(websocket::stream_base::decorator([options](websocket::request_type& req) {
+    if (!options.origin.empty()) req.set(beast::http::field::origin, options.origin);
+    if (!options.forwardedFor.empty()) req.set("X-Forwarded-For", options.forwardedFor);
   }));
   std::string host = "127.0.0.1:" + std::to_string(port);
   ec = impl_->run([&](auto handler) { impl_->ws.async_handshake(host, "/", handler); }, 5);

@@ -22,6 +22,7 @@ namespace rd::testing {
 struct WsClientOptions {
   std::string origin;                     // sent as the Origin header when not empty
   std::string fromAddress = "127.0.0.1";  // the loopback address to connect from
+  std::string forwardedFor;               // sent as X-Forwarded-For when not empty, as a proxy would
 };
 
 class WsClient {
