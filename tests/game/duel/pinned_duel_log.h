@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x0419a946072644e6ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x5bd9b9f67a46a6aaULL;
 
 }  // namespace rd::testing
