@@ -3,11 +3,14 @@
 // left), and the timing bar's green band is drawn as wide as the player's band.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "game/duel/BarController.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/GlassPositioner.h"
+#include "game/duel/GreenBand.h"
 #include "game/duel/MarkFadeOut.h"
 #include "game/duel/PersonDisplay.h"
 #include "game/duel/PlayerDisplay.h"
@@ -31,26 +34,37 @@ std::vector<int> indices(const std::vector<Ref<GlassPositioner>>& slots) {
   return out;
 }
 
+void slotsBelow(const Object& o, std::vector<int>& out) {
+  if (const GlassPositioner* slot = o.get<GlassPositioner>()) out.push_back(slot->myPositionIndex);
+  for (int i = 0; i < o.childCount(); ++i) slotsBelow(*o.child(i), out);
+}
+
+// Every duel level of the list, whatever its place and track: what the test expects it reads from the
+// level itself.
 TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
-  struct Case {
-    int level;        // index in the level list (runner levels sit between the duels)
-    int duel;         // the duel's number, as its level template names it
-    int reach;        // the track runs -reach .. reach
-    float bandWidth;  // the band's width in the bar's units, as once written by hand per level
-  } cases[] = {{0, 1, 2, 0.5383f}, {1, 2, 2, 0.5208f}, {3, 3, 2, 0.5032f},  {4, 4, 2, 0.4856f},
-               {6, 5, 2, 0.4679f}, {8, 6, 2, 0.4502f}, {12, 10, 2, 0.3790f}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE("level index " + std::to_string(c.level));
+  size_t levelCount = 0, duels = 0;
+  for (size_t index = 0; index == 0 || index < levelCount; ++index) {
+    SCOPED_TRACE("level index " + std::to_string(index));
     MemoryPrefStore store;
-    store.setInt("Level", c.level);
+    store.setInt("Level", int(index));
     RecordingLog log;
     Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
     ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
     rt.frame(kFrame);
-    GameAreaDisplay* arena = rt.find("DuelLevel" + std::to_string(c.duel) + "/Arena")->get<GameAreaDisplay>();
-    ASSERT_TRUE(arena);
+    LevelManager* levels = instanceOf<LevelManager>(rt).get();
+    ASSERT_TRUE(levels && levels->currentLevel);
+    levelCount = levels->levelPrefabList.size();
+    GameAreaDisplay* arena = levels->currentLevel->getInChildren<GameAreaDisplay>(true);
+    if (!arena) continue;  // a runner level
+    ++duels;
+
+    // The slots of the level's track, in index order, reaching as far to either side.
     std::vector<int> want;
-    for (int i = -c.reach; i <= c.reach; ++i) want.push_back(i);
+    slotsBelow(arena->object(), want);
+    std::sort(want.begin(), want.end());
+    ASSERT_GE(want.size(), 3u);
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(want[i], want[0] + int(i)) << "no gaps";
+    EXPECT_EQ(want.front(), -want.back()) << "the zero slot in the middle";
     EXPECT_EQ(indices(arena->positionsList), want);
 
     CanvasManager* hud = instanceOf<CanvasManager>(rt).get();
@@ -66,9 +80,12 @@ TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
     instanceOf<GameManager>(rt)->StartGame();
     for (int i = 0; i < 5 * 60; ++i) rt.frame(kFrame);
     Object* band = arena->bar->object().findChild("Band");
-    ASSERT_TRUE(band);
-    EXPECT_NEAR(band->localScale().x, c.bandWidth, 0.0005f);
+    ASSERT_TRUE(band && band->get<GreenBand>() && arena->_player);
+    // A needle as long as the gauge's radius, at the band's lowest reading, points at its edge.
+    float edgeLean = (90 - arena->_player->minGreenAngle) * kDeg2Rad;
+    EXPECT_NEAR(band->localScale().x / 2, band->get<GreenBand>()->radius * std::sin(edgeLean), 0.0005f);
   }
+  EXPECT_GE(duels, 2u) << "the list holds duel levels";
 }
 
 // The next duel's track replaces the HUD's slots rather than adding to them, with a runner level
