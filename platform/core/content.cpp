@@ -106,6 +106,12 @@ class Builder : public ReadContext {
       field_ = "tag";
       std::string t;
       Codec<std::string>::read(*keys.tag, t, *this);
+      if (!t.empty() && !isDeclaredTag(t)) {
+        std::string known;
+        for (const std::string& n : declaredTags()) known += (known.empty() ? "" : ", ") + n;
+        error("unknown tag '" + t + "' (known: " + known + ")");
+        t.clear();
+      }
       o->tag = t;
     }
     if (keys.active) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <set>
 
 #include "platform/core/runtime.h"
 
@@ -16,6 +17,17 @@ void Component::setEnabled(bool on) {
   enabled_ = on;
   if (object_ && object_->runtime()) object_->runtime()->enabledChanged(*this);
 }
+
+namespace {
+std::set<std::string, std::less<>>& tags() {
+  static std::set<std::string, std::less<>> t;
+  return t;
+}
+}  // namespace
+
+void declareTag(std::string tag) { tags().insert(std::move(tag)); }
+bool isDeclaredTag(std::string_view tag) { return tags().contains(tag); }
+std::vector<std::string> declaredTags() { return {tags().begin(), tags().end()}; }
 
 Object::Object(std::string n) : name(std::move(n)) {}
 Object::~Object() = default;

@@ -17,6 +17,9 @@
 // derived from it), getInParents<T>() and getInChildren<T>(). Every component type is described for
 // content (platform/core/reflect.h); its defaults are its member initialisers.
 //
+// Tags are declared once (declareTag; the game's list is content/recipes/tags.cpp): content giving an
+// object an undeclared tag is a load error, and code comparing with one is asserted in debug builds.
+//
 // Errors: programmer mistakes (parenting an object under its own descendant) are asserted and refused.
 #pragma once
 
@@ -27,6 +30,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/assert.h"
 #include "platform/core/math.h"
 #include "platform/core/ref.h"
 
@@ -98,6 +102,12 @@ class Component : public Tracked {
   bool lastActive_ = false;
 };
 
+// The tags that content gives objects and code compares, each declared once; filled at start-up and
+// shared by every runtime.
+void declareTag(std::string tag);
+bool isDeclaredTag(std::string_view tag);
+std::vector<std::string> declaredTags();  // in name order, for messages
+
 class Object : public Tracked {
  public:
   explicit Object(std::string name = "Object");
@@ -105,7 +115,10 @@ class Object : public Tracked {
 
   std::string name;
   std::string tag;  // empty means untagged
-  bool compareTag(std::string_view t) const { return tag == t; }
+  bool compareTag(std::string_view t) const {
+    RD_ASSERT(isDeclaredTag(t) && "an undeclared tag (declareTag)");
+    return tag == t;
+  }
 
   // Active flags: activeSelf is this object's own flag; activeInHierarchy is true when it and all its
   // parents are active. Changing it runs the enable / disable callbacks and stops the routines of

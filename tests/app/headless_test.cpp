@@ -80,6 +80,7 @@ TEST(Headless, BadArgumentsAndBadContentExitNonZero) {
            "unknown_sound.json: Menu/Play: UiButton.clickSound: unknown sound 'clik'",
            "unknown_clip.json: Runner: Animator.graph: unknown clip 'idel'",
            "unknown_sprite.json: Menu/Panel: UiImage.sprite: unknown sprite 'panel_rounder'",
+           "unknown_tag.json: Peg/HitZone: tag: unknown tag 'Sucess'",
            "unknown_parameter.json: Runner: Animator.graph: transition 0 condition 0: unknown parameter "
            "'Jmup'",
        })

@@ -1,4 +1,5 @@
-// RD_ASSERT reports through its hook; an empty Ref is never reached through silently.
+// RD_ASSERT reports through its hook; an empty Ref is never reached through silently, nor an
+// undeclared tag compared with.
 #include "platform/core/assert.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,18 @@ TEST(Assert, AFailedCheckCallsTheHookAndAnEmptyRefIsCaught) {
   Object* reached = gone.operator->();  // with the recording hook, the call returns
   EXPECT_EQ(reached, nullptr);
   EXPECT_NE(g_failed.find("empty Ref"), std::string::npos) << g_failed;
+  setAssertHook(previous);
+}
+
+TEST(Assert, ComparingWithAnUndeclaredTagIsCaught) {
+  AssertHook previous = setAssertHook(recordFailure);
+  Object o;
+  o.tag = "Ring";
+  g_failed.clear();
+  EXPECT_TRUE(o.compareTag("Ring"));
+  EXPECT_EQ(g_failed, "");
+  EXPECT_FALSE(o.compareTag("Rnig"));
+  EXPECT_NE(g_failed.find("isDeclaredTag"), std::string::npos) << g_failed;
   setAssertHook(previous);
 }
 
