@@ -3,7 +3,7 @@
 // by spawning the level as the game does, so a level edited there is judged as it now plays.
 //
 //   RuleBook book(contentRoot);
-//   std::optional<DuelRules> rules = book.forLevel(4);  // nullopt: level 4 is not a duel
+//   std::optional<DuelRules> rules = book.forLevel(4);  // the stored "Level" 4; nullopt: not a duel
 //
 // Errors: a content root that does not load reads as no duel for every level.
 // Not here: the judging itself (Referee).

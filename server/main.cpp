@@ -83,10 +83,11 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // one line per match, seen as it happens
   try {
     RuleBook book(contentRoot);
-    if (!book.forLevel(0)) throw std::runtime_error("no duel at level 0 in the content at " + contentRoot);
+    if (!book.forLevel(0))
+      throw std::runtime_error("no duel at the first level in the content at " + contentRoot);
     MatchServer::Hooks hooks;
     hooks.log = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
-    hooks.rules = [&book](int level) { return book.forLevel(level); };
+    hooks.rules = [&book](int level) { return book.forLevel(level - 1); };  // the wire counts from 1
     WsServer server(listen, settings, std::move(hooks));
     std::printf("ringduel-server listening on %s:%u\n", listen.bind.c_str(), unsigned(server.port()));
     server.run();

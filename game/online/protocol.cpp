@@ -90,7 +90,7 @@ std::optional<Message> readHello(Fields& f) {
   h.id = f.text("id", kMaxIdLength);
   h.nick = f.text("nick", kMaxNickBytes);
   h.flag = asInt(f.integer("flag", 0, 999));
-  h.level = asInt(f.integer("level", 0, 1'000'000));
+  h.level = asInt(f.integer("level", 1, 1'000'000));
   if (f.finish().empty() && !validClientId(h.id)) f.fail("field id is not a client id");
   return h;
 }
@@ -119,7 +119,7 @@ std::optional<Message> readMessage(std::string_view type, Fields& f) {
     m.side = asInt(f.integer("side", 0, 1));
     m.nick = f.text("nick", kMaxNickBytes);
     m.flag = asInt(f.integer("flag", 0, 999));
-    m.level = asInt(f.integer("level", 0, 1'000'000));
+    m.level = asInt(f.integer("level", 1, 1'000'000));
     m.seed = static_cast<uint32_t>(f.integer("seed", 0, std::numeric_limits<uint32_t>::max()));
     return m;
   }

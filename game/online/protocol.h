@@ -14,8 +14,8 @@
 // A connection, from the client's side:
 //   -> hello {v, id, nick, flag, level}  first, once. id: a random id the client keeps (8-64 chars
 //            of [A-Za-z0-9_-]); nick is cleaned by the receiver as the game cleans what is typed;
-//            flag: index into the game's flag list; level: the player's level as the game
-//            stores it ("Level", from 0), at a duel.
+//            flag: index into the game's flag list; level: the player's level as the HUD
+//            shows it ("Level 1" for the first; the stored "Level" index plus one), a duel.
 //   <- welcome {v}, or refused {reason} and the server closes. A hello of another version is
 //            decoded far enough to be refused with a reason that names both versions.
 //   -> queue                   look for an opponent (again after a finish).
@@ -66,7 +66,7 @@ struct Hello {
   std::string id;
   std::string nick;
   int flag = 0;
-  int level = 0;
+  int level = 1;
 };
 struct Queue {};
 struct Armed {
@@ -99,7 +99,7 @@ struct Matched {
   int side = 0;
   std::string nick;
   int flag = 0;
-  int level = 0;
+  int level = 1;
   uint32_t seed = 0;
 };
 struct Throw {

@@ -187,7 +187,7 @@ TEST_F(MatchServerTest, ABrokenRuleClosesThatConnectionAloneWithAReason) {
       {"a tap before its armed", {encode(Tap{0, true, 500})}, "tap out of order"},
       {"a throw number skipped", {encode(Armed{1})}, "armed out of order"},
       {"armed twice", {encode(Armed{0}), encode(Armed{0})}, "armed out of order"},
-      {"a second hello", {encode(Hello{1, "abcdefgh", "X", 0, 0})}, "hello twice"},
+      {"a second hello", {encode(Hello{1, "abcdefgh", "X", 0, 1})}, "hello twice"},
       {"queueing while playing", {encode(Queue{})}, "queue out of order"},
       {"a frame too large", {std::string(kMaxFrameBytes + 1, ' ')}, "frame too large"},
   };
@@ -276,9 +276,9 @@ TEST_F(MatchServerTest, SilentGreedyAndCrowdingClientsAreClosed) {
   start();
   ConnectionId silent = connect("10.0.0.1");
   ConnectionId idle = connect("10.0.0.2");
-  say(idle, Hello{kProtocolVersion, "idle-client", "Idle", 0, 0});
+  say(idle, Hello{kProtocolVersion, "idle-client", "Idle", 0, 1});
   ConnectionId greedy = connect("10.0.0.3");
-  say(greedy, Hello{kProtocolVersion, "greedy-client", "Greedy", 0, 0});
+  say(greedy, Hello{kProtocolVersion, "greedy-client", "Greedy", 0, 1});
   for (int i = 0; i < 10; ++i) say(greedy, Ping{double(i)});
   EXPECT_EQ(net.closedWith[greedy], "too many messages");
   EXPECT_EQ(all<Pong>(greedy).size(), 4u);  // the burst, less the hello

@@ -20,7 +20,7 @@ struct Pair {
   std::unique_ptr<WsClient> side[2];
   Matched matched[2];
 };
-Pair matchedPair(uint16_t port, int level = 0) {
+Pair matchedPair(uint16_t port, int level = 1) {
   std::unique_ptr<WsClient> a = std::make_unique<WsClient>(port), b = std::make_unique<WsClient>(port);
   a->send(helloFor("Ann", level));
   b->send(helloFor("Bob", level));
@@ -79,8 +79,8 @@ TEST(ServerProgram, RefusesAnotherProtocolVersionWithAReasonAndCloses) {
 TEST(ServerProgram, MatchesTwoQueuedPlayersAndTellsEachTheOther) {
   ServerProcess server;
   WsClient a(server.port()), b(server.port());
-  a.send(helloFor("Ann", 3, 4));
-  b.send(helloFor("  Bob\x01\x7f  ", 3, 7));  // the server cleans nicknames as the game does
+  a.send(helloFor("Ann", 4, 4));              // the fourth level is a duel (the third a runner)
+  b.send(helloFor("  Bob\x01\x7f  ", 4, 7));  // the server cleans nicknames as the game does
   ASSERT_TRUE(a.expect<Welcome>());
   ASSERT_TRUE(b.expect<Welcome>());
   a.send(Queue{});
@@ -89,7 +89,7 @@ TEST(ServerProgram, MatchesTwoQueuedPlayersAndTellsEachTheOther) {
   ASSERT_TRUE(ma && mb);
   EXPECT_EQ(ma->match, mb->match);
   EXPECT_EQ(ma->seed, mb->seed);
-  EXPECT_EQ(ma->level, 3);
+  EXPECT_EQ(ma->level, 4);
   EXPECT_EQ(ma->side + mb->side, 1);
   EXPECT_EQ(ma->nick, "Bob");
   EXPECT_EQ(ma->flag, 7);

@@ -59,6 +59,6 @@ class WsClient {
 };
 
 // A player's hello with an id made from the name.
-online::Hello helloFor(const std::string& nick, int level = 0, int flag = 1);
+online::Hello helloFor(const std::string& nick, int level = 1, int flag = 1);
 
 }  // namespace rd::testing

@@ -61,19 +61,21 @@ TEST(Protocol, FramesThatBreakTheRulesAreRefusedWithAReason) {
       {"{\"type\":\"tap\",\"n\":1,\"claim\":\"yes\",\"elapsed\":100}", "field claim is not hit or miss"},
       {"{\"type\":\"tap\",\"n\":1,\"claim\":\"hit\",\"elapsed\":-5}", "field elapsed is not in range"},
       {"{\"type\":\"tap\",\"n\":1,\"claim\":\"hit\",\"elapsed\":\"5\"}", "field elapsed is not a number"},
-      {"{\"type\":\"hello\",\"v\":1,\"id\":\"short\",\"nick\":\"A\",\"flag\":0,\"level\":0}",
+      {"{\"type\":\"hello\",\"v\":1,\"id\":\"short\",\"nick\":\"A\",\"flag\":0,\"level\":1}",
        "field id is not a client id"},
-      {"{\"type\":\"hello\",\"v\":1,\"id\":\"abc def ghi\",\"nick\":\"A\",\"flag\":0,\"level\":0}",
+      {"{\"type\":\"hello\",\"v\":1,\"id\":\"abc def ghi\",\"nick\":\"A\",\"flag\":0,\"level\":1}",
        "field id is not a client id"},
-      {"{\"type\":\"hello\",\"v\":1,\"id\":\"abcdefgh\",\"nick\":1,\"flag\":0,\"level\":0}",
+      {"{\"type\":\"hello\",\"v\":1,\"id\":\"abcdefgh\",\"nick\":1,\"flag\":0,\"level\":1}",
        "field nick is not a string"},
       {"{\"type\":\"hello\",\"v\":1,\"id\":\"abcdefgh\",\"nick\":\"A\",\"flag\":0}", "missing field level"},
+      {"{\"type\":\"hello\",\"v\":1,\"id\":\"abcdefgh\",\"nick\":\"A\",\"flag\":0,\"level\":0}",
+       "field level is not in range"},
       {"{\"type\":\"hello\",\"v\":\"1\"}", "field v is not a whole number"},
       {"{\"type\":\"resume\",\"match\":\"m1\",\"token\":\"" + std::string(65, 'a') + "\"}",
        "field token is not short enough"},
       {"{\"type\":\"ping\",\"t\":1e400}", "not a JSON object"},  // out of double's range: not JSON we take
       {"{\"type\":\"queue\",\"pad\":\"" + std::string(kMaxFrameBytes, 'x') + "\"}", "frame too large"},
-      {"{\"type\":\"hello\",\"v\":1,\"id\":\"abcdefgh\",\"nick\":\"\xff\xfe\",\"flag\":0,\"level\":0}",
+      {"{\"type\":\"hello\",\"v\":1,\"id\":\"abcdefgh\",\"nick\":\"\xff\xfe\",\"flag\":0,\"level\":1}",
        "not a JSON object"},  // not UTF-8
   };
   for (const Case& c : cases) {
