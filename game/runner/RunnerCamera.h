@@ -12,10 +12,10 @@ namespace rd {
 
 class RunnerCamera : public Behaviour {
  public:
-  Vec3 gameOffset{0, 3.4f, -5.2f};  // from the runner (its x scaled by followX)
-  Vec3 gameRotation{24, 0, 0};      // Euler degrees
-  Vec3 startOffset{3.2f, 5.5f, -4.5f};
-  Vec3 startRotation{38, -30, 0};
+  Vec3 gameOffset{0.9f, 3.3f, -5.2f};  // from the runner (its x scaled by followX)
+  Vec3 gameRotation{22, -8, 0};        // Euler degrees
+  Vec3 startOffset{5.5f, 5.5f, 6.5f};
+  Vec3 startRotation{28, -140, 0};
   float followX = 0.5f;     // how much of the runner's sideways travel from this object's x the view follows
   bool followTurn = false;  // the offsets turn with the runner's heading (winding courses)
   Ref<Object> target;       // empty: LevelManager's player

@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x5bd9b9f67a46a6aaULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x6efa7f6ffa566e19ULL;
 
 }  // namespace rd::testing

@@ -1,5 +1,5 @@
 // The obstacle spawner (ordered and random modes, reveal by distance, shown from the start) and
-// the obstacle that fails the level unless the runner's animator state clears it.
+// the obstacle that makes the runner stumble unless the runner's animator state clears it.
 #include <gtest/gtest.h>
 
 #include "game/duel/PlayerDisplay.h"
