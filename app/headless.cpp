@@ -14,6 +14,9 @@
 #ifdef RD_AUDIO_OPENAL
 #include "backend/audio/openal_output.h"
 #endif
+#ifdef RD_NET_BEAST
+#include "backend/net/beast_network.h"
+#endif
 #include "platform/core/content.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -68,7 +71,14 @@ int runHeadless(const Options& o) {
   auto wallStart = std::chrono::steady_clock::now();
   std::unique_ptr<FilePrefStore> prefs;
   if (!o.prefsFile.empty()) prefs = openPlayerPrefs(o.prefsFile);
-  Session session(o, prefs.get());
+  // Only a run told of a server reaches the network; it then keeps to real time, as a person
+  // over there plays in it.
+  std::unique_ptr<Network> network;
+#ifdef RD_NET_BEAST
+  if (!o.online.empty()) network = std::make_unique<BeastNetwork>();
+#endif
+  const bool realTime = o.sound || network;
+  Session session(o, prefs.get(), network.get());
   Runtime& rt = session.runtime();
   session.printer().tellStory = true;
 #ifdef RD_AUDIO_OPENAL
@@ -119,7 +129,7 @@ int runHeadless(const Options& o) {
     if (offscreen) offscreen->beforeFrame(last);
     rt.frame(kFrame);
     if (offscreen) offscreen->afterFrame(last);
-    if (o.sound) std::this_thread::sleep_until(wallStart + std::chrono::microseconds(int64_t(now * 1e6)));
+    if (realTime) std::this_thread::sleep_until(wallStart + std::chrono::microseconds(int64_t(now * 1e6)));
     // Content that failed to build leaves nothing to play: the run ends as failed at once.
     if (botDone || !rt.contentErrors().empty()) frames = f + 1;
     // The speedup leaves out the first frame: it spawns the first level and draws its pictures once.

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "app/numbers.h"
+#include "platform/core/net.h"
 
 namespace rd::app {
 
@@ -13,10 +14,12 @@ const char* usage() {
          "       ringduel --headless [--scene FILE] [--seconds S | --frames N] [--seed N]\n"
          "                [--input FILE] [--prefs FILE] [--log-times] [--screenshot OUT.png]\n"
          "                [--size WxH] [--stats] [--bot SKILL --levels N] [--sound]\n"
+         "                [--online ws://HOST:PORT]\n"
          "       ringduel --check DIR                                  check content files\n"
          "       ringduel --describe [TYPE]         component types: fields, kinds, defaults\n"
          "       ringduel --balance [--seeds N] [--levels N]           measure every level with bots\n"
-         "options for all: --content DIR (the content folder)\n";
+         "options for all: --content DIR (the content folder)\n"
+         "options for play: --online ws://HOST:PORT (duel people through that match server)\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -65,6 +68,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     else if (a == "--screenshot") { const char* v = value("a PNG file name"); if (!v) return {}; o.screenshot = v; }
     else if (a == "--content") { const char* v = value("a folder"); if (!v) return {}; o.contentRoot = v; }
     else if (a == "--describe") { o.describe = true; if (i + 1 < argc && argv[i + 1][0] != '-') o.describeType = argv[++i]; }
+    else if (a == "--online") { const char* v = value("a server address like ws://127.0.0.1:8090"); if (!v) return {}; o.online = v; }
     else if (a == "--bot") { const char* v = value("a skill from 0 to 1, 'perfect' or 'none'"); if (!v) return {}; o.bot = v; }
     // clang-format on
     else if (a == "--seconds") {
@@ -106,6 +110,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
   }
   if (o.seconds && o.frames) {
     error = "give --seconds or --frames, not both";
+    return {};
+  }
+  if (!o.online.empty() && !parseWsAddress(o.online)) {
+    error = "--online needs a server address like ws://127.0.0.1:8090, found '" + o.online + "'";
     return {};
   }
   if (o.levels && o.bot.empty() && !o.balance) {

@@ -34,6 +34,7 @@ struct Options {
   bool balance = false;           // --balance: every level played by bots of several skills
   int seeds = 0;                  // --seeds N: plays per level and skill for --balance
   std::string contentRoot;        // --content DIR (default: the installed content folder)
+  std::string online;             // --online ws://HOST:PORT: the match server for online duels
 };
 
 // Parses argv; on a mistake returns nullopt and fills error with a message that names the argument.

@@ -85,8 +85,11 @@ std::unique_ptr<FilePrefStore> openPlayerPrefs(const std::string& path) {
   return prefs;
 }
 
-Session::Session(const Options& options, PrefStore* prefs) : options_(options), printer_(options.logTimes) {
+Session::Session(const Options& options, PrefStore* prefs, Network* network)
+    : options_(options), printer_(options.logTimes) {
   Services s;
+  s.network = network;
+  s.serverAddress = options.online;
   s.log = &printer_;
   s.analytics = &printer_;
   s.haptics = &printer_;

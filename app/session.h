@@ -53,8 +53,9 @@ std::unique_ptr<FilePrefStore> openPlayerPrefs(const std::string& path);
 
 class Session {
  public:
-  // prefs: the store to use (the host owns it); null means an in-memory store.
-  Session(const Options& options, PrefStore* prefs);
+  // prefs: the store to use (the host owns it); null means an in-memory store. network: how the
+  // game reaches a match server (the host owns it); null: it never touches the network.
+  Session(const Options& options, PrefStore* prefs, Network* network = nullptr);
   // Loads the build list and the scene; false with the error messages printed on failure.
   bool start();
   Runtime& runtime() { return *runtime_; }

@@ -17,6 +17,7 @@
 #include "app/resume_card.h"
 #include "app/session.h"
 #include "backend/audio/openal_output.h"
+#include "backend/net/beast_network.h"
 #include "backend/gl/renderer.h"
 #include "game/flow/GameManager.h"
 #include "platform/render/render.h"
@@ -88,7 +89,8 @@ int runWindow(const Options& o) {
   }
   auto prefs = openPlayerPrefs(o.prefsFile.empty() ? defaultPrefsPath() : o.prefsFile);
   std::unique_ptr<OpenAlOutput> sound = OpenAlOutput::open();
-  Session session(o, prefs.get());
+  BeastNetwork network;  // opened only while online play is on and a server is known
+  Session session(o, prefs.get(), &network);
   session.printer().alsoAudio = sound.get();
   Runtime& rt = session.runtime();
   if (!session.start()) return 1;

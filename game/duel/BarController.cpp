@@ -8,6 +8,7 @@
 #include "game/duel/PlayerDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/RemoteMatch.h"
 #include "platform/animation/animation.h"
 #include "platform/animation/tween.h"
 
@@ -50,7 +51,7 @@ Routine BarController::AgainPlay() {
   int index = _area && _area->_glass ? _area->_glass->myPositionIndex : 0;
   float speed = swingSpeed(index, startSpeed, speedRate);
   if (_animator) _animator->speed = speed;
-  working = true;
+  arm();
   calledRoutine = false;
   // Exactly these bytes: the third character is U+FFFD (EF BF BD); log readers match the line.
   log("AN\xEF\xBF\xBDMATOR SPEED" + speedText(speed));
@@ -58,6 +59,11 @@ Routine BarController::AgainPlay() {
 
 float BarController::swingSpeed(int index, float start, float rate) {
   return index < 0 ? 0.75f : start + rate * float(index);
+}
+
+void BarController::arm() {
+  working = true;
+  if (RemoteMatch* match = RemoteMatch::judging()) match->barArmed();
 }
 
 void BarController::ShakeMe() {

@@ -11,6 +11,7 @@
 #include "game/duel/RingDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/RemoteMatch.h"
 #include "platform/animation/tween.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -92,7 +93,7 @@ Routine GameAreaDisplay::CallBar() {
     if (_person) _person->shooting = true;
     if (_player) _player->shooting = true;
   }
-  if (bar) bar->working = true;
+  if (bar) bar->arm();
   barActived = false;
 }
 
@@ -105,6 +106,11 @@ bool GameAreaDisplay::glassBusy() const { return _glass && _glass->moving; }
 Routine GameAreaDisplay::moveGlassAfterHit(bool iAmPlayer, Ref<AnimatorController> rig, float settle,
                                            float delay) {
   co_await waitSeconds(settle);
+  // Against a person the glass moves as the match says, in its order, once this thrower is here.
+  if (RemoteMatch* match = RemoteMatch::judging()) {
+    match->throwerReady(iAmPlayer);
+    co_return;
+  }
   while (glassBusy()) co_await nextPhysicsStep();
   co_await waitSeconds(delay);
   GlassMovement(iAmPlayer, rig);

@@ -9,6 +9,7 @@
 #include "game/duel/RingDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/RemoteMatch.h"
 #include "platform/core/runtime.h"
 
 namespace rd {
@@ -38,6 +39,11 @@ Routine PersonDisplay::AIMovement() {
   TakeRing();
   while (!myRing || !myRing->handed) co_await waitSeconds(0.2f);
   co_await waitSeconds(0.5f);
+  // Against a person over there, this side throws when they do.
+  while (RemoteMatch* match = RemoteMatch::judging()) {
+    if ((remoteThrow_ = match->takeOpponentThrow())) break;
+    co_await waitSeconds(0.1f);
+  }
   start(ShootStarter());
 }
 
@@ -61,7 +67,9 @@ Routine PersonDisplay::ShootStarter() {
     rig->ikPositioner->setLocalEulerAngles({e.x - 30, e.y, e.z});
   }
   ++throws;
-  if (!opponentThrowHits(roll, succcessRate)) {
+  const bool hit = remoteThrow_.value_or(opponentThrowHits(roll, succcessRate));
+  remoteThrow_.reset();
+  if (!hit) {
     myRing->Shoot(false);
     if (_myFace) _myFace->Starter(_myFace->Angry());
     start(HandWaitPos(false));

@@ -4,6 +4,8 @@
 // or its winning move ends the track.
 #pragma once
 
+#include <optional>
+
 #include "platform/core/behaviour.h"
 #include "platform/core/reflect.h"
 
@@ -47,6 +49,9 @@ class PersonDisplay : public Behaviour {
   Routine HandWaitPos(bool final);
 
   static void describe(TypeBuilder<PersonDisplay>& t);
+
+ private:
+  std::optional<bool> remoteThrow_;  // the person over there threw: this throw hits or misses so
 };
 
 // A throw with this roll (drawn from [0, 5)) hits at this success rate: strictly above 4 - rate.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "game/characters/FaceDisplay.h"
 #include "game/duel/AnimatorController.h"
@@ -14,6 +15,7 @@
 #include "game/duel/RingDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/RemoteMatch.h"
 #include "platform/audio/audio.h"
 #include "platform/core/runtime.h"
 
@@ -26,6 +28,8 @@ constexpr float kReleaseTiltDegrees = 30;
 // Development keys in bar-closed mode throw with these fixed bar angles.
 constexpr float kKey1Angle = 95;
 constexpr float kKey2Angle = 0;
+// How long a throw waits for the match's verdict before it trusts the bar's own reading.
+constexpr float kVerdictWaitSeconds = 2;
 
 }  // namespace
 
@@ -81,8 +85,18 @@ Routine PlayerDisplay::ShootStarter(bool button, float ang) {
     playSound(runtime(), "tap");
     if (GaugeBand* gauge = _area->bar->object().get<GaugeBand>()) gauge->Tapped(angle, inGreenBand(angle));
   }
+  bool hit = inGreenBand(angle);
+  if (RemoteMatch* match = RemoteMatch::judging()) match->tapped(hit);
   if (!_animatorController) co_return;
   co_await _animatorController->GoShootPos(false, false, 0.5f, 0);
+  // Against a person the match judges the tap; the ring lands as it says.
+  for (double since = time().time; RemoteMatch* match = RemoteMatch::judging(); co_await nextFrame()) {
+    if (std::optional<bool> verdict = match->verdict()) {
+      hit = *verdict;
+      break;
+    }
+    if (time().time - since > kVerdictWaitSeconds) break;
+  }
   if (!_animatorController || !myRing || !_area) co_return;
   if (Object* positioner = _animatorController->ikPositioner.get()) {
     Vec3 e = positioner->localEulerAngles();
@@ -90,7 +104,7 @@ Routine PlayerDisplay::ShootStarter(bool button, float ang) {
   }
 
   ++throws;
-  if (inGreenBand(angle)) {
+  if (hit) {
     ++hits;
     myRing->Shoot(true);
     co_await _area->moveGlassAfterHit(true, _animatorController, 0.15f, glassMovementWaitDelay);

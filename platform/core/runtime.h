@@ -36,6 +36,7 @@
 #include "platform/core/haptics.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
+#include "platform/core/net.h"
 #include "platform/core/prefs.h"
 #include "platform/core/random.h"
 #include "platform/core/reflect.h"
@@ -82,6 +83,8 @@ struct Services {
   PrefStore* prefs = nullptr;  // default: an in-memory store
   AnalyticsSink* analytics = nullptr;
   HapticsSink* haptics = nullptr;
+  Network* network = nullptr;  // none: the game never touches the network
+  std::string serverAddress{};  // the match server the host was told of; "" when none
   uint64_t seed = 1;
   std::string contentRoot = "content";
 };
@@ -157,6 +160,8 @@ class Runtime {
   HapticsSink& haptics() { return haptics_; }  // the services' sink behind the player's switch
   HapticsSwitch& hapticsSwitch() { return haptics_; }
   Random& random() { return random_; }
+  Network* network() { return services_.network; }  // null when the host offers none
+  const std::string& serverAddress() const { return services_.serverAddress; }
 
   // Called every phase: the answer is kept per type, as the facilities never change.
   template <class T>

@@ -1,0 +1,7 @@
+#include "game/flow/RemoteMatch.h"
+
+namespace rd {
+
+Ref<RemoteMatch> RemoteMatch::instance;
+
+}  // namespace rd
