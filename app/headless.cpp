@@ -11,6 +11,7 @@
 #include "app/input_script.h"
 #include "app/offscreen_render.h"
 #include "app/session.h"
+#include "game/online/OnlineDuel.h"
 #ifdef RD_AUDIO_OPENAL
 #include "backend/audio/openal_output.h"
 #endif
@@ -156,6 +157,16 @@ int runHeadless(const Options& o) {
   summary["level"] = rt.prefs().getInt("Level");
   summary["results"] = session.printer().results.json();
   if (!rt.contentErrors().empty()) summary["content_errors"] = rt.contentErrors();
+  if (!o.online.empty()) {
+    // Online: whether the last duel was against a person (its finish came from the server) and
+    // who won it.
+    auto* match = dynamic_cast<OnlineDuel*>(instanceOf<RemoteMatch>(rt).get());
+    const bool person = match && match->lastAgainstPerson;
+    summary["opponent"] = person ? "person" : "game";
+    if (person) summary["opponent_nick"] = match->lastOpponentNick;
+    const nlohmann::ordered_json& results = summary["results"];
+    if (!results.empty()) summary["winner"] = results.back()["won"].get<bool>() ? "you" : "opponent";
+  }
   // Game time simulated per second of wall time in the frame loop.
   summary["speedup"] = std::round((rt.time().time - loopGameStart) / std::max(loopWall, 1e-6));
   if (offscreen && !offscreen->finish(summary, renderError)) {

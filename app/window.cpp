@@ -17,8 +17,8 @@
 #include "app/resume_card.h"
 #include "app/session.h"
 #include "backend/audio/openal_output.h"
-#include "backend/net/beast_network.h"
 #include "backend/gl/renderer.h"
+#include "backend/net/beast_network.h"
 #include "game/flow/GameManager.h"
 #include "platform/render/render.h"
 

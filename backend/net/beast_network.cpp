@@ -98,7 +98,8 @@ class BeastLink : public MessageLink {
     ws_.async_handshake(address_.host + ":" + address_.port, address_.path, [this](beast::error_code ec) {
       if (ec) return fail("no WebSocket at " + address_.host + ":" + address_.port, ec);
       beast::get_lowest_layer(ws_).expires_never();
-      websocket::stream_base::timeout t = websocket::stream_base::timeout::suggested(beast::role_type::client);
+      websocket::stream_base::timeout t =
+          websocket::stream_base::timeout::suggested(beast::role_type::client);
       t.idle_timeout = kIdleTimeout;
       t.keep_alive_pings = true;
       ws_.set_option(t);

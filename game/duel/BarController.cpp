@@ -63,7 +63,7 @@ float BarController::swingSpeed(int index, float start, float rate) {
 
 void BarController::arm() {
   working = true;
-  if (RemoteMatch* match = RemoteMatch::judging()) match->barArmed();
+  if (RemoteMatch* match = RemoteMatch::judging(runtime())) match->barArmed();
 }
 
 void BarController::ShakeMe() {

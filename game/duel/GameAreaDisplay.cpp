@@ -107,7 +107,7 @@ Routine GameAreaDisplay::moveGlassAfterHit(bool iAmPlayer, Ref<AnimatorControlle
                                            float delay) {
   co_await waitSeconds(settle);
   // Against a person the glass moves as the match says, in its order, once this thrower is here.
-  if (RemoteMatch* match = RemoteMatch::judging()) {
+  if (RemoteMatch* match = RemoteMatch::judging(runtime())) {
     match->throwerReady(iAmPlayer);
     co_return;
   }

@@ -40,7 +40,7 @@ Routine PersonDisplay::AIMovement() {
   while (!myRing || !myRing->handed) co_await waitSeconds(0.2f);
   co_await waitSeconds(0.5f);
   // Against a person over there, this side throws when they do.
-  while (RemoteMatch* match = RemoteMatch::judging()) {
+  while (RemoteMatch* match = RemoteMatch::judging(runtime())) {
     if ((remoteThrow_ = match->takeOpponentThrow())) break;
     co_await waitSeconds(0.1f);
   }

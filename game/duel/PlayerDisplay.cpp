@@ -86,11 +86,12 @@ Routine PlayerDisplay::ShootStarter(bool button, float ang) {
     if (GaugeBand* gauge = _area->bar->object().get<GaugeBand>()) gauge->Tapped(angle, inGreenBand(angle));
   }
   bool hit = inGreenBand(angle);
-  if (RemoteMatch* match = RemoteMatch::judging()) match->tapped(hit);
+  if (RemoteMatch* match = RemoteMatch::judging(runtime())) match->tapped(hit);
   if (!_animatorController) co_return;
   co_await _animatorController->GoShootPos(false, false, 0.5f, 0);
   // Against a person the match judges the tap; the ring lands as it says.
-  for (double since = time().time; RemoteMatch* match = RemoteMatch::judging(); co_await nextFrame()) {
+  for (double since = time().time; RemoteMatch* match = RemoteMatch::judging(runtime());
+       co_await nextFrame()) {
     if (std::optional<bool> verdict = match->verdict()) {
       hit = *verdict;
       break;

@@ -1,10 +1,10 @@
 // RemoteMatch — the seam through which a match against a person elsewhere (an online match,
 // game/online) reaches the lobby and the duel, which know nothing of the network. Its behaviour
-// derives from this class and claims `instance`; the lobby asks it to find a person, the duel asks
-// it to judge. While it is absent, switched off or judging nothing, every caller plays as it
-// always has, to the frame.
+// derives from this class and claims its runtime's instance (instanceOf<RemoteMatch>); the lobby
+// asks it to find a person, the duel asks it to judge. While it is absent, switched off or judging nothing,
+// every caller plays as it always has, to the frame.
 //
-// While it judges (judging() is not null): the player's bar arming and taps are told to it and its
+// While it judges (judging(rt) is not null): the player's bar arming and taps are told to it and its
 // verdict decides each of the player's throws; the opponent throws when it says so, hit or miss as
 // it says; the glass moves as it says, in its order, each move once the thrower has got there; the
 // finish is its too. When it stops judging (the link is lost) the duel goes on by itself from where
@@ -14,16 +14,16 @@
 #include <optional>
 #include <string>
 
+#include "game/flow/Singleton.h"
 #include "platform/core/behaviour.h"
 
 namespace rd {
 
 class RemoteMatch : public Behaviour {
  public:
-  static Ref<RemoteMatch> instance;
-  // The match judging the current duel, or null: the duel judges itself.
-  static RemoteMatch* judging() {
-    RemoteMatch* m = instance.get();
+  // The match judging rt's current duel, or null: the duel judges itself.
+  static RemoteMatch* judging(Runtime& rt) {
+    RemoteMatch* m = instanceOf<RemoteMatch>(rt).get();
     return m && m->judges() ? m : nullptr;
   }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/flow/GameManager.h"
+#include "game/flow/RemoteMatch.h"
 #include "game/flow/Singleton.h"
 #include "game/lobby/PlayerProfile.h"
 #include "platform/audio/audio.h"
@@ -61,13 +62,17 @@ void IoCanvasManager::OpenFinishRect(bool, const std::string& playerName, const 
   }
 }
 
-Routine IoCanvasManager::WaitingForOppenent() {
+Routine IoCanvasManager::waitThenCount(Ref<RemoteMatch> match) {
   static constexpr const char* kDots[] = {"Waiting For Oppenent.", "Waiting For Oppenent..",
                                           "Waiting For Oppenent..."};
   setWaiting(runtime(), true);
   if (waitText) waitText->object().setActive(true);
-  // The bound is drawn afresh at every pass: one to four cycles, the first one always.
-  for (int cycles = 0; cycles < random().range(1, 5); ++cycles) {
+  // Offline the bound is drawn afresh at every pass: one to four cycles, the first one always.
+  auto another = [this, &match](int cycles) {
+    if (!match) return cycles < random().range(1, 5);
+    return cycles == 0 || match->looking();
+  };
+  for (int cycles = 0; another(cycles); ++cycles) {
     co_await nextPhysicsStep();
     for (const char* text : kDots) {
       if (waitText) waitText->text = text;

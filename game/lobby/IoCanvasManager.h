@@ -25,6 +25,7 @@ class UiDropdown;
 class UiImage;
 class UiSlider;
 class UiText;
+class RemoteMatch;
 
 class IoCanvasManager : public Behaviour {
  public:
@@ -62,11 +63,16 @@ class IoCanvasManager : public Behaviour {
   void OpenFinishRect(bool isSuccess, const std::string& playerName, const UiImage* playerImage);
   // The waiting text with one to four cycles of dots, then TimeCounter. GameManager::waitIOPlayer
   // is set from its first step until just after "GO !"; the text hides 0.5 s after "GO !".
-  Routine WaitingForOppenent();
+  Routine WaitingForOppenent() { return waitThenCount(nullptr); }
+  // The same for a real search: the dots cycle for as long as the match looks (one cycle at least).
+  Routine WaitingForMatch(Ref<RemoteMatch> match) { return waitThenCount(match); }
   // "3", "2", "1" half a second apart, "GO !" a second after "1"; a heavy haptic pulse on each.
   Routine TimeCounter();
 
   static void describe(TypeBuilder<IoCanvasManager>& t);
+
+ private:
+  Routine waitThenCount(Ref<RemoteMatch> match);
 };
 
 }  // namespace rd

@@ -2,6 +2,7 @@
 
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "game/flow/RemoteMatch.h"
 #include "game/lobby/FlagChoose.h"
 #include "game/lobby/IoCanvasManager.h"
 #include "platform/render/render.h"
@@ -37,8 +38,11 @@ void LobbyLink::Play() {
   if (waiting_) return;
   IoCanvasManager* lobby = instanceOf<IoCanvasManager>(runtime()).get();
   if (!lobby) return Go();
+  // With online play on, the dots run while the server looks for a person.
+  RemoteMatch* match = instanceOf<RemoteMatch>(runtime()).get();
+  const bool online = match && match->Find();
   // Runs on this behaviour; the lobby clears waitIOPlayer at "GO !", which onLateFrame sees.
-  waiting_ = bool(start(lobby->WaitingForOppenent()));
+  waiting_ = bool(start(online ? lobby->WaitingForMatch(match) : lobby->WaitingForOppenent()));
   if (!waiting_) Go();
 }
 
@@ -50,6 +54,7 @@ void LobbyLink::onLateFrame() {
 }
 
 void LobbyLink::Go() {
+  if (RemoteMatch* match = instanceOf<RemoteMatch>(runtime()).get()) match->dressOpponent();
   FillVersus();
   runAll(onGo);
 }
@@ -71,7 +76,12 @@ void LobbyLink::ShowWinner(bool playerWon) {
   IoCanvasManager* lobby = instanceOf<IoCanvasManager>(runtime()).get();
   UiImage* flag = (playerWon ? playerFlagImage : opponentFlagImage).get();
   UiText* name = (playerWon ? playerNameText : opponentNameText).get();
-  if (lobby && name) lobby->OpenFinishRect(playerWon, name->text, flag);
+  if (!lobby || !name) return;
+  lobby->OpenFinishRect(playerWon, name->text, flag);
+  // A match that did not end at the glass says why ("Winner: opponent left").
+  RemoteMatch* match = instanceOf<RemoteMatch>(runtime()).get();
+  std::string why = match ? match->finishNote() : "";
+  if (!why.empty() && lobby->finishInfoText) lobby->finishInfoText->text += ": " + why;
 }
 
 void LobbyLink::CloseWinner() {

@@ -1,10 +1,13 @@
 // LobbyLink — the game scene's wiring to the lobby HUD, which nothing in the duel calls:
 //   * Play (bound to tap-to-play) runs the lobby's waiting sequence and countdown on this
 //     behaviour and, at "GO !", runs onGo (the main HUD's own tap-to-play, which starts the game);
+//     when a RemoteMatch finds a person (online play), the dots run for as long as it looks and
+//     the opponent's side flag takes the person's nickname and flag;
 //   * at "GO !" it also fills the versus strip from the side flags of the current level;
 //   * ShowWinner(playerWon) (bound to the main finish panel opening with next or retry) opens the
-//     lobby's winner panel with the winner's nickname and flag;
-//     a level without two side flags (a runner) shows neither the strip nor the winner panel;
+//     lobby's winner panel with the winner's nickname and flag, and why when a match ended
+//     otherwise than at the glass; a level without two side flags (a runner) shows neither the
+//     strip nor the winner panel;
 //   * CloseWinner (bound to the main finish panel's next and retry) hides it again;
 //   * OpenProfile (bound to the main menu's name-and-flag button) shows the lobby's start panel.
 // It reaches the lobby HUD through its runtime's instanceOf<IoCanvasManager>, never a scene reference: after

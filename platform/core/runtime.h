@@ -83,7 +83,7 @@ struct Services {
   PrefStore* prefs = nullptr;  // default: an in-memory store
   AnalyticsSink* analytics = nullptr;
   HapticsSink* haptics = nullptr;
-  Network* network = nullptr;  // none: the game never touches the network
+  Network* network = nullptr;   // none: the game never touches the network
   std::string serverAddress{};  // the match server the host was told of; "" when none
   uint64_t seed = 1;
   std::string contentRoot = "content";

@@ -1,7 +1,0 @@
-#include "game/flow/RemoteMatch.h"
-
-namespace rd {
-
-Ref<RemoteMatch> RemoteMatch::instance;
-
-}  // namespace rd

@@ -1,0 +1,311 @@
+#include "game/online/OnlineDuel.h"
+
+#include <random>
+#include <variant>
+
+#include "game/duel/AnimatorController.h"
+#include "game/duel/BarController.h"
+#include "game/duel/DuelSides.h"
+#include "game/duel/GameAreaDisplay.h"
+#include "game/duel/GlassDisplay.h"
+#include "game/duel/PersonDisplay.h"
+#include "game/duel/PlayerDisplay.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/SettingsPanel.h"
+#include "game/flow/Singleton.h"
+#include "game/lobby/FlagChoose.h"
+#include "game/lobby/IoCanvasManager.h"
+#include "game/lobby/PlayerProfile.h"
+#include "platform/core/runtime.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+
+namespace rd {
+
+namespace {
+
+// A finish the glass brought that the local duel has not reached in this long (a lost message, a
+// move that never showed) is decided as the server said.
+constexpr double kFinishGraceSeconds = 8;
+
+GameAreaDisplay* arena(Runtime& rt) {
+  LevelManager* levels = instanceOf<LevelManager>(rt).get();
+  return levels ? levels->_area.get() : nullptr;
+}
+
+FlagChoose* opponentFlag(Runtime& rt) {
+  LevelManager* levels = instanceOf<LevelManager>(rt).get();
+  return levels && levels->person ? levels->person->getInChildren<FlagChoose>(true) : nullptr;
+}
+
+int flagCount(Runtime& rt) {
+  IoCanvasManager* lobby = instanceOf<IoCanvasManager>(rt).get();
+  return lobby ? int(lobby->flagsImageList.size()) : 0;
+}
+
+}  // namespace
+
+void OnlineDuel::onCreate() { claimInstance(static_cast<RemoteMatch&>(*this)); }
+
+// ---- finding a person ----
+
+bool OnlineDuel::Find() {
+  finishNote_.clear();
+  Runtime& rt = runtime();
+  if (instanceOf<RemoteMatch>(rt).get() != this || !SettingsPanel::onlineOn(rt) || !rt.network() ||
+      !arena(rt))
+    return false;
+  if (phase_ != Phase::Idle) return false;
+  if (!link_ || link_->state() == LinkState::Closed) {
+    link_ = rt.network()->open(SettingsPanel::serverAddress(rt));
+    online::Hello hello;
+    hello.v = version;
+    hello.id = clientId();
+    PlayerProfile me = PlayerProfile::load(prefs(), flagCount(rt));
+    hello.nick = me.nickname;
+    hello.flag = me.flag;
+    LevelManager* levels = instanceOf<LevelManager>(rt).get();
+    hello.level = levels ? levels->level + 1 : 1;
+    send(hello);
+  }
+  send(online::Queue{});
+  phase_ = Phase::Greeting;
+  findStarted_ = secondsNow();
+  lastAgainstPerson = false;
+  lastOpponentNick.clear();
+  log("Online: looking for an opponent at " + SettingsPanel::serverAddress(rt));
+  return true;
+}
+
+bool OnlineDuel::looking() const {
+  return (phase_ == Phase::Greeting || phase_ == Phase::Queued) && secondsNow() - findStarted_ < findSeconds;
+}
+
+std::string OnlineDuel::clientId() {
+  std::string id = prefs().getString(kClientIdKey);
+  if (online::validClientId(id)) return id;
+  // Random, not from the game's seeded numbers: two copies of the game with one seed are two people.
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device entropy;
+  id.clear();
+  for (int i = 0; i < 16; ++i) id += kChars[entropy() % (sizeof kChars - 1)];
+  prefs().setString(kClientIdKey, id);
+  return id;
+}
+
+void OnlineDuel::dressOpponent() {
+  FlagChoose* flag = opponentFlag(runtime());
+  if (!judges() || !flag) return;
+  flag->randomize = false;
+  flag->yourNick = match_.nick;
+  if (match_.flag >= 0 && match_.flag < int(flag->flagList.size())) {
+    flag->flagIndex = match_.flag;
+    if (flag->_sprite) flag->_sprite->sprite = flag->flagList[size_t(match_.flag)];
+  }
+  if (flag->nickText) flag->nickText->text = match_.nick;
+}
+
+// ---- the link ----
+
+void OnlineDuel::send(const online::Message& m) {
+  if (link_) link_->send(online::encode(m));
+}
+
+void OnlineDuel::onFrame() {
+  if (!link_) return;
+  while (std::optional<std::string> text = link_ ? link_->receive() : std::nullopt) {
+    online::Decoded in = online::decodeFromServer(*text);
+    if (!in.ok()) {
+      log("Online: the server said something this game cannot read (" + in.error + ")");
+      continue;
+    }
+    receive(*in.message);
+  }
+  if (link_ && link_->state() == LinkState::Closed) return lost(link_->closeReason());
+  if ((phase_ == Phase::Greeting || phase_ == Phase::Queued) && !looking()) {
+    log("Online: nobody to play in time; the game's own opponent plays");
+    send(online::Leave{});
+    phase_ = Phase::Idle;
+  }
+  if (!judges()) return;
+  showMoves();
+  if (secondsNow() - lastPing_ > kPingSeconds) {
+    lastPing_ = secondsNow();
+    send(online::Ping{secondsNow() * 1000});
+  }
+  if (phase_ == Phase::Finishing && !GameManager::running(runtime())) phase_ = Phase::Idle;
+  if (phase_ == Phase::Finishing && glassMoves_.empty() && secondsNow() - finishedAt_ > kFinishGraceSeconds)
+    decideNow(match_.side == finishWinner_);
+}
+
+void OnlineDuel::receive(const online::Message& m) {
+  if (auto* r = std::get_if<online::Refused>(&m)) {
+    log("Online: refused by the server: " + r->reason);
+    phase_ = Phase::Idle;
+  } else if (std::holds_alternative<online::Welcome>(m)) {
+    if (phase_ == Phase::Greeting) phase_ = Phase::Queued;
+  } else if (auto* matchedMessage = std::get_if<online::Matched>(&m)) {
+    matched(*matchedMessage);
+  } else if (auto* t = std::get_if<online::Throw>(&m)) {
+    if (!judges()) return;
+    if (t->side == match_.side)
+      verdicts_[t->n] = t->hit;
+    else
+      opponentThrows_.push_back(t->hit);
+  } else if (auto* g = std::get_if<online::Glass>(&m)) {
+    glassMoved(g->position);
+  } else if (auto* f = std::get_if<online::Finish>(&m)) {
+    finished(*f);
+  } else if (auto* a = std::get_if<online::Away>(&m)) {
+    log("Online: the opponent is away; back within " + std::to_string(a->grace) + " s or you win");
+    note("OPPONENT AWAY");
+  } else if (std::holds_alternative<online::Back>(m)) {
+    log("Online: the opponent is back");
+    note("");
+  }
+}
+
+void OnlineDuel::matched(const online::Matched& m) {
+  if (phase_ != Phase::Queued && phase_ != Phase::Greeting) {
+    send(online::Leave{});  // found after we gave up: the duel is already the game's own
+    return;
+  }
+  match_ = m;
+  phase_ = Phase::Playing;
+  nextThrow_ = 0;
+  lastTap_ = -1;
+  verdicts_.clear();
+  opponentThrows_.clear();
+  glassMoves_.clear();
+  serverPosition_ = 0;
+  ready_[0] = ready_[1] = early_[0] = early_[1] = 0;
+  lastOpponentNick = m.nick;
+  log("Online: matched with " + m.nick + " on level " + std::to_string(m.level) + " as side " +
+      std::to_string(m.side));
+  LevelManager* levels = instanceOf<LevelManager>(runtime()).get();
+  if (levels && levels->level + 1 != m.level && m.level >= 1) {
+    levels->level = m.level - 1;
+    levels->SetLevel();
+  }
+  dressOpponent();
+}
+
+// ---- the duel ----
+
+void OnlineDuel::barArmed() {
+  armedAt_ = time().time;
+  send(online::Armed{nextThrow_});
+}
+
+void OnlineDuel::tapped(bool claimHit) {
+  lastTap_ = nextThrow_++;
+  send(online::Tap{lastTap_, claimHit, (time().time - armedAt_) * 1000});
+}
+
+std::optional<bool> OnlineDuel::verdict() const {
+  auto it = verdicts_.find(lastTap_);
+  return it == verdicts_.end() ? std::nullopt : std::optional<bool>(it->second);
+}
+
+std::optional<bool> OnlineDuel::takeOpponentThrow() {
+  if (opponentThrows_.empty()) return std::nullopt;
+  bool hit = opponentThrows_.front();
+  opponentThrows_.pop_front();
+  return hit;
+}
+
+void OnlineDuel::glassMoved(int position) {
+  if (!judges()) return;
+  log("Online glass " + std::to_string(position));
+  const int lead = match_.side == 0 ? position : -position;
+  // One move per slot, as the duel shows them; a jump (a resumed match) is shown slot by slot.
+  for (; serverPosition_ != lead; serverPosition_ += lead > serverPosition_ ? 1 : -1)
+    glassMoves_.push_back(
+        {lead > serverPosition_, serverPosition_ + (lead > serverPosition_ ? 1 : -1), secondsNow()});
+}
+
+void OnlineDuel::throwerReady(bool iAmPlayer) {
+  int side = iAmPlayer ? 1 : 0;
+  if (early_[side] > 0)
+    --early_[side];
+  else
+    ++ready_[side];
+}
+
+// Shows the server's glass moves in its order, each once the glass is free and its thrower has got
+// to it (or it has waited too long: a thrower that never gets there must not hold the duel up).
+void OnlineDuel::showMoves() {
+  GameAreaDisplay* area = arena(runtime());
+  if (!area) return;
+  while (!glassMoves_.empty() && !area->glassBusy()) {
+    const GlassMove& move = glassMoves_.front();
+    int side = move.player ? 1 : 0;
+    if (ready_[side] > 0)
+      --ready_[side];
+    else if (secondsNow() - move.since > kLateGlassSeconds)
+      ++early_[side];
+    else
+      return;
+    DuelSide mover = sideOf(move.player, area->_player.get(), area->_person.get());
+    area->GlassMovement(move.player, mover.rig);
+    glassMoves_.pop_front();
+  }
+}
+
+void OnlineDuel::finished(const online::Finish& f) {
+  if (!judges()) return;
+  log(std::string("Online finish: winner ") + std::to_string(f.winner) + " (" + online::reasonName(f.reason) +
+      ")");
+  note("");
+  if (f.reason == online::FinishReason::Shutdown || f.winner < 0) return lost("the server is stopping");
+  lastAgainstPerson = true;
+  finishWinner_ = f.winner;
+  const bool playerWon = f.winner == match_.side;
+  if (f.reason == online::FinishReason::Glass) {
+    phase_ = Phase::Finishing;  // the last glass moves still show; they end the duel
+    finishedAt_ = secondsNow();
+    return;
+  }
+  if (f.reason == online::FinishReason::Left) finishNote_ = playerWon ? "opponent left" : "you left";
+  if (f.reason == online::FinishReason::Timeout) finishNote_ = "time ran out";
+  decideNow(playerWon);
+}
+
+// Ends the duel as the server decided it, where the glass stands: the loser turns sad, the winner
+// cheers, and the level completes or fails as a glass finish would.
+void OnlineDuel::decideNow(bool playerWon) {
+  phase_ = Phase::Idle;
+  glassMoves_.clear();
+  GameAreaDisplay* area = arena(runtime());
+  GlassDisplay* glass = area ? area->_glass.get() : nullptr;
+  if (!glass || !GameManager::running(runtime())) return;
+  glass->moving = true;  // the track is over: no more moves
+  if (area->bar) area->bar->working = false;
+  glass->LevelCheck(playerWon);
+}
+
+void OnlineDuel::lost(const std::string& why) {
+  if (judges())
+    log("Online: lost the match server (" + why + "); the game's own opponent plays on");
+  else if (phase_ != Phase::Idle)
+    log("Online: no match server (" + why + "); the game's own opponent plays");
+  phase_ = Phase::Idle;
+  glassMoves_.clear();
+  note("");
+  link_.reset();
+}
+
+void OnlineDuel::note(const std::string& text) {
+  if (!noteText) return;
+  noteText->text = text;
+  noteText->object().setActive(!text.empty());
+}
+
+void OnlineDuel::describe(TypeBuilder<OnlineDuel>& t) {
+  RD_FIELDS(OnlineDuel, findSeconds, version, noteText);
+}
+
+RD_COMPONENT(OnlineDuel)
+
+}  // namespace rd

@@ -1,0 +1,110 @@
+// OnlineDuel — the game's side of a duel against a person through the match server: it finds an
+// opponent when the lobby asks (RemoteMatch::Find), then judges the duel as the server says, until
+// the finish or until the server is lost. It lives on the lobby HUD, which survives scene loads.
+//
+// Finding: with online play on (SettingsPanel::onlineOn) and a duel level up, Find opens a link to
+// the server, says hello (the stored client id "OnlineId", the player's nickname, flag and level)
+// and queues. The lobby's dots run while it looks; no person within findSeconds, a refusal (another
+// protocol version) or no server, and the duel is against the game's own opponent, as offline.
+// Matched on another level than the player's, that level is spawned for the match.
+//
+// Judging (the RemoteMatch seams in the duel): the player's arming and taps go to the server as
+// armed and tap; each throw lands as the server's verdict says; the opponent throws when the
+// server reports a throw of the other side; the glass moves as the server's glass messages say, in
+// their order, each once its thrower has got to it; a finish the glass did not bring ("left",
+// "timeout") decides the duel at once. The opponent's away and back show on the lobby's text.
+//
+// Losing the server (the link closes, a shutdown) ends the judging: the duel plays on against the
+// game's own opponent from where it stands, and the level's progress is stored as offline.
+//
+// Log lines, for the headless host and its tests: "Online: ..." at each step, "Online glass N" for
+// every glass move the server sends (N as the server counts it, side 0's lead) and
+// "Online finish: winner W (reason)".
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/flow/RemoteMatch.h"
+#include "game/online/protocol.h"
+#include "platform/core/net.h"
+#include "platform/core/reflect.h"
+
+namespace rd {
+
+class UiText;
+
+class OnlineDuel : public RemoteMatch {
+ public:
+  float findSeconds = 10;                  // no person found in this long: the game's own opponent
+  int version = online::kProtocolVersion;  // the protocol this client says it speaks
+  Ref<UiText> noteText;                    // shows the opponent's absence; the lobby's wait text
+
+  // The last finished duel was against a person (its finish came from the server), and whom.
+  bool lastAgainstPerson = false;
+  std::string lastOpponentNick;
+
+  static constexpr const char* kClientIdKey = "OnlineId";
+  static constexpr float kPingSeconds = 2;
+  static constexpr float kLateGlassSeconds = 3;  // a move whose thrower never got there shows anyway
+
+  void onCreate() override;
+  void onFrame() override;
+
+  bool Find() override;
+  bool looking() const override;
+  void dressOpponent() override;
+  std::string finishNote() const override { return finishNote_; }
+
+  bool judges() const override { return phase_ == Phase::Playing || phase_ == Phase::Finishing; }
+  void barArmed() override;
+  void tapped(bool claimHit) override;
+  std::optional<bool> verdict() const override;
+  std::optional<bool> takeOpponentThrow() override;
+  void throwerReady(bool iAmPlayer) override;
+
+  static void describe(TypeBuilder<OnlineDuel>& t);
+
+ private:
+  enum class Phase { Idle, Greeting, Queued, Playing, Finishing };
+  struct GlassMove {
+    bool player;  // the player's side moves it
+    int position;
+    double since;
+  };
+
+  void send(const online::Message& m);
+  void receive(const online::Message& m);
+  void matched(const online::Matched& m);
+  void glassMoved(int position);
+  void finished(const online::Finish& f);
+  void lost(const std::string& why);
+  void showMoves();
+  void decideNow(bool playerWon);
+  void note(const std::string& text);
+  std::string clientId();
+  double secondsNow() const { return time().unscaledTime; }
+
+  std::unique_ptr<MessageLink> link_;
+  Phase phase_ = Phase::Idle;
+  double findStarted_ = 0;
+  online::Matched match_;
+  int nextThrow_ = 0;  // the number of the player's next throw
+  double armedAt_ = 0;
+  int lastTap_ = -1;
+  std::map<int, bool> verdicts_;
+  std::deque<bool> opponentThrows_;
+  std::deque<GlassMove> glassMoves_;
+  int serverPosition_ = 0;  // the last glass position the server sent, the player's lead
+  int ready_[2] = {0, 0};   // throwers at their move before it came, by side (0: the opponent)
+  int early_[2] = {0, 0};   // moves shown before their thrower got there, by side
+  double lastPing_ = 0;
+  double finishedAt_ = 0;
+  int finishWinner_ = -1;
+  std::string finishNote_;
+};
+
+}  // namespace rd
