@@ -62,6 +62,8 @@ float BarController::swingSpeed(int index, float start, float rate) {
 }
 
 void BarController::arm() {
+  // The arena and the next swing both open the bar after a throw; only the first opening counts.
+  if (working) return;
   working = true;
   if (RemoteMatch* match = RemoteMatch::judging(runtime())) match->barArmed();
 }

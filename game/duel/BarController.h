@@ -31,7 +31,7 @@ class BarController : public Behaviour {
   // moment the finger landed, and reads it there.
   float TurnAngle(float secondsSinceDrawn = 0);
   Routine AgainPlay();
-  // Opens the bar for a tap (working), and tells a match that judges the duel.
+  // Opens the bar for a tap (working) and tells a match that judges the duel; open already, nothing.
   void arm();
   void ShakeMe();
   // The speed a swing restarts at with the glass at index (the player's lead; negative: behind).

@@ -51,11 +51,10 @@ class PlayerDisplay : public Behaviour {
   bool inGreenBand(float angle) const { return inGreenBand(angle, minGreenAngle, maxGreenAngle); }
   static bool inGreenBand(float angle, float minGreen, float maxGreen);
 
-  static void describe(TypeBuilder<PlayerDisplay>& t);
-
- private:
   // Scaled seconds from the pose last drawn to the moment this frame's press landed.
   float touchLead() const;
+
+  static void describe(TypeBuilder<PlayerDisplay>& t);
 };
 
 }  // namespace rd

@@ -1,5 +1,6 @@
 #include "game/online/OnlineDuel.h"
 
+#include <cmath>
 #include <random>
 #include <variant>
 
@@ -8,6 +9,7 @@
 #include "game/duel/DuelSides.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/GlassDisplay.h"
+#include "game/duel/NeedleSwing.h"
 #include "game/duel/PersonDisplay.h"
 #include "game/duel/PlayerDisplay.h"
 #include "game/flow/GameManager.h"
@@ -17,6 +19,7 @@
 #include "game/lobby/FlagChoose.h"
 #include "game/lobby/IoCanvasManager.h"
 #include "game/lobby/PlayerProfile.h"
+#include "platform/animation/animation.h"
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
@@ -180,6 +183,7 @@ void OnlineDuel::matched(const online::Matched& m) {
   glassMoves_.clear();
   serverPosition_ = 0;
   ready_[0] = ready_[1] = early_[0] = early_[1] = 0;
+  swingFrom_ = 0;
   lastOpponentNick = m.nick;
   log("Online: matched with " + m.nick + " on level " + std::to_string(m.level) + " as side " +
       std::to_string(m.side));
@@ -193,14 +197,33 @@ void OnlineDuel::matched(const online::Matched& m) {
 
 // ---- the duel ----
 
+// The server judges a tap by the needle's arithmetic from where it reckons the swing stood when
+// the bar armed, at the speed the server's lead gives: the bar is put there, so that the player
+// sees the needle the server judges.
 void OnlineDuel::barArmed() {
+  if (phase_ != Phase::Playing) return;
+  GameAreaDisplay* area = arena(runtime());
+  Animator* stick = area && area->bar ? area->bar->_animator.get() : nullptr;
+  if (stick) {
+    const float loop = 2 * kSwingHalfSeconds;
+    float to = std::fmod(swingFrom_ - std::fmod(stick->stateTime(), loop) + loop, loop);
+    stick->speed = 1;
+    stick->advance(to);
+    const BarController& bar = *area->bar;
+    stick->speed = armedSpeed_ = BarController::swingSpeed(serverPosition_, bar.startSpeed, bar.speedRate);
+  }
   armedAt_ = time().time;
   send(online::Armed{nextThrow_});
 }
 
 void OnlineDuel::tapped(bool claimHit) {
+  if (phase_ != Phase::Playing) return;
+  PlayerDisplay* player = levelPlayer(runtime());
+  const double elapsed = time().time - armedAt_ + (player ? player->touchLead() : 0.0f);
+  // Where the needle stopped: the next swing resumes there, on both ends.
+  swingFrom_ = float(std::fmod(swingFrom_ + elapsed * armedSpeed_, 2.0 * kSwingHalfSeconds));
   lastTap_ = nextThrow_++;
-  send(online::Tap{lastTap_, claimHit, (time().time - armedAt_) * 1000});
+  send(online::Tap{lastTap_, claimHit, elapsed * 1000});
 }
 
 std::optional<bool> OnlineDuel::verdict() const {
@@ -286,6 +309,9 @@ void OnlineDuel::decideNow(bool playerWon) {
 }
 
 void OnlineDuel::lost(const std::string& why) {
+  link_.reset();
+  // After the finish the duel only shows the moves that brought it: they need no server.
+  if (phase_ == Phase::Finishing) return;
   if (judges())
     log("Online: lost the match server (" + why + "); the game's own opponent plays on");
   else if (phase_ != Phase::Idle)
@@ -293,7 +319,6 @@ void OnlineDuel::lost(const std::string& why) {
   phase_ = Phase::Idle;
   glassMoves_.clear();
   note("");
-  link_.reset();
 }
 
 void OnlineDuel::note(const std::string& text) {

@@ -94,6 +94,8 @@ class OnlineDuel : public RemoteMatch {
   online::Matched match_;
   int nextThrow_ = 0;  // the number of the player's next throw
   double armedAt_ = 0;
+  float armedSpeed_ = 1;  // the swing's speed since the bar armed
+  float swingFrom_ = 0;   // where the swing stands when the bar next arms, in seconds of its clip
   int lastTap_ = -1;
   std::map<int, bool> verdicts_;
   std::deque<bool> opponentThrows_;
