@@ -43,7 +43,8 @@ class OnlineDuel : public RemoteMatch {
   int version = online::kProtocolVersion;  // the protocol this client says it speaks
   Ref<UiText> noteText;                    // shows the opponent's absence; the lobby's wait text
 
-  // The last finished duel was against a person (its finish came from the server), and whom.
+  // Not content: the last finished duel was against a person (its finish came from the server),
+  // and whom; the headless host's summary reads them.
   bool lastAgainstPerson = false;
   std::string lastOpponentNick;
 
