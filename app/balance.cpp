@@ -244,8 +244,9 @@ bool checkTargets(const std::vector<std::vector<Cell>>& cells) {
     casual.insert(casual.end(), cells[l][kCasual].seconds.begin(), cells[l][kCasual].seconds.end());
   double casualMedian = casual.empty() ? 0 : quantile(casual, 0.5);
   report(casual.empty() || (casualMedian >= 30 && casualMedian <= 60),
-         "a casual player's median duel (every duel level's plays) lasts 30-60 s",
-         figure(casualMedian) + " s");
+         "a casual player's median duel (every duel level's plays) lasts 30-60 s (" + figure(casualMedian) +
+             " s)",
+         "out of range");
 
   misses.clear();
   for (size_t l = 0; l < cells.size(); ++l)
