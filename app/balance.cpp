@@ -1,14 +1,12 @@
 #include "app/balance.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/bot.h"
@@ -118,55 +116,32 @@ std::optional<Play> play(const Options& base, int level, const char* who, uint64
   return p;
 }
 
-// Every level's plays for one skill, one child process per skill so that the cores share the work
-// (a runtime is one per process). Each play comes back as a line "won duel seconds".
+// Every level's plays for one skill, one thread per skill so that the cores share the work: each
+// play has a runtime of its own, and runtimes share nothing that changes.
 struct Runs {
   std::vector<std::vector<Play>> byLevel;  // [level][seed]
 };
 
 bool playAll(const Options& o, int levels, int seeds, std::vector<Runs>& out) {
-  std::vector<std::pair<pid_t, FILE*>> children;
-  for (const Skill& s : kSkills) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-      close(fds[0]);
-      FILE* to = fdopen(fds[1], "w");
+  out.assign(kSkillCount, {});
+  std::vector<char> loaded(kSkillCount, 1);  // not vector<bool>: its bits would share bytes across threads
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kSkillCount; ++i)
+    threads.emplace_back([&o, &out, &loaded, i, levels, seeds] {
+      Runs& runs = out[size_t(i)];
+      runs.byLevel.assign(size_t(levels), {});
       for (int level = 0; level < levels; ++level)
         for (int seed = 1; seed <= seeds; ++seed) {
-          std::optional<Play> p = play(o, level, s.name, uint64_t(seed));
-          if (!p) _exit(2);
-          std::fprintf(to, "%d %d %.4f %.4f %.4f\n", p->won ? 1 : 0, p->duel ? 1 : 0, p->seconds, p->idle,
-                       p->idleAfterMiss);
+          std::optional<Play> p = play(o, level, kSkills[i].name, uint64_t(seed));
+          if (!p) {
+            loaded[size_t(i)] = 0;
+            return;
+          }
+          runs.byLevel[size_t(level)].push_back(*p);
         }
-      std::fclose(to);
-      _exit(0);
-    }
-    close(fds[1]);
-    children.push_back({pid, fdopen(fds[0], "r")});
-  }
-  bool ok = true;
-  out.assign(kSkillCount, {});
-  for (int i = 0; i < kSkillCount; ++i) {
-    auto [pid, from] = children[size_t(i)];
-    out[size_t(i)].byLevel.assign(size_t(levels), {});
-    for (int level = 0; level < levels; ++level)
-      for (int seed = 0; seed < seeds; ++seed) {
-        int won = 0, duel = 0;
-        double seconds = 0, idle = 0, idleAfterMiss = 0;
-        if (std::fscanf(from, "%d %d %lf %lf %lf", &won, &duel, &seconds, &idle, &idleAfterMiss) != 5)
-          ok = false;
-        out[size_t(i)].byLevel[size_t(level)].push_back({won == 1, duel == 1, seconds, idle, idleAfterMiss});
-      }
-    std::fclose(from);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  }
-  return ok;
+    });
+  for (std::thread& t : threads) t.join();
+  return std::all_of(loaded.begin(), loaded.end(), [](char ok) { return ok != 0; });
 }
 
 // The value below which a share q of the sorted values lie (nearest rank).

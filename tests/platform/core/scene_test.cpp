@@ -149,6 +149,27 @@ TEST(Scene, RefsReadEmptyAfterDestructionAtFrameEnd) {
   EXPECT_EQ(Ref<Object>(n).get(), n);
 }
 
+// Each runtime keeps its own slots: a reference never reaches into another world, and one that
+// outlives its runtime stays empty when a later runtime takes over the freed table.
+TEST(Scene, RefsBelongToTheirRuntime) {
+  Ref<Object> stale;
+  {
+    Runtime gone;
+    stale = gone.createObject("gone");
+  }
+  EXPECT_FALSE(stale);
+  Runtime a, b;
+  Ref<Object> first = a.createObject("a"), second = b.createObject("b");
+  EXPECT_FALSE(stale) << "a new runtime's first object is not the old one's";
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->name, "a");
+  EXPECT_EQ(second->name, "b");
+  a.destroy(first.get());
+  a.frame(1 / 60.f);
+  EXPECT_FALSE(first);
+  EXPECT_TRUE(second) << "the other runtime's objects are untouched";
+}
+
 TEST(Scene, WhatWasMarkedForDestructionGoesWhereverItMoved) {
   Runtime rt;
   Object* level = rt.createObject("level");
