@@ -70,7 +70,12 @@ void RunnerMotion::Stumble() {
 }
 
 void RunnerMotion::describe(TypeBuilder<RunnerMotion>& t) {
+  // A runner going backwards, or at thousands of units a second, never reaches its finish.
   RD_FIELDS(RunnerMotion, speed, speedPerBlend, runBlend, stumbleBack, stumbleSeconds, stumbled)
+      .range("speed", 0, 1000)
+      .range("speedPerBlend", 0, 1000)
+      .range("stumbleBack", 0, 1000)
+      .range("stumbleSeconds", 0, 60)
       .op("Stumble", &RunnerMotion::Stumble);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/content.h"
 #include "platform/core/runtime.h"
 
 namespace rd {
@@ -11,6 +12,10 @@ namespace {
 // Polyline samples per span between two control points: a bend of a course reads as smooth and
 // the arc length is within a fraction of a percent.
 constexpr int kSamplesPerSpan = 32;
+// Points closer than this make spans too short to measure; a follower slower than kMinSpeed would
+// take days over a course.
+constexpr float kMinPointGap = 0.01f;
+constexpr double kMinSpeed = 0.01, kMaxSpeed = 1000;
 
 Vec3 catmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
   float t2 = t * t, t3 = t2 * t;
@@ -28,8 +33,9 @@ void Codec<SplinePoints>::read(const Json& j, SplinePoints& v, ReadContext& ctx)
   if (read.points.size() < 2)
     return ctx.error("a spline needs at least two points, found " + std::to_string(read.points.size()));
   for (size_t i = 1; i < read.points.size(); ++i)
-    if (read.points[i] == read.points[i - 1])
-      return ctx.error("points " + std::to_string(i - 1) + " and " + std::to_string(i) + " are the same");
+    if (distance(read.points[i], read.points[i - 1]) < kMinPointGap)
+      return ctx.error("points " + std::to_string(i - 1) + " and " + std::to_string(i) +
+                       " are less than 0.01 apart");
   v = std::move(read);
 }
 
@@ -102,7 +108,9 @@ void Spline::frameAt(float d, Vec3& tangent, Vec3& right, Vec3& up) const {
   up = cross(tangent, right);
 }
 
-void Spline::describe(TypeBuilder<Spline>& t) { RD_FIELDS(Spline, points); }
+void Spline::describe(TypeBuilder<Spline>& t) {
+  RD_FIELDS(Spline, points).range("points", -Content::kMaxCoordinate, Content::kMaxCoordinate);
+}
 
 void SplineFollower::setDistance(float d) {
   distance_ = spline ? clamp(d, 0, spline->length()) : d;
@@ -127,7 +135,10 @@ void SplineFollower::onFrame() {
 }
 
 void SplineFollower::describe(TypeBuilder<SplineFollower>& t) {
-  RD_FIELDS(SplineFollower, spline, speed, start, follow, motionOffset);
+  RD_FIELDS(SplineFollower, spline, speed, start, follow, motionOffset)
+      .range("speed", kMinSpeed, kMaxSpeed)
+      .range("start", 0, Content::kMaxCoordinate)
+      .range("motionOffset", -Content::kMaxCoordinate, Content::kMaxCoordinate);
 }
 
 RD_COMPONENT(Spline)

@@ -19,8 +19,9 @@
 // tangent has no horizontal right; the path is expected to run mostly level, as courses do.
 //
 // Not here: closed loops, rolls (banking), speed curves; the steering that sets motionOffset
-// (game/runner/). Errors: a Spline with fewer than two points, or two equal points in a row, is a
-// content error naming its field; a follower without a spline stays where it is.
+// (game/runner/). Errors: a Spline with fewer than two points, two points in a row less than 0.01
+// apart, or a point outside the content's coordinates, is a content error naming its field, as is
+// a follower's speed outside 0.01..1000; a follower without a spline stays where it is.
 #pragma once
 
 #include <vector>

@@ -67,6 +67,9 @@ RD_FACILITY(TweenSystem, 20)
 
 namespace {
 
+// A shake turns at most this many times, however long and fast content makes it.
+constexpr int kMaxShakeSegments = 100000;
+
 TweenSystem* systemOf(const Object* o) {
   return o && o->runtime() ? o->runtime()->facility<TweenSystem>() : nullptr;
 }
@@ -140,7 +143,7 @@ struct Shake : Tween {
   Shake(Object* o, float d, Vec3 s, int vibrato, float r, bool f)
       : Tween(o, d),
         strength(s),
-        segments(std::max(1, int(std::round(float(std::max(1, vibrato)) * d)))),
+        segments(countWithin(std::round(float(std::max(1, vibrato)) * d), 1, kMaxShakeSegments)),
         randomness(r),
         fadeOut(f) {}
   void begin(Object& o) override { origin = o.localPosition(); }

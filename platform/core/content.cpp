@@ -123,8 +123,10 @@ class Builder : public ReadContext {
     if (keys.position) {
       field_ = "position";
       Vec3 p = o->localPosition();
-      Codec<Vec3>::read(*keys.position, p, *this);
-      o->setLocalPosition(p);
+      if (checkRange(*keys.position, {-Content::kMaxCoordinate, Content::kMaxCoordinate}, *this)) {
+        Codec<Vec3>::read(*keys.position, p, *this);
+        o->setLocalPosition(p);
+      }
     }
     if (keys.rotation) {
       field_ = "rotation";
@@ -134,8 +136,10 @@ class Builder : public ReadContext {
     if (keys.scale) {
       field_ = "scale";
       Vec3 s = o->localScale();
-      Codec<Vec3>::read(*keys.scale, s, *this);
-      o->setLocalScale(s);
+      if (checkRange(*keys.scale, {-Content::kMaxScale, Content::kMaxScale}, *this)) {
+        Codec<Vec3>::read(*keys.scale, s, *this);
+        o->setLocalScale(s);
+      }
     }
     if (keys.templ) readComponents(keys.components, *o, scope, file, here);
     if (keys.children) {

@@ -24,7 +24,8 @@
 // reference that resolves to nothing, a template that includes itself — is one message naming the
 // file, the object path and the field. A load with errors adds nothing to the world. Content has
 // bounds: a file is a regular file of at most kMaxFileBytes, one load builds at most 50,000 objects,
-// and count-like fields take numbers in their ranges (`ringduel --describe` shows them).
+// positions and scales lie within kMaxCoordinate and kMaxScale, and fields that feed a count, a
+// division or a cast take numbers in their ranges (`ringduel --describe` shows them).
 // The build list, content/scenes/build.json, names the scenes that can be loaded by index:
 //   {"scenes": ["scenes/title.json", "scenes/game.json"]}
 //
@@ -66,6 +67,9 @@ class Content {
   // Loads every .json file under dir (content-relative or absolute) as a scene or template; all errors.
   // Each real folder is walked once, however many links lead to it.
   std::vector<std::string> checkDirectory(const std::string& dir);
+  // A world of a few kilometres: positions and scales past these would overflow what physics,
+  // paths and counts derive from them.
+  static constexpr double kMaxCoordinate = 1e5, kMaxScale = 1e4;
   // Content files are small: a bigger one is a mistake (or a device), refused before it is read.
   static constexpr long kMaxFileBytes = 8L << 20;
   // Reads a content-relative (or absolute) file into out; returns "" or why it could not: only a

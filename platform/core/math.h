@@ -28,6 +28,9 @@ constexpr float kRad2Deg = 180.0f / kPi;
 
 inline float clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 inline float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
+// A count from a float, held within [lo, hi] before the cast (a float past int's range, infinity or
+// NaN would make the cast undefined); NaN counts as lo.
+inline int countWithin(float v, int lo, int hi) { return v >= float(hi) ? hi : v > float(lo) ? int(v) : lo; }
 // The game's lerp: t is clamped to [0, 1].
 inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
 inline float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }

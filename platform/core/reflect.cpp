@@ -197,6 +197,12 @@ std::string describeRange(const ValueRange& range) {
 }
 
 bool checkRange(const Json& j, const ValueRange& range, ReadContext& ctx, const char* part) {
+  if (j.is_array()) {
+    // A list (a vector, a list of points) is checked number by number.
+    for (const Json& e : j)
+      if (!checkRange(e, range, ctx, part)) return false;
+    return true;
+  }
   if (!j.is_number()) return true;
   double v = j.get<double>();
   if (v >= range.min && v <= range.max) return true;

@@ -83,8 +83,9 @@ struct Codec;  // static void read(const Json&, T&, ReadContext&); static Json w
 struct ValueRange {
   double min = 0, max = 0;
 };
-// Whether the number j lies in range; reports otherwise, naming `part` (a key inside the field's
-// value) when given. Other kinds pass, for the field's own reader to judge.
+// Whether the number j, or every number of the list j, lies in range; reports otherwise, naming
+// `part` (a key inside the field's value) when given. Other kinds pass, for the field's own reader
+// to judge.
 bool checkRange(const Json& j, const ValueRange& range, ReadContext& ctx, const char* part = nullptr);
 std::string describeRange(const ValueRange& range);  // "0..10000", for people
 

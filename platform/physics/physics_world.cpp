@@ -417,7 +417,7 @@ struct PhysicsWorld::State {
       if (onAwakeBody(other) || !other.bounds.overlaps(swept) || !other.isSolid()) continue;
       if (bodyOverlaps(b, {}, oi)) continue;  // already in contact: the solver handles it
       float spacing = b.innerRadius + innerRadiusOf(other.shape);
-      int samples = std::clamp(int(std::ceil(distance / spacing)), 1, kMaxSweepSamples);
+      int samples = countWithin(std::ceil(distance / spacing), 1, kMaxSweepSamples);
       for (int k = 1; k <= samples; ++k) {
         float t = float(k) / samples;
         if (float(k - 1) / samples >= hit) break;  // cannot come earlier than a hit already found

@@ -96,7 +96,9 @@ TEST(SplineContent, BadPointsAreErrorsNamingTheField) {
   } cases[] = {
       {"[[0, 0, 0]]", "at least two points, found 1"},
       {"[]", "at least two points, found 0"},
-      {"[[0, 0, 0], [0, 0, 0], [0, 0, 5]]", "points 0 and 1 are the same"},
+      {"[[0, 0, 0], [0, 0, 0], [0, 0, 5]]", "points 0 and 1 are less than 0.01 apart"},
+      {"[[0, 0, 0], [0, 0, 1e-7], [0, 0, 5]]", "points 0 and 1 are less than 0.01 apart"},
+      {"[[0, 0, 0], [0, 0, 1e30]]", "expected a number from -100000 to 100000, found 1e+30"},
       {"[[0, 0], [0, 0, 5]]", "points"},
       {"3", "points"},
   };
@@ -110,6 +112,24 @@ TEST(SplineContent, BadPointsAreErrorsNamingTheField) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Course"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+  }
+}
+
+// A follower that stands still, runs backwards or covers a course in no time never ends a level.
+TEST(SplineContent, AFollowersSpeedLiesInItsRange) {
+  for (const char* speed : {"0", "-10", "3e38"}) {
+    SCOPED_TRACE(speed);
+    testing::ContentDir dir;
+    dir.write("scenes/s.json",
+              std::string(R"({"objects": [{"name": "Course", "components": [{"type": "Spline", )") +
+                  R"("points": [[0, 0, 0], [0, 0, 5]]}]}, {"name": "Runner", "components": [)" +
+                  R"({"type": "SplineFollower", "spline": {"ref": "Course"}, "speed": )" + speed + "}]}]}");
+    Runtime rt({.contentRoot = dir.root});
+    auto errors = rt.loadScene("scenes/s.json");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("Runner: SplineFollower.speed: expected a number from 0.01 to 1000"),
+              std::string::npos)
+        << errors[0];
   }
 }
 

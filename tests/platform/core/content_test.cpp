@@ -146,6 +146,12 @@ TEST(Content, BadContentIsRefusedWithFileObjectPathAndField) {
        {"A: TestHolder.peer", "no component of the expected type"}},
       {R"({"objects": [{"name": "A", "colour": 1}]})", {"scenes/bad.json: A", "unknown key 'colour'"}},
       {R"({"objects": [{"name": "A", "position": [1, 2]}]})", {"A: position", "list of 3 numbers"}},
+      // Past the world's bounds, physics sampled a sweep with a count beyond int.
+      {R"({"objects": [{"name": "A", "position": [0, 0, 3.4e38]}]})",
+       {"A: position", "from -100000 to 100000"}},
+      {R"({"objects": [{"name": "A", "position": [0, -2147483648, 0]}]})",
+       {"A: position", "found -2147483648"}},
+      {R"({"objects": [{"name": "A", "scale": [1e30, 1, 1]}]})", {"A: scale", "from -10000 to 10000"}},
       {R"({"objects": [{"name": "A", "template": "templates/missing.json"}]})",
        {"templates/missing.json", "cannot read"}},
       {R"({"objects": [{"name": "A", "template": "templates/loop.json"}]})",
