@@ -60,7 +60,9 @@ TEST(ContentCheck, RefusesEveryDamagedShippedFileTheGameWouldRefuse) {
       bool named = std::any_of(checked.begin(), checked.end(),
                                [&](const std::string& e) { return e.find(f) != std::string::npos; });
       std::vector<std::string> refused = gameRefuses(dir.root, scenes);
-      if (!refused.empty()) EXPECT_TRUE(named) << "the game refuses: " << refused.front();
+      if (!refused.empty()) {
+        EXPECT_TRUE(named) << "the game refuses: " << refused.front();
+      }
       // Every file of the game's own kinds is refused for any of these, used or not.
       EXPECT_TRUE(named) << (checked.empty() ? "0 errors" : checked.front());
     }
