@@ -126,6 +126,18 @@ Sprite glassIcon() {
   });
 }
 
+// The play time's clock: a white face with an ink rim and hands at ten past ten.
+Sprite clockIcon() {
+  return canvas(64, 64, 100, [](Image& image) {
+    Painter p(image);
+    p.circle({32, 32}, 30, kInk);
+    p.circle({32, 32}, 24, kWhite);
+    p.line({32, 32}, {32, 50}, 5, kInk);
+    p.line({32, 32}, {44, 38}, 5, kInk);
+    p.circle({32, 32}, 4, kInk);
+  });
+}
+
 Sprite softCircle() {
   return canvas(64, 64, 200, [](Image& image) {
     for (int y = 0; y < 64; ++y)
@@ -293,6 +305,7 @@ const bool registered = [] {
   registerSpriteRecipe("marker_plate", markerPlate);
   registerSpriteRecipe("soft_circle", softCircle);
   registerSpriteRecipe("glass_icon", glassIcon);
+  registerSpriteRecipe("clock_icon", clockIcon);
   registerSpriteRecipe("shadow_blob", shadowBlob);
   registerSpriteRecipe("droplet", droplet);
   registerSpriteRecipe("confetti", confetti);

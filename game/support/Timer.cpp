@@ -10,12 +10,20 @@ namespace rd {
 void Timer::onFirstFrame() { time = 0; }
 
 void Timer::onFrame() {
-  if (!GameManager::running(runtime())) return;
+  bool running = GameManager::running(runtime());
+  if (display && display->activeSelf() != running) display->setActive(running);
+  if (!running) return;
   time += Behaviour::time().deltaTime;
-  if (timerText) timerText->text = std::to_string(int(time));
+  if (timerText) timerText->text = textFor(int(time));
 }
 
-void Timer::describe(TypeBuilder<Timer>& t) { RD_FIELDS(Timer, timerText, time); }
+std::string Timer::textFor(int seconds) const {
+  if (!clock) return std::to_string(seconds);
+  std::string s = std::to_string(seconds % 60);
+  return std::to_string(seconds / 60) + (s.size() < 2 ? ":0" : ":") + s;
+}
+
+void Timer::describe(TypeBuilder<Timer>& t) { RD_FIELDS(Timer, timerText, time, clock, display); }
 
 RD_COMPONENT(Timer)
 

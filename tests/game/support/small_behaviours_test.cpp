@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "game/flow/GameManager.h"
 #include "game/support/KillTime.h"
@@ -47,6 +48,32 @@ TEST(Timer, ShowsWholeSecondsOfPlayOnly) {
   game->isGameRunning = true;
   run(rt, 0.2f);
   EXPECT_EQ(timer->timerText->text, "3") << "the next level goes on from there";
+}
+
+TEST(Timer, AsAClockReadsMinutesAndSecondsAndShowsOnlyWhileTheGameRuns) {
+  Timer clock;
+  clock.clock = true;
+  for (auto [seconds, text] : {std::pair{0, "0:00"}, {9, "0:09"}, {42, "0:42"}, {60, "1:00"}, {754, "12:34"}})
+    EXPECT_EQ(clock.textFor(seconds), text) << seconds;
+
+  Runtime rt;
+  GameManager* game = rt.createObject("Game")->add<GameManager>();
+  game->gameSpeed = 1;
+  Object* hud = rt.createObject("PlayTime");
+  Object* shown = rt.createObject("Clock", hud);
+  Timer* timer = hud->add<Timer>();
+  timer->clock = true;
+  timer->display = shown;
+  timer->timerText = shown->add<UiText>();
+  rt.frame(kFrame);
+  EXPECT_FALSE(shown->activeSelf()) << "hidden on the main menu";
+  game->isGameRunning = true;
+  run(rt, 1.5f);
+  EXPECT_TRUE(shown->activeSelf());
+  EXPECT_EQ(timer->timerText->text, "0:01");
+  game->isGameRunning = false;
+  rt.frame(kFrame);
+  EXPECT_FALSE(shown->activeSelf()) << "hidden once the level ends";
 }
 
 TEST(KillTime, RemovesItsObjectAfterItsDelayFromCreation) {
