@@ -150,7 +150,8 @@ bool WebHost::start(const Options& options) {
   // A tap on a text field raises the keyboard in the tap's own handler, where every browser allows it.
   input_->onRelease = [this](Vec2 pixel) {
     UiSystem* ui = session_->runtime().facility<UiSystem>();
-    if (UiInputField* field = ui ? ui->fieldAt(pixel) : nullptr) web::showKeyboard(field->text);
+    if (UiInputField* field = ui ? ui->fieldAt(pixel) : nullptr)
+      web::showKeyboard(field->text, field->maxLength);
   };
   scene_ = session_->runtime().facility<RenderSystem>();
   scene_->setCapture(true);

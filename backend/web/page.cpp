@@ -39,8 +39,8 @@ EM_JS(int, rd_page_vibrate, (int ms), {
   try { return navigator['vibrate'](ms) ? 1 : 0; } catch (e) { return 0; }
 });
 
-EM_JS(void, rd_page_show_keyboard, (const char* text, int size), {
-  if (Module['showKeyboard']) Module['showKeyboard'](UTF8ToString(text, size));
+EM_JS(void, rd_page_show_keyboard, (const char* text, int size, int maxLength), {
+  if (Module['showKeyboard']) Module['showKeyboard'](UTF8ToString(text, size), maxLength);
 });
 
 EM_JS(void, rd_page_hide_keyboard, (), {
@@ -130,7 +130,9 @@ void keepEvent(std::string_view json) { rd_page_event(json.data(), int(json.size
 void firstFrameShown() { rd_page_first_frame(); }
 void showFatal(std::string_view message) { rd_page_fatal(message.data(), int(message.size())); }
 bool vibrate(int ms) { return rd_page_vibrate(ms) != 0; }
-void showKeyboard(std::string_view text) { rd_page_show_keyboard(text.data(), int(text.size())); }
+void showKeyboard(std::string_view text, int maxLength) {
+  rd_page_show_keyboard(text.data(), int(text.size()), maxLength);
+}
 void hideKeyboard() { rd_page_hide_keyboard(); }
 bool keyboardShown() { return rd_page_keyboard_shown() != 0; }
 

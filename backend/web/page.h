@@ -34,7 +34,9 @@ bool vibrate(int ms);
 // takes the focus) or hides it. Every edit made there reaches the game through rd_web_type
 // (app/web.cpp) as typed text. Showing works best inside a tap's own event handler: some browsers
 // raise no keyboard for a focus outside one.
-void showKeyboard(std::string_view text);
+// maxLength (characters, 0 for none) is the field's: the input then holds exactly what the field
+// shows, so that an erase in one is an erase in the other.
+void showKeyboard(std::string_view text, int maxLength);
 void hideKeyboard();
 // The hidden input has the focus: keys belong to it, not to the game.
 bool keyboardShown();
