@@ -2,6 +2,11 @@
 // finger, and the steps as the game opens and completes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "game/duel/BarController.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/GlassDisplay.h"
@@ -13,6 +18,7 @@
 #include "game/support/DragTutorial.h"
 #include "game/support/TapTutorail.h"
 #include "game/support/TutorialManager.h"
+#include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
 namespace rd {
@@ -310,6 +316,61 @@ TEST(TutorialInGame, TheDuelStepsOpenInTurnAndCompletedStepsNeverReturn) {
   rt.frame(kFrame);
   EXPECT_EQ(steps(rt), (std::vector<bool>{false, false, true, false}))
       << "after a relaunch the first arming shows the first step not yet done";
+}
+
+// The tap step as a phone shows it: nothing of it on the main menu or over the countdown; once the
+// bar waits for the first tap, its hand points down at the green band from just above it and its
+// plate sits above the hand, clear of the band, on every portrait shape.
+TEST(TutorialInGame, TheTapStepPointsAtTheBandAndNeverCoversIt) {
+  MemoryPrefStore store;
+  store.setString("Nickname", "Tester");
+  Runtime rt(Services{.prefs = &store, .contentRoot = RD_CONTENT_DIR});
+  ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
+  for (int i = 0; i < 30; ++i) rt.frame(kFrame);
+  GameAreaDisplay* area = LevelManager::instance->_area.get();
+  ASSERT_TRUE(area && area->_player);
+  Object* menuHint = rt.find("Canvas/Tutorial");
+  Object* step = rt.find("Canvas/TutorialSteps/TapInGreen");
+  ASSERT_TRUE(menuHint && step);
+  rt.find("Canvas/MainMenu/TapToPlay")->get<UiButton>()->click();
+  rt.frame(kFrame);
+  EXPECT_FALSE(menuHint->activeInHierarchy()) << "the main menu's hint stays behind with the menu";
+  for (int i = 0; i < 1200 && !GameManager::running(); ++i) {
+    EXPECT_FALSE(step->activeSelf()) << "over the waiting dots or the countdown";
+    rt.frame(kFrame);
+  }
+  auto armed = [&] {
+    return area->bar->working && area->_player->shooting && area->_player->myRing &&
+           area->_player->myRing->handed;
+  };
+  for (int i = 0; i < 1200 && !armed(); ++i) rt.frame(kFrame);
+  rt.frame(kFrame);
+  ASSERT_TRUE(step->activeSelf()) << "the bar waits for a tap";
+
+  Object* band = area->bar->object().findChild("Band");
+  Object* hand = step->findChild("Hand");
+  Object* plate = step->findChild("Plate");
+  ASSERT_TRUE(band && hand && plate);
+  for (Vec2 screen : {Vec2{360, 640}, Vec2{390, 844}, Vec2{480, 768}, Vec2{1080, 1920}}) {
+    SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+    rt.setScreenSize(screen);
+    rt.frame(kFrame);
+    rt.facility<UiSystem>()->layout();  // headless frames lay the interface out only for a finger
+    ASSERT_TRUE(step->activeSelf());
+    float left = 1e9f, right = -1e9f, top = -1e9f;
+    for (Vec3 corner :
+         {Vec3{-0.5f, -0.5f, 0}, Vec3{0.5f, -0.5f, 0}, Vec3{-0.5f, 0.5f, 0}, Vec3{0.5f, 0.5f, 0}}) {
+      std::optional<Vec2> at = Camera::main()->worldToScreenPoint(band->transformPoint(corner));
+      ASSERT_TRUE(at);
+      left = std::min(left, at->x), right = std::max(right, at->x), top = std::max(top, at->y);
+    }
+    Vec3 fingertip = hand->position();  // the hand's pivot, in screen pixels
+    EXPECT_GT(fingertip.x, left);
+    EXPECT_LT(fingertip.x, right);
+    EXPECT_GE(fingertip.y, top) << "the hand covers the band";
+    EXPECT_LT(fingertip.y - top, 0.04f * screen.y) << "the hand points at the band from afar";
+    EXPECT_GT(screenRectOf(*plate).min.y, fingertip.y) << "the plate covers the hand or the band";
+  }
 }
 
 }  // namespace
