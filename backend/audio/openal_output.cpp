@@ -41,13 +41,12 @@ std::unique_ptr<OpenAlOutput> OpenAlOutput::open() {
     return nullptr;
   }
   // In a browser the pause also suspends the page's AudioContext, whose clock would otherwise run on
-  // under a stopped game. On the desktop holding the sources is enough (and OpenAL Soft's wave driver,
-  // which the tests record with, cannot go on after a device pause).
+  // under a stopped game. Emscripten's OpenAL always has the device pause (its minified extension
+  // list cannot be asked). On the desktop holding the sources is enough (and OpenAL Soft's wave
+  // driver, which the tests record with, cannot go on after a device pause).
 #ifdef __EMSCRIPTEN__
-  if (alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) {
-    out->pauseDevice_ = alcGetProcAddress(device, "alcDevicePauseSOFT");
-    out->resumeDevice_ = alcGetProcAddress(device, "alcDeviceResumeSOFT");
-  }
+  out->pauseDevice_ = alcGetProcAddress(device, "alcDevicePauseSOFT");
+  out->resumeDevice_ = alcGetProcAddress(device, "alcDeviceResumeSOFT");
 #endif
   return out;
 }
@@ -140,11 +139,12 @@ void OpenAlOutput::setPaused(bool paused) {
       alGetSourcei(s, AL_SOURCE_STATE, &state);
       if (state == AL_PLAYING) held_.push_back(s);
     }
-    if (!held_.empty()) alSourcePausev(ALsizei(held_.size()), held_.data());
+    // One by one: the web's alSourcePausev and alSourcePlayv (emscripten 3.1.6) fail on their ids.
+    for (ALuint s : held_) alSourcePause(s);
     if (pauseDevice_) reinterpret_cast<DeviceCall>(pauseDevice_)(device);
   } else {
     if (resumeDevice_) reinterpret_cast<DeviceCall>(resumeDevice_)(device);
-    if (!held_.empty()) alSourcePlayv(ALsizei(held_.size()), held_.data());
+    for (ALuint s : held_) alSourcePlay(s);
     held_.clear();
   }
 }
