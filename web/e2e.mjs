@@ -20,6 +20,9 @@ const site = path.resolve(process.argv[2] ?? path.join(root, 'build/web/site'));
 const artifacts = path.join(root, 'artifacts');
 const chromiumPath = '/usr/bin/chromium';
 const duelTimeoutMs = 180_000;
+const runTimeoutMs = 150_000;
+// A newcomer's simple visual reaction: the time from an obstacle coming into view to the finger moving.
+const newcomerReactionMs = 300;
 // A tap on tap-to-play starts the game after the lobby's waiting dots and countdown: up to 5.7 s of
 // game time, several times that in real time where software rendering is slow.
 const lobbyMs = 60_000;
@@ -99,6 +102,124 @@ const gameScene = page => page.waitForFunction(() => window.ringduel.inspect('Ca
                                                null, { timeout: 30_000, polling: 100 });
 const waitForEvent = (page, status, timeout) =>
   page.waitForFunction(s => window.ringduel.events().some(e => e.status === s), status, { timeout, polling: 100 });
+// Waits until the UI object at path is shown in the scene (on) or not; the inspector leaves
+// "active" out for an active object.
+const untilShown = (page, path, on = true) =>
+  page.waitForFunction(([p, on]) => {
+    const parts = p.split('/');
+    let visible = window.ringduel.inspect(p) !== null;
+    for (let i = 1; i <= parts.length && visible; i++)
+      visible = window.ringduel.inspect(parts.slice(0, i).join('/'))?.active === undefined;
+    return visible === on;
+  }, [path, on], { timeout: 20_000, polling: 100 });
+// A finger's tap on the middle of a UI object, as the page lays it out.
+async function tapOn(page, uiPath) {
+  const [x, y, w, h] = await page.evaluate(p => window.ringduel.rect(p), uiPath);
+  const box = await page.evaluate(() => { const r = canvas.getBoundingClientRect(); return [r.left, r.top]; });
+  await page.touchscreen.tap(box[0] + x + w / 2, box[1] + y + h / 2);
+}
+// Every tap target shown on the game's canvases (buttons, drop-downs, text fields, sliders), with its
+// size in CSS pixels.
+const tapTargets = page => page.evaluate(() => {
+  const kinds = new Set(['UiButton', 'UiDropdown', 'UiInputField', 'UiSlider']);
+  const found = [];
+  const walk = (o, at) => {
+    if (!o || o.active === false) return;
+    if ((o.components ?? []).some(c => kinds.has(c.type))) {
+      const [, , width, height] = window.ringduel.rect(at);
+      found.push({ path: at, width, height });
+    }
+    for (const child of o.children ?? []) walk(child, `${at}/${child.name}`);
+  };
+  for (const root of ['Canvas', 'Lobby']) walk(window.ringduel.inspect(root), root);
+  return found;
+});
+
+// Plays the running runner level as a newcomer on a phone: each obstacle part is noticed once it is
+// on screen and acted on only newcomerReactionMs later: a wall by a sideways drag to the middle of
+// its nearest gap once it is a few metres off (not across a barrel about to be passed), a barrel by a
+// swipe up and a bar by a swipe down once it is close. Returns how the
+// level ended ("Complete", "Fail", null at the time limit), where, after how long, and what it did.
+async function playAsNewcomer(page, cdp) {
+  const touch = (type, x, y) => cdp.send('Input.dispatchTouchEvent',
+                                         { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1 }] });
+  const [width, height] = await page.evaluate(() => [canvas.clientWidth, canvas.clientHeight]);
+  const ratio = await page.evaluate(() => canvas.width / canvas.clientWidth);
+  const unitsPerCssPixel = 0.01 * ratio;  // the steering's 0.01 world units a device pixel
+  const seen = new Map(), passState = new Map(), acted = new Set(), acts = [];
+  const started = Date.now();
+  let versusShown = false, z = 0, speed = 0, lastAt = null;
+  while (Date.now() - started < runTimeoutMs) {
+    const view = await page.evaluate(() => ({
+      parts: window.ringduel.objects('RunnerObstacle'),
+      runner: window.ringduel.objects('RunnerMotion')[0] ?? null,
+      versus: window.ringduel.inspect('Canvas/InGame/Versus')?.active !== false,
+      end: window.ringduel.events().map(e => e.status).find(s => s !== 'Start') ?? null,
+    }));
+    versusShown ||= view.versus;
+    if (view.end) return { end: view.end, z, seconds: (Date.now() - started) / 1000, acts, versusShown };
+    if (!view.runner) { await page.waitForTimeout(30); continue; }
+    const now = Date.now(), x = view.runner.position[0];
+    if (lastAt !== null && now > lastAt) speed = Math.max(0, (view.runner.position[2] - z) * 1000 / (now - lastAt));
+    z = view.runner.position[2];
+    lastAt = now;
+    const parts = view.parts.filter(p => p.min && p.max[2] > z - 0.3);
+    for (const p of parts) {
+      const inView = p.screen && p.screen[0] >= 0 && p.screen[0] <= width && p.screen[1] >= 0 && p.screen[1] <= height;
+      if (inView && !seen.has(p.path)) seen.set(p.path, now);
+      if (!passState.has(p.path)) {
+        passState.set(p.path, await page.evaluate(path => window.ringduel.inspect(path)?.components
+                                                    .find(c => c.type === 'RunnerObstacle')?.passState ?? '', p.path));
+      }
+    }
+    const ready = parts.filter(p => seen.has(p.path) && now - seen.get(p.path) >= newcomerReactionMs);
+    // A barrel or a bar in the runner's way, close now: one swipe.
+    // Close means the distance the bot's pilot presses at plus what the runner covers while the
+    // flick and the page's round trip take (about 0.1 s).
+    const close = p => (passState.get(p.path) === 'Jump' ? 1.3 : 1.5) + speed * 0.1;
+    const hop = ready.find(p => passState.get(p.path) && !acted.has(p.path) && p.min[0] < x + 0.4 &&
+                                p.max[0] > x - 0.4 && p.min[2] - z < close(p));
+    if (hop) {
+      const dy = passState.get(hop.path) === 'Jump' ? -90 : 90;
+      // A flick of a finger: down, a frame or two later the whole way, then up.
+      await touch('touchStart', width / 2, height * 0.6);
+      await page.waitForTimeout(30);
+      await touch('touchMove', width / 2, height * 0.6 + dy);
+      await page.waitForTimeout(30);
+      await touch('touchEnd');
+      acted.add(hop.path);
+      acts.push(`${passState.get(hop.path).toLowerCase()} at ${z.toFixed(1)} m`);
+      continue;
+    }
+    // The nearest row of wall parts: steer for the middle of its gap nearest the runner.
+    const walls = ready.filter(p => !passState.get(p.path) && p.min[2] - z < 9);
+    const rowZ = Math.min(...walls.map(p => p.min[2]));
+    const row = walls.filter(p => p.min[2] < rowZ + 0.8).sort((a, b) => a.min[0] - b.min[0]);
+    const gaps = [];
+    for (let i = 0; i + 1 < row.length; i++) gaps.push([row[i].max[0], row[i + 1].min[0]]);
+    if (row.length) gaps.push([-2.5, row[0].min[0]], [row.at(-1).max[0], 2.5]);  // the steering's bound
+    const wide = gaps.filter(([a, b]) => b - a > 0.9).map(([a, b]) => (a + b) / 2);
+    const inGap = gaps.some(([a, b]) => b - a > 0.9 && x > a + 0.35 && x < b - 0.35);
+    const target = wide.length ? wide.reduce((best, c) => Math.abs(c - x) < Math.abs(best - x) ? c : best) : x;
+    // Not across a barrel or a bar about to be passed: that waits until it is behind.
+    const crossing = ready.some(p => passState.get(p.path) && p.min[2] - z < 3 && p.max[2] > z - 0.3 &&
+                                     p.max[0] > Math.min(x, target) - 0.4 && p.min[0] < Math.max(x, target) + 0.4);
+    if (wide.length && !inGap && !crossing) {
+      const dx = Math.max(-width * 0.45, Math.min(width * 0.45, (target - x) / unitsPerCssPixel));
+      await touch('touchStart', width / 2, height * 0.6);
+      for (const f of [0.25, 0.5, 0.75, 1]) {
+        await page.waitForTimeout(35);
+        await touch('touchMove', width / 2 + dx * f, height * 0.6);
+      }
+      await page.waitForTimeout(35);
+      await touch('touchEnd');
+      acts.push(`steer to ${target.toFixed(1)} at ${z.toFixed(1)} m`);
+      continue;
+    }
+    await page.waitForTimeout(20);
+  }
+  return { end: null, z, seconds: runTimeoutMs / 1000, acts, versusShown };
+}
 
 const { server, url } = await start(site);
 // An interrupted test (Ctrl+C, a CI timeout) leaves no server behind.
@@ -139,8 +260,19 @@ try {
                                            isMobile: true, hasTouch: true });
   const page = await phone.newPage();
   const problems = watch(page);
-  // What the game asks of the screen: a stand-in wake lock that records requests and releases.
+  // What the game asks of the screen: a stand-in wake lock that records requests and releases; and
+  // every audio context the page makes (emscripten's OpenAL makes one), to read its state.
   await page.addInitScript(() => {
+    const NativeAudio = window.AudioContext;
+    window.audioContexts = [];
+    if (NativeAudio) {
+      window.AudioContext = class extends NativeAudio {
+        constructor(...args) {
+          super(...args);
+          window.audioContexts.push(this);
+        }
+      };
+    }
     const calls = window.wakeLockCalls = [];
     Object.defineProperty(Navigator.prototype, 'wakeLock', { configurable: true, get: () => ({
       request: type => {
@@ -194,10 +326,20 @@ try {
     expect(await startPanelUp(page), 'a fresh profile is not asked for a nickname');
     await page.touchscreen.tap(nickField.x, nickField.y);
     await page.waitForFunction(() => document.activeElement?.id === 'text-entry', null, { timeout: 10_000 });
+    const fieldShows = text => page.waitForFunction(t => window.ringduel.inspect('Lobby/Start/Card/Nick')?.components
+                                                      .find(c => c.type === 'UiInputField')?.text === t,
+                                                    text, { timeout: 20_000, polling: 100 });
+    const entryHolds = () => page.evaluate(() => document.getElementById('text-entry').value);
     await page.keyboard.type('Marlow');
-    await page.waitForFunction(() => window.ringduel.inspect('Lobby/Start/Card/Nick')?.components
-                                       .find(c => c.type === 'UiInputField')?.text === 'Marlow',
-                               null, { timeout: 20_000, polling: 100 });
+    await fieldShows('Marlow');
+    // Typed past the field's 12 characters and erased again: the page's hidden input holds exactly
+    // what the field shows all along.
+    await page.keyboard.type('Quickfinger');
+    await fieldShows('MarlowQuickf');
+    expect(await entryHolds() === 'MarlowQuickf', `the hidden input holds "${await entryHolds()}"`);
+    for (let i = 0; i < 6; i++) await page.keyboard.press('Backspace');
+    await fieldShows('Marlow');
+    expect(await entryHolds() === 'Marlow', `after erasing, the hidden input holds "${await entryHolds()}"`);
     await page.touchscreen.tap(flagChoice.x, flagChoice.y);  // closes the keyboard, opens the flag grid
     await page.waitForFunction(() => window.ringduel.inspect('Lobby/Start/Flags')?.active !== false, null,
                                { timeout: 20_000 });
@@ -288,6 +430,7 @@ try {
       document.dispatchEvent(new Event('visibilitychange'));
     }, hidden);
     const card = () => page.evaluate(() => getComputedStyle(document.getElementById('resume')).display !== 'none');
+    const audioStates = () => page.evaluate(() => window.audioContexts.map(c => c.state));
     const standsStill = async what => {
       const t = await gameSeconds(page);
       await page.waitForTimeout(600);
@@ -301,10 +444,15 @@ try {
       await back();
       expect(await card(), `no "Tap to resume" card after coming back from ${what}`);
       await standsStill(`under the card after ${what}`);
+      // The music and effects stand still with the game: the page's audio is suspended.
+      const states = await audioStates();
+      expect(states.length > 0 && states.every(s => s === 'suspended'), `audio under the card after ${what}: ${states}`);
       await page.locator('#resume').tap();
       const t = await gameSeconds(page);
       await page.waitForFunction(t => window.ringduel.gameSeconds() > t + 0.2, t, { timeout: 5_000 });
       expect(!(await card()), 'the card stays after the tap');
+      await page.waitForFunction(() => window.audioContexts.some(c => c.state === 'running'), null, { timeout: 5_000 })
+        .catch(async () => { throw new Error(`the audio did not resume with the game: ${await audioStates()}`); });
     }
     expect(!(await events(page)).some(e => e.status !== 'Start'), 'the tap on the card reached the game');
     expect(problems.length === 0, problems.join('\n'));
@@ -317,6 +465,39 @@ try {
     await page.keyboard.press('f');        // a development key
     await waitForEvent(page, 'Fail', 5_000);
     await page.waitForFunction(() => window.wakeLockCalls.at(-1) === 'release', null, { timeout: 5_000 });
+    expect(problems.length === 0, problems.join('\n'));
+  });
+
+  await check('every button, field and flag is at least 44 x 44 CSS px on a 360-px-wide phone', async () => {
+    const measure = async (what, mustHave) => {
+      const targets = await tapTargets(page);
+      for (const p of mustHave) expect(targets.some(t => t.path === p), `${what}: ${p} was not measured`);
+      const small = targets.filter(t => t.width < 44 || t.height < 44);
+      expect(small.length === 0,
+             `${what}: ${small.map(t => `${t.path} ${t.width.toFixed(0)}x${t.height.toFixed(0)}`).join(', ')}`);
+    };
+    // The fail card the F key opened above, then each card the main menu opens.
+    await measure('the finish card', ['Canvas/Finish/Retry']);
+    await tapOn(page, 'Canvas/Finish/Retry');
+    await untilShown(page, 'Canvas/MainMenu');
+    await measure('the main menu', ['Canvas/MainMenu/TapToPlay', 'Canvas/MainMenu/Profile',
+                                    'Canvas/MainMenu/SettingsButton']);
+    await tapOn(page, 'Canvas/MainMenu/SettingsButton');
+    await untilShown(page, 'Canvas/Settings');
+    await measure('the settings card', ['Canvas/Settings/Music', 'Canvas/Settings/Close']);
+    await tapOn(page, 'Canvas/Settings/Close');
+    await untilShown(page, 'Canvas/Settings', false);
+    await tapOn(page, 'Canvas/MainMenu/Profile');
+    await untilShown(page, 'Lobby/Start');
+    await measure('the name-and-flag card', ['Lobby/Start/Card/Nick', 'Lobby/Start/Card/Country/Open',
+                                             'Lobby/Start/Card/Play']);
+    await tapOn(page, 'Lobby/Start/Card/Country/Open');
+    await untilShown(page, 'Lobby/Start/Flags');
+    await measure('the flag grid', ['Lobby/Start/Flags/Dim']);
+    await page.touchscreen.tap(secondFlag.x, secondFlag.y);  // the flag it had: the grid closes
+    await untilShown(page, 'Lobby/Start/Flags', false);
+    await tapOn(page, 'Lobby/Start/Card/Play');
+    await untilShown(page, 'Lobby/Start', false);
     expect(problems.length === 0, problems.join('\n'));
   });
 
@@ -398,6 +579,51 @@ try {
     await run.close();
   });
   await phone.close();
+
+  // The first runner level of the shipped list, played as a newcomer would: the finger moves only a
+  // reaction time after an obstacle comes into view, drags for the gap of a wall and swipes up for a
+  // barrel or down for a bar as it comes close. One device pixel per CSS pixel: software rendering
+  // keeps up with real time at this size.
+  const levelList = JSON.parse(fs.readFileSync(path.join(root, 'content/scenes/game.json'), 'utf8')).objects
+    .find(o => o.name === 'LevelManager').components.find(c => c.type === 'LevelManager').levelPrefabList;
+  const firstRunner = levelList.findIndex(file => file.includes('runner'));
+  const runPhone = await browser.newContext({ viewport: { width: 360, height: 640 }, isMobile: true, hasTouch: true });
+  const run = await runPhone.newPage();
+  const runProblems = watch(run);
+  let runStory = null;  // what the run showed, for the checks below
+  await check('a newcomer finishes the first runner level, reacting to each obstacle after 300 ms', async () => {
+    expect(firstRunner >= 0, 'no runner level in the level list');
+    await run.addInitScript(level => {
+      localStorage.setItem('ringduel.Level', String(level));
+      localStorage.setItem('ringduel.Nickname', 'Marlow');
+      localStorage.setItem('ringduel.TutorialStep', '3');  // the duel's three steps are done
+    }, firstRunner);
+    await run.goto(url);
+    await firstFrame(run);
+    await gameScene(run);
+    await tapOn(run, 'Canvas/MainMenu/TapToPlay');
+    await waitForEvent(run, 'Start', lobbyMs);
+    runStory = await playAsNewcomer(run, await runPhone.newCDPSession(run));
+    fs.mkdirSync(artifacts, { recursive: true });
+    await run.waitForTimeout(1_500);  // the finish card fades in
+    await run.screenshot({ path: path.join(artifacts, 'runner-finish.png') });
+    expect(runStory.end === 'Complete',
+           `the level ended in ${runStory.end} at ${runStory.z.toFixed(1)} m, ${runStory.seconds.toFixed(1)} s in ` +
+           `(acted on: ${runStory.acts.join(', ') || 'nothing'})`);
+    expect(runProblems.length === 0, runProblems.join('\n'));
+  });
+
+  await check('a runner level shows no versus row and, at its end, no winner panel', async () => {
+    expect(runStory, 'the run did not get under way');
+    expect(!runStory.versusShown, 'the versus row showed during the run');
+    expect(runStory.end !== null, 'the run did not end');
+    expect(!(await run.evaluate(() => window.ringduel.inspect('Lobby/Finish')?.active !== false)),
+           'the winner panel opened at the end of the run');
+    const cheer = await run.evaluate(() => window.ringduel.inspect('Canvas/Finish/Cheer')?.components
+                                           .find(c => c.type === 'UiText')?.text);
+    expect(!/aim/i.test(cheer ?? ''), `the finish card says "${cheer}"`);
+  });
+  await runPhone.close();
 
   await check('a tablet held sideways keeps the portrait column, with no prompt', async () => {
     const tablet = await browser.newContext({ viewport: { width: 1024, height: 768 }, isMobile: true, hasTouch: true });
