@@ -24,6 +24,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/bot.h"
 #include "app/host.h"
@@ -39,6 +41,8 @@
 #include "game/flow/GameManager.h"
 #include "platform/audio/audio.h"
 #include "platform/core/content.h"
+#include "platform/core/reflect.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
@@ -60,6 +64,13 @@ class WebHost {
   // The live object at path ("Canvas/InGame/LevelText") with its components as JSON; "null" when
   // there is none.
   std::string inspect(const char* path);
+  // The UI object at path as the page shows it: [left, top, width, height] in CSS pixels from the
+  // canvas's top left; "null" when there is none.
+  std::string rectOf(const char* path);
+  // Every object active in the scene that carries a component of the named type, as JSON: its path,
+  // world position and, with a box collider, the box's world bounds (min, max) and where its centre
+  // shows on the canvas in CSS pixels (null behind the camera).
+  std::string objectsOf(const char* type);
   // Text typed on the phone's keyboard (UTF-8, '\b' erases, '\n' ends the entry).
   void type(const char* utf8) { session_->runtime().input().textTyped(utf8); }
   double gameSeconds() { return session_->runtime().time().time; }
@@ -100,6 +111,7 @@ class WebHost {
   RenderSystem* scene_ = nullptr;  // the runtime's, builds the draw list each frame
   std::unique_ptr<Bot> bot_;       // ?bot=SKILL: plays instead of the player
   int width_ = 0, height_ = 0;
+  double cssWidth_ = 0;  // the canvas's width in CSS pixels, as last measured
   double lastSeconds_ = 0;
   int frameInterval_ = 1;  // display refreshes per game frame
   bool shown_ = false;
@@ -231,6 +243,7 @@ void WebHost::fitCanvas() {
   resized_ = false;
   double cssWidth = 0, cssHeight = 0;
   emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
+  cssWidth_ = cssWidth;
   double ratio = pixelRatio_.ratioFor(emscripten_get_device_pixel_ratio());
   double game = pixelRatio_.layoutRatio();
   int width = std::max(1, int(std::lround(cssWidth * ratio)));
@@ -333,6 +346,67 @@ std::string WebHost::inspect(const char* path) {
   return rt.content().dump(*o).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string WebHost::rectOf(const char* path) {
+  Runtime& rt = session_->runtime();
+  Object* o = rt.find(path);
+  if (!o) return "null";
+  ScreenRect r = screenRectOf(*o);
+  Vec2 screen = rt.screenSize();
+  double css = cssWidth_ > 0 ? cssWidth_ / screen.x : 1;
+  return Json::array({r.min.x * css, (screen.y - r.max.y) * css, r.width() * css, r.height() * css}).dump();
+}
+
+namespace {
+
+bool hasComponent(const Object& o, std::string_view type) {
+  for (const auto& c : o.components())
+    if (typeInfoOf(*c).name == type) return true;
+  return false;
+}
+
+Json vec3(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+
+// The box's corners in the world, folded into an axis-aligned box.
+void worldBounds(const Object& o, const BoxCollider& box, Vec3& lo, Vec3& hi) {
+  lo = Vec3{1e30f, 1e30f, 1e30f}, hi = Vec3{-1e30f, -1e30f, -1e30f};
+  for (int i = 0; i < 8; ++i) {
+    Vec3 corner{i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f};
+    Vec3 p = o.transformPoint(box.center +
+                              Vec3{corner.x * box.size.x, corner.y * box.size.y, corner.z * box.size.z});
+    lo = Vec3{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = Vec3{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+  }
+}
+
+}  // namespace
+
+std::string WebHost::objectsOf(const char* type) {
+  Runtime& rt = session_->runtime();
+  Vec2 screen = rt.screenSize();
+  double css = cssWidth_ > 0 ? cssWidth_ / screen.x : 1;
+  const Camera* camera = Camera::main(rt);
+  Json out = Json::array();
+  std::vector<Object*> todo(rt.roots().begin(), rt.roots().end());
+  while (!todo.empty()) {
+    Object* o = todo.back();
+    todo.pop_back();
+    if (!o || !o->activeInHierarchy()) continue;
+    for (int i = 0; i < o->childCount(); ++i) todo.push_back(o->child(i));
+    if (!hasComponent(*o, type)) continue;
+    Json entry = {{"path", o->path()}, {"position", vec3(o->position())}};
+    if (const BoxCollider* box = o->get<BoxCollider>()) {
+      Vec3 lo, hi;
+      worldBounds(*o, *box, lo, hi);
+      entry["min"] = vec3(lo);
+      entry["max"] = vec3(hi);
+      std::optional<Vec2> at = camera ? camera->worldToScreenPoint((lo + hi) * 0.5f) : std::nullopt;
+      entry["screen"] = at ? Json::array({at->x * css, (screen.y - at->y) * css}) : Json();
+    }
+    out.push_back(std::move(entry));
+  }
+  return out.dump();
+}
+
 WebHost* g_host = nullptr;  // lives as long as the page
 
 }  // namespace
@@ -364,6 +438,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rd_web_type(const char* utf8) {
 // The game clock for the page's tests (window.ringduel.gameSeconds): scaled seconds since start.
 extern "C" EMSCRIPTEN_KEEPALIVE double rd_web_game_seconds() {
   return rd::app::g_host ? rd::app::g_host->gameSeconds() : 0;
+}
+
+// The page's layout hook (window.ringduel.rect), for tests. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* rd_web_rect(const char* path) {
+  static std::string json;
+  json = rd::app::g_host ? rd::app::g_host->rectOf(path) : "null";
+  return json.c_str();
+}
+
+// The page's scene hook (window.ringduel.objects), for tests. The text lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* rd_web_objects(const char* type) {
+  static std::string json;
+  json = rd::app::g_host ? rd::app::g_host->objectsOf(type) : "[]";
+  return json.c_str();
 }
 
 // The page's inspector hook (window.ringduel.inspect). The text lives until the next call.
