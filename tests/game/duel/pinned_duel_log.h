@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x6efa7f6ffa566e19ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0x620909739cc1ef59ULL;
 
 }  // namespace rd::testing

@@ -327,7 +327,7 @@ TEST(TutorialInGame, TheTapStepPointsAtTheBandAndNeverCoversIt) {
   Runtime rt(Services{.prefs = &store, .contentRoot = RD_CONTENT_DIR});
   ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
   for (int i = 0; i < 30; ++i) rt.frame(kFrame);
-  GameAreaDisplay* area = LevelManager::instance->_area.get();
+  GameAreaDisplay* area = instanceOf<LevelManager>(rt)->_area.get();
   ASSERT_TRUE(area && area->_player);
   Object* menuHint = rt.find("Canvas/Tutorial");
   Object* step = rt.find("Canvas/TutorialSteps/TapInGreen");
@@ -335,7 +335,7 @@ TEST(TutorialInGame, TheTapStepPointsAtTheBandAndNeverCoversIt) {
   rt.find("Canvas/MainMenu/TapToPlay")->get<UiButton>()->click();
   rt.frame(kFrame);
   EXPECT_FALSE(menuHint->activeInHierarchy()) << "the main menu's hint stays behind with the menu";
-  for (int i = 0; i < 1200 && !GameManager::running(); ++i) {
+  for (int i = 0; i < 1200 && !GameManager::running(rt); ++i) {
     EXPECT_FALSE(step->activeSelf()) << "over the waiting dots or the countdown";
     rt.frame(kFrame);
   }
@@ -360,7 +360,7 @@ TEST(TutorialInGame, TheTapStepPointsAtTheBandAndNeverCoversIt) {
     float left = 1e9f, right = -1e9f, top = -1e9f;
     for (Vec3 corner :
          {Vec3{-0.5f, -0.5f, 0}, Vec3{0.5f, -0.5f, 0}, Vec3{-0.5f, 0.5f, 0}, Vec3{0.5f, 0.5f, 0}}) {
-      std::optional<Vec2> at = Camera::main()->worldToScreenPoint(band->transformPoint(corner));
+      std::optional<Vec2> at = Camera::main(rt)->worldToScreenPoint(band->transformPoint(corner));
       ASSERT_TRUE(at);
       left = std::min(left, at->x), right = std::max(right, at->x), top = std::max(top, at->y);
     }
