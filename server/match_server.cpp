@@ -188,7 +188,7 @@ void MatchServer::tick() {
     if (c->closing) continue;
     if (c->phase == Connection::Phase::Greeting && now - c->openedAt > settings_.helloTimeout)
       late.emplace_back(id, "no hello in time");
-    else if (c->phase != Connection::Phase::Playing && now - c->lastHeard > settings_.idleTimeout)
+    else if (now - c->lastHeard > settings_.idleTimeout)  // in a match too: a silent side stalls the other
       late.emplace_back(id, "idle");
   }
   for (auto [id, reason] : late) drop(id, reason);

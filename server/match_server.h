@@ -11,7 +11,7 @@
 //
 // What it holds a client to: a hello first and in time; every frame within the size limit, of the
 // schema and in its order (protocol.h); at most `ratePerSecond` frames a second over a burst of
-// `rateBurst`; a message at least every `idleTimeout` seconds outside a match; at most
+// `rateBurst`; a message at least every `idleTimeout` seconds (a ping will do); at most
 // `maxPerAddress` connections from one address. A client that breaks one is closed with the reason
 // (Transport::close) and, in a match, counts as dropped; nothing else is touched by it.
 // Logs: one line per match when it ends, "match m1 level 3 Ann vs Bob: Ann won (glass) after 41.2 s".
@@ -34,7 +34,7 @@ namespace rd::server {
 
 struct ServerSettings {
   double helloTimeout = 5;     // seconds from opening to the hello
-  double idleTimeout = 60;     // seconds without a message from a client outside a match
+  double idleTimeout = 60;     // seconds without a message from a client (in a match it then drops)
   double grace = 10;           // seconds a dropped player has to resume
   double matchLimit = 600;     // seconds a match may last; then the leader wins ("timeout")
   int maxPerAddress = 16;      // open connections from one address

@@ -58,14 +58,21 @@ struct WsServer::Impl : Transport {
   asio::steady_timer ticker{io};
   asio::steady_timer deadline{io};
   ListenSettings listen;
+  std::function<void(const std::string&)> log;
   MatchServer core;
   std::unordered_map<ConnectionId, std::shared_ptr<Session>> sessions;
   ConnectionId nextId = 1;
   int ticks = 0;
+  // Connections still in their handshake, by address: the core's cap only sees them once open.
+  std::unordered_map<std::string, int> handshaking;
+  int maxPerAddress;
   bool stopping = false;
 
   Impl(const ListenSettings& l, const ServerSettings& s, MatchServer::Hooks hooks)
-      : listen(l), core(*this, s, withClock(std::move(hooks))) {}
+      : listen(l),
+        log(hooks.log),
+        core(*this, s, withClock(std::move(hooks))),
+        maxPerAddress(s.maxPerAddress) {}
 
   static MatchServer::Hooks withClock(MatchServer::Hooks hooks) {
     hooks.clock = secondsNow;
@@ -84,6 +91,7 @@ struct WsServer::Impl : Transport {
   void tick();
   void beginStop();
   void finished(ConnectionId c);
+  void handshakeDone(std::string& from);
 };
 
 struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
@@ -99,6 +107,7 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
   std::deque<Outgoing> out;
   bool writing = false, closing = false, open = false, done = false;
   std::string closeReason;
+  std::string handshakeFrom;  // while its handshake runs: the address it counts against
 
   Session(Impl& s, ConnectionId c, tcp::socket socket) : server(s), id(c), ws(std::move(socket)) {
     parser.header_limit(kMaxRequestBytes);
@@ -114,7 +123,9 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
   void onRequest(beast::error_code ec) {
     if (ec) return finish();
     const auto& req = parser.get();
-    if (!websocket::is_upgrade(req) || !server.originAllowed(req)) return refuseHandshake();
+    if (!websocket::is_upgrade(req))
+      return refuseHandshake(http::status::upgrade_required, "WebSocket only\n");
+    if (!server.originAllowed(req)) return refuseHandshake(http::status::forbidden, "origin not allowed\n");
     beast::get_lowest_layer(ws).expires_never();
     websocket::stream_base::timeout t{};
     t.handshake_timeout = kHandshakeTimeout;
@@ -127,10 +138,10 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
     ws.async_accept(req, [self = shared_from_this()](beast::error_code e) { self->onAccepted(e); });
   }
 
-  void refuseHandshake() {
-    auto res = std::make_shared<http::response<http::string_body>>(http::status::forbidden, 11);
+  void refuseHandshake(http::status status, const char* why) {
+    auto res = std::make_shared<http::response<http::string_body>>(status, 11);
     res->set(http::field::content_type, "text/plain");
-    res->body() = "origin not allowed\n";
+    res->body() = why;
     res->prepare_payload();
     http::async_write(
         beast::get_lowest_layer(ws), *res, [self = shared_from_this(), res](beast::error_code, size_t) {
@@ -142,6 +153,7 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
 
   void onAccepted(beast::error_code ec) {
     if (ec) return finish();
+    server.handshakeDone(handshakeFrom);
     open = true;
     server.core.opened(id, clientAddress());
     read();
@@ -218,7 +230,7 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
     ws.async_write(asio::buffer(out.front().text), then);
   }
 
-  void close(std::string reason) {
+  void close(const std::string& reason) {
     if (closing || done) return;
     closing = true;
     closeReason = reason.substr(0, kMaxCloseReason);
@@ -238,6 +250,7 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
   void finish() {
     if (done) return;
     done = true;
+    server.handshakeDone(handshakeFrom);
     beast::error_code ignored;
     beast::get_lowest_layer(ws).socket().close(ignored);
     server.finished(id);
@@ -249,7 +262,7 @@ void WsServer::Impl::send(ConnectionId c, std::string frame) {
 }
 
 void WsServer::Impl::close(ConnectionId c, std::string reason) {
-  if (auto it = sessions.find(c); it != sessions.end()) it->second->close(std::move(reason));
+  if (auto it = sessions.find(c); it != sessions.end()) it->second->close(reason);
 }
 
 bool WsServer::Impl::originAllowed(const http::request<http::string_body>& req) const {
@@ -269,10 +282,21 @@ bool WsServer::Impl::originAllowed(const http::request<http::string_body>& req) 
 void WsServer::Impl::accept() {
   acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (stopping) return;
-    if (!ec) {
-      auto s = std::make_shared<Session>(*this, nextId++, std::move(socket));
-      sessions[s->id] = s;
-      s->start();
+    beast::error_code e;
+    tcp::endpoint peer = ec ? tcp::endpoint() : socket.remote_endpoint(e);
+    if (!ec && !e) {
+      // Behind a proxy everyone arrives from loopback; the core counts them by the forwarded address.
+      bool proxied = listen.behindProxy && peer.address().is_loopback();
+      std::string from = proxied ? std::string() : peer.address().to_string();
+      if (!from.empty() && handshaking[from] >= maxPerAddress) {
+        socket.close(e);  // too many half-open from there: not even a session
+      } else {
+        auto s = std::make_shared<Session>(*this, nextId++, std::move(socket));
+        if (!from.empty()) ++handshaking[from];
+        s->handshakeFrom = from;
+        sessions[s->id] = s;
+        s->start();
+      }
     }
     accept();
   });
@@ -306,6 +330,12 @@ void WsServer::Impl::beginStop() {
   });
 }
 
+void WsServer::Impl::handshakeDone(std::string& from) {
+  if (from.empty()) return;
+  if (auto it = handshaking.find(from); it != handshaking.end() && --it->second <= 0) handshaking.erase(it);
+  from.clear();
+}
+
 void WsServer::Impl::finished(ConnectionId c) {
   auto it = sessions.find(c);
   if (it == sessions.end()) return;
@@ -337,8 +367,10 @@ WsServer::~WsServer() = default;
 uint16_t WsServer::port() const { return impl_->acceptor.local_endpoint().port(); }
 
 void WsServer::run() {
-  impl_->signals.async_wait([this](beast::error_code ec, int) {
-    if (!ec) impl_->beginStop();
+  impl_->signals.async_wait([this](beast::error_code ec, int number) {
+    if (ec) return;
+    if (impl_->log) impl_->log(std::string("stopping on ") + (number == SIGTERM ? "SIGTERM" : "SIGINT"));
+    impl_->beginStop();
   });
   impl_->accept();
   impl_->tick();

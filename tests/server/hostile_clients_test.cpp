@@ -80,6 +80,22 @@ TEST(HostileClients, AThousandSilentConnectionsDoNotKeepTwoPlayersFromTheirMatch
   for (int fd : raw) close(fd);
 }
 
+// The cap per address holds before the handshake too: half-open connections past it are cut at once.
+TEST(HostileClients, HalfOpenConnectionsPastTheCapAreCutAtOnce) {
+  ServerProcess server("--max-per-address 4");
+  std::vector<int> fds;
+  for (int i = 0; i < 6; ++i) fds.push_back(silentSocket("127.0.9.1", server.port()));
+  EXPECT_TRUE(closedWithin(fds[5], 2));
+  EXPECT_TRUE(closedWithin(fds[4], 2));
+  EXPECT_FALSE(closedWithin(fds[3], 0.5)) << "within the cap it waits for its handshake";
+  WsClientOptions other;
+  other.fromAddress = "127.0.9.2";
+  WsClient player(server.port(), other);
+  player.send(helloFor("Ann"));
+  EXPECT_TRUE(player.expect<Welcome>());
+  for (int fd : fds) close(fd);
+}
+
 TEST(HostileClients, PagesOfOtherSitesAreRefusedAtTheHandshake) {
   struct Case {
     std::string serverArgs, origin;

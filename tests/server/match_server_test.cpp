@@ -297,6 +297,23 @@ TEST_F(MatchServerTest, SilentGreedyAndCrowdingClientsAreClosed) {
   EXPECT_EQ(net.closedWith[idle], "idle");
 }
 
+// A side that goes silent in a match cannot stall the other: it is dropped, and past the grace it
+// has lost. Pings keep the other one in.
+TEST_F(MatchServerTest, ASilentSideInAMatchIsDroppedAndLoses) {
+  auto [s0, s1] = matchedPair();
+  for (int i = 0; i < 4; ++i) {
+    now += 20;
+    say(s0, Ping{double(i)});
+    server->tick();
+  }
+  EXPECT_EQ(net.closedWith[s1], "idle");
+  EXPECT_FALSE(net.closedWith.count(s0));
+  server->closed(s1);
+  now += settings.grace + 1;
+  server->tick();
+  EXPECT_EQ(encode(*last<Finish>(s0)), encode(Finish{0, FinishReason::Left}));
+}
+
 TEST_F(MatchServerTest, ALevelWithoutADuelIsNotQueued) {
   ConnectionId c = player("Runner", 99);
   EXPECT_EQ(net.closedWith[c], "level 99 has no duel");

@@ -183,9 +183,11 @@ TEST(ServerProgram, SigtermEndsMatchesWithShutdownAndExitsCleanly) {
     EXPECT_TRUE(c->closed());
   }
   EXPECT_EQ(server.wait(), 0);
+  EXPECT_EQ(server.readLine(2), "stopping on SIGTERM");
   std::string line = server.readLine(2);
   EXPECT_NE(line.find("match m1"), std::string::npos) << line;
   EXPECT_NE(line.find("(shutdown)"), std::string::npos) << line;
+  EXPECT_EQ(server.readLine(2), "ringduel-server stopped");
 }
 
 }  // namespace
