@@ -8,6 +8,7 @@
 #include "app/session.h"
 #include "app/user_path.h"
 #include "game/duel/BandCheck.h"
+#include "game/runner/CourseCheck.h"
 #include "platform/core/content.h"
 #include "platform/core/runtime.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     }
     rd::Runtime rt({.contentRoot = contentRoot(*options)});
     auto errors = rt.content().checkDirectory(options->checkDir);
+    for (auto& e : rd::courseErrors(rt, options->checkDir)) errors.push_back(e);
     for (auto& e : errors) std::fprintf(stderr, "error: %s\n", e.c_str());
     for (auto& w : rd::bandWarnings(rt, options->checkDir)) std::fprintf(stderr, "warning: %s\n", w.c_str());
     std::printf("%zu error%s in %s\n", errors.size(), errors.size() == 1 ? "" : "s", given.c_str());

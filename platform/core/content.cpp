@@ -804,6 +804,11 @@ std::vector<std::string> Content::checkDirectory(const std::string& dir) {
         std::vector<std::string> scenes;
         auto e = readBuildList(scenes);
         errors.insert(errors.end(), e.begin(), e.end());
+        // The game loads these by index while it runs: each must be there to be loaded.
+        std::string text;
+        for (const std::string& scene : scenes)
+          if (std::string why = readFile(scene, text); !why.empty())
+            errors.push_back(path + ": lists " + scene + ", which cannot be read: " + why);
       }
       continue;
     }

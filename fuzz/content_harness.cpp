@@ -1,0 +1,207 @@
+#include "fuzz/content_harness.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/bot.h"
+#include "game/duel/BandCheck.h"
+#include "game/runner/CourseCheck.h"
+#include "platform/core/content.h"
+#include "platform/core/prefs.h"
+#include "platform/core/runtime.h"
+#include "platform/render/render.h"
+
+namespace fs = std::filesystem;
+
+namespace rd::fuzz {
+
+namespace {
+
+// The bot starts the level and plays it to its end, or for this long at most: a perfect player ends
+// every sound duel or course well inside it. On the way the development keys throw the glass, show
+// a marker and make faces.
+constexpr int kMaxFrames = 180 * 60;
+constexpr struct {
+  int frame;
+  rd::Key key;
+} kKeys[] = {{5 * 60, rd::Key::G}, {11 * 30, rd::Key::Space}, {6 * 60, rd::Key::S}, {13 * 30, rd::Key::R}};
+constexpr const char* kChecked = "checked";  // a folder that holds only the file under test
+constexpr const char* kBuildList = "scenes/build.json";
+constexpr const char* kStoreName = "prefs.json";  // an input under this name is a preference store
+
+struct World {
+  fs::path root;                             // a copy of the shipped content
+  std::map<std::string, std::string> files;  // content-relative path -> shipped text
+  std::vector<std::string> levels;           // the game scene's level templates, in play order
+};
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const fs::path& p, std::string_view text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary | std::ios::trunc).write(text.data(), std::streamsize(text.size()));
+}
+
+// The first "levelPrefabList" anywhere in the game scene.
+void findLevels(const nlohmann::json& j, std::vector<std::string>& out) {
+  if (!out.empty()) return;
+  if (j.is_object()) {
+    if (auto it = j.find("levelPrefabList"); it != j.end() && it->is_array()) {
+      for (const auto& l : *it)
+        if (l.is_string()) out.push_back(l.get<std::string>());
+      return;
+    }
+    for (const auto& [k, v] : j.items()) findLevels(v, out);
+  } else if (j.is_array()) {
+    for (const auto& v : j) findLevels(v, out);
+  }
+}
+
+World makeWorld() {
+  World w;
+  // A fuzzing process that is stopped leaves it behind: scripts/fuzz points TMPDIR at a folder it clears.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/rd_content_fuzz_XXXXXX";
+  if (!mkdtemp(dir.data())) std::abort();
+  w.root = dir;
+  fs::path shipped = RD_CONTENT_DIR;
+  for (const auto& e : fs::recursive_directory_iterator(shipped)) {
+    if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+    std::string rel = fs::relative(e.path(), shipped).generic_string();
+    w.files[rel] = readAll(e.path());
+    writeAll(w.root / rel, w.files[rel]);
+  }
+  findLevels(nlohmann::json::parse(w.files["scenes/game.json"], nullptr, false), w.levels);
+  return w;
+}
+
+World& world() {
+  static World w = makeWorld();
+  return w;
+}
+
+void removeWorld() { fs::remove_all(world().root); }
+
+// The level to play with path replaced: the given one, else the level that is the file or uses it.
+int levelFor(const World& w, const std::string& path, std::string_view given) {
+  if (!given.empty()) return std::atoi(std::string(given.substr(0, 9)).c_str());
+  for (size_t i = 0; i < w.levels.size(); ++i) {
+    auto it = w.files.find(w.levels[i]);
+    if (w.levels[i] == path || (it != w.files.end() && it->second.find(path) != std::string::npos))
+      return int(i);
+  }
+  return 0;
+}
+
+struct Progress : rd::AnalyticsSink {
+  int finished = 0;
+  void progression(rd::ProgressStatus s, std::string_view) override {
+    if (s != rd::ProgressStatus::Start) ++finished;
+  }
+};
+
+// True when the checker finds the file sound. The build list is checked with the scenes it names.
+bool check(const World& w, const std::string& path) {
+  rd::Runtime rt({.contentRoot = w.root.string()});
+  bool sound = rt.content().checkDirectory(path == kBuildList ? "scenes" : kChecked).empty() &&
+               courseErrors(rt, kChecked).empty();
+  rd::bandWarnings(rt, kChecked);
+  return sound;
+}
+
+// Plays the level with the game's own loads; returns what the game refused that the check passed.
+std::string play(const World& w, const std::string& path, int level, rd::PrefStore& prefs) {
+  Progress progress;
+  rd::Runtime rt({.prefs = &prefs, .analytics = &progress, .contentRoot = w.root.string()});
+  rt.prefs().setString("Nickname", "RingBot");  // no start panel: straight to the level
+  if (level >= 0) rt.prefs().setInt("Level", level);
+  std::vector<std::string> errors = rt.loadBuildList();
+  bool isScene = path.starts_with("scenes/") && path != kBuildList;
+  if (errors.empty())
+    errors = path == kBuildList ? rt.loadBuildScene(0) : rt.loadScene(isScene ? path : "scenes/game.json");
+  if (!errors.empty()) return "the check passed what the game refuses to load: " + errors.front();
+  rd::app::Bot bot(1.0f, 1);
+  rd::RenderSystem* render = rt.facility<rd::RenderSystem>();
+  for (int f = 0; f < kMaxFrames && progress.finished == 0; ++f) {
+    for (const auto& k : kKeys)
+      if (k.frame == f) rt.input().keyDown(k.key);
+    bot.beforeFrame(rt, progress.finished);
+    // Now and then the frame a host would draw is built too (the renderers' and interface's side).
+    if (render) render->setCapture(f % 10 == 0);
+    rt.frame(1.0f / 60.0f);
+    if (!rt.contentErrors().empty())
+      return "the check passed what the game refuses while playing: " + rt.contentErrors().front();
+  }
+  return "";
+}
+
+// A preference store as the input: whatever it holds, the game starts from it and plays, the
+// store is never written bigger than it was read (plus the game's own few keys), and a "Level" at
+// its start survives whatever follows it.
+std::string playStore(const World& w, std::string_view text) {
+  fs::path store = w.root / kStoreName;
+  writeAll(store, text);
+  std::string finding;
+  {
+    rd::FilePrefStore prefs(store.string(), [](const std::string&) {});
+    std::cmatch m;
+    static const std::regex leadingLevel(R"(^\{\s*"Level"\s*:\s*([0-9]{1,9})\s*[,}])");
+    if (std::regex_search(text.data(), text.data() + std::min<size_t>(text.size(), 64), m, leadingLevel) &&
+        prefs.getInt("Level") != std::atoi(m[1].str().c_str()))
+      finding = "the stored level " + m[1].str() + " read as " + std::to_string(prefs.getInt("Level"));
+    if (finding.empty()) finding = play(w, "scenes/game.json", -1, prefs);
+  }
+  std::error_code ec;
+  uintmax_t size = fs::file_size(store, ec);
+  if (finding.empty() && !ec && size > text.size() + 1024)
+    finding = "a store of " + std::to_string(text.size()) + " bytes was written as " + std::to_string(size);
+  fs::remove_all(w.root / kStoreName);
+  for (const auto& e : fs::directory_iterator(w.root))
+    if (e.path().filename().string().starts_with(kStoreName)) fs::remove_all(e.path());  // copies kept aside
+  return finding;
+}
+
+}  // namespace
+
+void prepareContentWorld() {
+  world();
+  std::atexit(removeWorld);
+}
+
+ContentRun runContentInput(std::string_view input) {
+  World& w = world();
+  size_t eol = input.find('\n');
+  if (eol == std::string_view::npos) return {false, ""};
+  std::string_view head = input.substr(0, eol), text = input.substr(eol + 1);
+  size_t space = head.find(' ');
+  std::string path(head.substr(0, space));
+  if (path == kStoreName) return {true, playStore(w, text)};
+  auto shipped = w.files.find(path);
+  if (shipped == w.files.end()) return {false, ""};
+  std::string_view given = space == std::string_view::npos ? std::string_view() : head.substr(space + 1);
+
+  writeAll(w.root / path, text);
+  writeAll(w.root / kChecked / path, text);
+  // The game refuses a file the checker refuses, on the same loader paths: only a sound one is played.
+  MemoryPrefStore prefs;
+  std::string finding = check(w, path) ? play(w, path, levelFor(w, path, given), prefs) : "";
+  writeAll(w.root / path, shipped->second);
+  fs::remove_all(w.root / kChecked);
+  return {true, finding};
+}
+
+}  // namespace rd::fuzz
