@@ -19,6 +19,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "platform/animation/animation.h"
+#include "platform/core/content.h"
 #include "platform/core/runtime.h"
 
 namespace rd::app {
@@ -315,7 +316,16 @@ void writeChart(const std::vector<std::vector<Cell>>& cells, int seeds) {
 int runBalance(const Options& options) {
   // The levels live in the game scene; the title before it has nothing to measure.
   Options o = options;
-  if (o.scene.empty()) o.scene = "scenes/game.json";
+  if (o.scene.empty()) {
+    // Not the user's --scene: a missing one is the content folder's fault, said as such.
+    o.scene = "scenes/game.json";
+    std::string text, root = contentRoot(o);
+    if (std::string why = Runtime({.contentRoot = root}).content().readFile(o.scene, text); !why.empty()) {
+      std::fprintf(stderr, "balance: cannot read the game scene %s/%s: %s\n", root.c_str(), o.scene.c_str(),
+                   why.c_str());
+      return 2;
+    }
+  }
   int seeds = o.seeds > 0 ? o.seeds : kDefaultSeeds;
   int levels = 0;
   {

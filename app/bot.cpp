@@ -1,8 +1,8 @@
 #include "app/bot.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "app/numbers.h"
 #include "game/duel/BarController.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/PlayerDisplay.h"
@@ -31,14 +31,14 @@ std::optional<Bot> Bot::named(const std::string& text, uint64_t seed, std::strin
   if (std::optional<HumanModel> human = humanModelNamed(text)) return Bot(*human, seed);
   if (text == "perfect") return Bot(1.0f, seed);
   if (text == "none") return Bot(kNeverTaps, seed);
-  char* end = nullptr;
-  float v = std::strtof(text.c_str(), &end);
-  if (text.empty() || *end || !(v >= 0 && v <= 1)) {
+  // A plain decimal, as every number option takes: no blanks, hex or exponents.
+  std::optional<double> v = plainDecimal(text);
+  if (!v || *v > 1) {
     error = "--bot: '" + text +
             "' is not a skill from 0 to 1, 'perfect', 'none', 'newcomer', 'casual' or 'expert'";
     return std::nullopt;
   }
-  return Bot(v, seed);
+  return Bot(float(*v), seed);
 }
 
 Bot::Bot(float skill, uint64_t seed) : skill_(skill), seed_(seed), random_(seed * 2654435761u + 97) {}

@@ -116,6 +116,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     error = "--online needs a server address like ws://127.0.0.1:8090, found '" + o.online + "'";
     return {};
   }
+  if (o.balance &&
+      (!o.bot.empty() || !o.inputFile.empty() || !o.prefsFile.empty() || !o.screenshot.empty())) {
+    error =
+        "--balance plays its own bots from a fresh store, without a picture: --bot, --input, --prefs "
+        "and --screenshot do not apply";
+    return {};
+  }
   if (o.levels && o.bot.empty() && !o.balance) {
     error = "--levels counts the levels a bot plays: give --bot SKILL too";
     return {};

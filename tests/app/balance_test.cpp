@@ -50,4 +50,13 @@ TEST(Balance, BadSeedsAreRefused) {
   }
 }
 
+TEST(Balance, AMissingContentFolderIsNamedNotAScene) {
+  rd::testing::ProgramRun r = rd::testing::runRingduel("--balance --seeds 1 --content /nonexistent");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("balance: cannot read the game scene /nonexistent/scenes/game.json"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("--scene"), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -40,6 +40,11 @@ TEST(Options, MistypedValuesAreErrorsNamingTheOption) {
       {{"--check", ""}, "--check"},
       {{"--headless", "--scene", ""}, "--scene"},
       {{"--headless", "--input", ""}, "--input"},
+      // --balance plays its own bots from a fresh store and draws nothing: these would go unheard.
+      {{"--balance", "--bot", "perfect"}, "--balance"},
+      {{"--balance", "--input", "script.txt"}, "--balance"},
+      {{"--balance", "--prefs", "prefs.json"}, "--balance"},
+      {{"--balance", "--screenshot", "shot.png"}, "--balance"},
   };
   for (const Case& c : cases) {
     std::string error;
