@@ -1,8 +1,11 @@
 #include "backend/desktop/png.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace rd {
@@ -74,9 +77,17 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
   putChunk(png, "IDAT", pixels.data(), pixels.size());
   putChunk(png, "IEND", nullptr, 0);
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
-  if (!file || std::fwrite(png.data(), 1, png.size(), file.get()) != png.size() ||
-      std::fclose(file.release())) {
-    error = "cannot write " + path;
+  if (!file) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool written = std::fwrite(png.data(), 1, png.size(), file.get()) == png.size();
+  written = std::fclose(file.release()) == 0 && written;
+  if (!written) {
+    error = "cannot write " + path + ": " + std::strerror(errno);
+    // What part of it was written (a full disk) is no picture: a regular file goes, a device stays.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) std::remove(path.c_str());
     return false;
   }
   return true;

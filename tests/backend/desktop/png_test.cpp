@@ -7,7 +7,12 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #include <stb/stb_image.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -51,6 +56,26 @@ TEST(Png, RefusesAWrongSizeAndReportsAnUnwritablePath) {
   error.clear();
   EXPECT_FALSE(writePng("/nonexistent-folder/shot.png", 2, 2, picture(2, 2), error));
   EXPECT_NE(error.find("/nonexistent-folder/shot.png"), std::string::npos) << error;
+}
+
+// A disk that fills up mid-write (a file size limit stands in for it) leaves no broken file behind.
+TEST(Png, AWriteCutShortLeavesNoFile) {
+  std::string path = std::string(RD_BINARY_DIR) + "/png_cut_short.png";
+  std::remove(path.c_str());
+  pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string error;
+    bool ok = writePng(path, 64, 64, picture(64, 64), error);
+    _exit(!ok && error.find("cannot write " + path) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed write was not reported";
+  struct stat st;
+  EXPECT_NE(::stat(path.c_str(), &st), 0) << "a cut-short file of " << st.st_size << " bytes was left";
 }
 
 }  // namespace
