@@ -20,6 +20,7 @@ struct MatchServer::Connection {
   double openedAt = 0, lastHeard = 0;
   double tokens = 0, refilledAt = 0;  // the rate limit's bucket
   double roundTrip = 0;               // smoothed, seconds
+  double finishedAt = -1e9;           // when its last match ended
   Hello hello;
   std::string match;  // while Playing
   int side = 0;
@@ -99,6 +100,10 @@ void MatchServer::handle(Connection& c, Message& m) {
   if (c.phase == Phase::Playing) {
     if (Match* match = matchOf(c)) return inMatch(c, *match, m);
   }
+  // Sent before the client heard its match end: a crossing in flight, not a broken rule.
+  bool crossedTheFinish = std::holds_alternative<Armed>(m) || std::holds_alternative<Tap>(m) ||
+                          (std::holds_alternative<Leave>(m) && c.phase == Phase::Lobby);
+  if (crossedTheFinish && hooks_.clock() - c.finishedAt < settings_.finishCrossing) return;
   if (std::holds_alternative<Queue>(m)) return onQueue(c);
   if (auto* r = std::get_if<Resume>(&m)) return onResume(c, *r);
   if (std::holds_alternative<Leave>(m)) return onLeave(c);
@@ -257,7 +262,7 @@ void MatchServer::endMatch(Match& m, int winner, FinishReason reason) {
     if (auto c = connections_.find(s.connection); c != connections_.end()) {
       c->second->phase = Connection::Phase::Lobby;
       c->second->match.clear();
-      c->second->lastHeard = hooks_.clock();  // the idle clock starts again in the lobby
+      c->second->lastHeard = c->second->finishedAt = hooks_.clock();
     }
   }
   if (hooks_.log) {

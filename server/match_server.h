@@ -42,6 +42,7 @@ struct ServerSettings {
   double rateBurst = 30;       // and at once
   double judgeSlack = 0.05;    // seconds a tap's own timing may differ from the server's, besides
   double maxRoundTrip = 0.5;   // the round trip, counted up to this
+  double finishCrossing = 5;   // seconds after a finish in which a late armed, tap or leave is let be
   Matchmaker::Rules matching;  // who may play whom, and when that widens
 };
 

@@ -21,7 +21,9 @@
 //   -> queue                   look for an opponent (again after a finish).
 //   <- matched {match, token, side, nick, flag, level, seed}: side 0 or 1 is this player's; nick
 //            and flag are the opponent's; level is the duel both play; token resumes the match.
-//   -> armed {n}               this player's bar opened for throw n (0, 1, 2, ... per match).
+//   -> armed {n}               this player's bar opened for throw n (0, 1, 2, ... per match): the
+//            needle starts to swing, from where the last judged tap stopped it (the clip's start
+//            for n 0), at the speed the bar gives the lead the glass stands at (glass below).
 //   -> tap {n, claim, elapsed} claim "hit" or "miss"; elapsed: ms from armed to the tap as the
 //            client measured it. The server judges it (below) and answers both sides:
 //   <- throw {side, n, hit}    the verdict on one side's throw n.
@@ -30,17 +32,23 @@
 //   <- finish {winner, reason} winner: a side, or -1 for nobody (a shutdown). reason "glass" (ran
 //            off its end), "left" (the other side left or stayed away past the grace), "timeout"
 //            (the match ran past its limit), "shutdown" (the server is stopping; it then closes).
-//            After a finish the client may queue again.
+//            After a finish the client may queue again; an armed, tap or leave it sent before it
+//            heard the finish is let be for a few seconds.
 //   <- away {grace} / back     the opponent dropped and has grace seconds to come back / came back.
 //   -> ping {t} / <- pong {t}  t is the client's own clock, echoed, for the round trip.
-//   -> resume {match, token}   on a new connection, after its hello, instead of queue.
+//   -> resume {match, token}   on a new connection, after its hello (the same id), instead of
+//            queue. The answer: matched again, glass where it stands, and each side's last throw
+//            verdict; a throw armed before the drop is forgotten (arm it again, same n). A resume
+//            that names no match of this player is closed.
 //   -> leave                   give up the match (the opponent wins, "left") or the queue.
 //
-// How the server judges a tap: it times from receiving armed to receiving tap, takes off up to one
-// measured round trip (the client's tap left earlier than it arrived), and evaluates the needle at
-// that time with the game's own bar arithmetic. A claimed hit that its clock calls a miss is a miss;
-// a claimed miss is a miss. Within one side, throws and their verdicts keep their order; glass
-// moves and the finish reach both sides in the one order the server decided them.
+// How the server judges a tap: it times from receiving armed to receiving tap and takes the
+// client's elapsed if it lies within 50 ms plus one round trip of that (else the nearest time that
+// does); it measures the round trip itself with WebSocket pings, which the client's WebSocket layer
+// answers. It evaluates the needle at that time with the game's own bar arithmetic (NeedleSwing.h,
+// BarController::swingSpeed, PlayerDisplay::inGreenBand). A claimed hit that its clock calls a
+// miss is a miss; a claimed miss is a miss. Within one side, throws and their verdicts keep their order;
+// glass moves and the finish reach both sides in the one order the server decided them.
 //
 // Errors: decode never throws; a frame that breaks the rules above comes back with ok() false and a
 // short reason fit to send as a close reason.

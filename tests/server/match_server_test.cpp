@@ -314,6 +314,24 @@ TEST_F(MatchServerTest, ASilentSideInAMatchIsDroppedAndLoses) {
   EXPECT_EQ(encode(*last<Finish>(s0)), encode(Finish{0, FinishReason::Left}));
 }
 
+// The finish and a client's last messages can cross on the wire; those are let be for a while, and
+// only past it are they out of order.
+TEST_F(MatchServerTest, MessagesThatCrossTheFinishAreLetBeForAWhile) {
+  auto [s0, s1] = matchedPair();
+  say(s1, Armed{0});
+  say(s0, Leave{});
+  EXPECT_EQ(last<Finish>(s1)->reason, FinishReason::Left);
+  say(s1, Tap{0, true, 500});
+  say(s1, Leave{});
+  EXPECT_TRUE(net.closedWith.empty());
+  say(s1, Queue{});
+  EXPECT_EQ(server->queued(), 1u);
+  say(s0, Leave{});  // leaves the lobby it is in: nothing
+  now += settings.finishCrossing + 1;
+  say(s0, Armed{0});
+  EXPECT_EQ(net.closedWith[s0], "armed out of order");
+}
+
 TEST_F(MatchServerTest, ALevelWithoutADuelIsNotQueued) {
   ConnectionId c = player("Runner", 99);
   EXPECT_EQ(net.closedWith[c], "level 99 has no duel");
