@@ -1,46 +1,71 @@
 #include "server/matchmaker.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace rd::server {
 
 void Matchmaker::add(ConnectionId c, int level, double now) {
-  if (!contains(c)) waiting_.push_back({c, level, now});
+  if (contains(c)) return;
+  uint64_t order = nextOrder_++;
+  inOrder_[order] = {c, level, now};
+  byLevel_[level][order] = c;
+  where_[c] = order;
 }
 
 void Matchmaker::remove(ConnectionId c) {
-  std::erase_if(waiting_, [c](const Waiting& w) { return w.c == c; });
+  if (auto it = where_.find(c); it != where_.end()) erase(it->second);
 }
 
-bool Matchmaker::contains(ConnectionId c) const {
-  return std::any_of(waiting_.begin(), waiting_.end(), [c](const Waiting& w) { return w.c == c; });
+void Matchmaker::erase(uint64_t order) {
+  auto it = inOrder_.find(order);
+  auto level = byLevel_.find(it->second.level);
+  level->second.erase(order);
+  if (level->second.empty()) byLevel_.erase(level);
+  where_.erase(it->second.c);
+  inOrder_.erase(it);
 }
 
-// Quadratic in the queue's length, which stays short: a pairing pass runs on every tick.
+// The nearest level's longest-waiting player other than w, within the rules; on a tie in distance,
+// the one who has waited longer. Everyone who queued before w has found nobody near, so whoever
+// this finds queued after w and w's own wait decides whether the search may widen.
+std::optional<Matchmaker::Partner> Matchmaker::partnerFor(uint64_t order, const Waiting& w,
+                                                          double now) const {
+  bool widened = now - w.since >= rules_.widenAfter;
+  auto within = [&](int gap) { return widened || gap <= rules_.closeLevels; };
+  auto oldestBut = [&](const std::map<uint64_t, ConnectionId>& players) -> std::optional<uint64_t> {
+    for (const auto& [o, c] : players)
+      if (o != order) return o;
+    return std::nullopt;
+  };
+  std::optional<Partner> best;
+  auto consider = [&](int gap, std::optional<uint64_t> o) {
+    if (o && (!best || gap < best->gap || (gap == best->gap && *o < best->order))) best = Partner{gap, *o};
+    return o.has_value();
+  };
+  auto from = byLevel_.lower_bound(w.level);
+  for (auto up = from; up != byLevel_.end() && within(up->first - w.level); ++up)
+    if (consider(up->first - w.level, oldestBut(up->second))) break;
+  for (auto down = from; down != byLevel_.begin();) {
+    --down;
+    if (!within(w.level - down->first) || consider(w.level - down->first, oldestBut(down->second))) break;
+  }
+  return best;
+}
+
 std::vector<Matchmaker::Pair> Matchmaker::pairs(double now) {
   std::vector<Pair> out;
-  std::vector<bool> taken(waiting_.size(), false);
-  for (size_t i = 0; i < waiting_.size(); ++i) {
-    if (taken[i]) continue;
-    size_t best = waiting_.size();
-    int bestGap = 0;
-    for (size_t j = i + 1; j < waiting_.size(); ++j) {
-      if (taken[j]) continue;
-      int gap = std::abs(waiting_[i].level - waiting_[j].level);
-      bool patient =
-          now - waiting_[i].since < rules_.widenAfter && now - waiting_[j].since < rules_.widenAfter;
-      if (patient && gap > rules_.closeLevels) continue;
-      if (best == waiting_.size() || gap < bestGap) best = j, bestGap = gap;
-    }
-    if (best == waiting_.size()) continue;
-    taken[i] = taken[best] = true;
-    out.push_back({waiting_[i].c, waiting_[best].c, std::min(waiting_[i].level, waiting_[best].level)});
+  for (auto it = inOrder_.begin(); it != inOrder_.end();) {
+    uint64_t order = it->first;
+    Waiting w = it->second;
+    std::optional<Partner> p = partnerFor(order, w, now);
+    ++it;
+    if (!p) continue;
+    Waiting other = inOrder_.at(p->order);
+    out.push_back({w.c, other.c, std::min(w.level, other.level)});
+    if (it != inOrder_.end() && it->first == p->order) ++it;
+    erase(order);
+    erase(p->order);
   }
-  std::vector<Waiting> left;
-  for (size_t i = 0; i < waiting_.size(); ++i)
-    if (!taken[i]) left.push_back(waiting_[i]);
-  waiting_ = std::move(left);
   return out;
 }
 

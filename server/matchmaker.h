@@ -11,6 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "server/transport.h"
@@ -32,9 +35,10 @@ class Matchmaker {
 
   void add(ConnectionId c, int level, double now);
   void remove(ConnectionId c);
-  bool contains(ConnectionId c) const;
-  size_t size() const { return waiting_.size(); }
-  // Takes every pair the rules allow out of the queue.
+  bool contains(ConnectionId c) const { return where_.count(c) > 0; }
+  size_t size() const { return inOrder_.size(); }
+  // Takes every pair the rules allow out of the queue: a lookup by level for each waiting player,
+  // so a pass over many thousands stays cheap.
   std::vector<Pair> pairs(double now);
 
  private:
@@ -43,8 +47,18 @@ class Matchmaker {
     int level;
     double since;
   };
+  struct Partner {
+    int gap;
+    uint64_t order;
+  };
+  std::optional<Partner> partnerFor(uint64_t order, const Waiting& w, double now) const;
+  void erase(uint64_t order);
+
   Rules rules_;
-  std::vector<Waiting> waiting_;  // in the order they queued
+  uint64_t nextOrder_ = 0;
+  std::map<uint64_t, Waiting> inOrder_;                      // by the order they queued
+  std::map<int, std::map<uint64_t, ConnectionId>> byLevel_;  // each level's players, oldest first
+  std::unordered_map<ConnectionId, uint64_t> where_;         // a player's place in inOrder_
 };
 
 }  // namespace rd::server
