@@ -1,6 +1,7 @@
 #include "game/characters/FaceDisplay.h"
 
 #include "platform/animation/tween.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
 

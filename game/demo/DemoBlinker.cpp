@@ -1,5 +1,6 @@
 #include "game/demo/DemoBlinker.h"
 
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

@@ -1,5 +1,6 @@
 #include "game/demo/DemoSpinner.h"
 
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

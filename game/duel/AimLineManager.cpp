@@ -4,6 +4,7 @@
 
 #include "game/flow/Singleton.h"
 #include "platform/core/content.h"
+#include "platform/core/reflect.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 

@@ -11,6 +11,7 @@
 #include "game/flow/LevelManager.h"
 #include "platform/animation/animation.h"
 #include "platform/animation/tween.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

@@ -11,6 +11,7 @@
 #include "game/flow/RemoteMatch.h"
 #include "platform/animation/animation.h"
 #include "platform/animation/tween.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 namespace {

@@ -5,6 +5,7 @@
 #include "game/duel/PlayerDisplay.h"
 #include "game/flow/CanvasManager.h"
 #include "game/flow/LevelManager.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

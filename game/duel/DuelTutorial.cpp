@@ -6,6 +6,7 @@
 #include "game/duel/PlayerDisplay.h"
 #include "game/duel/RingDisplay.h"
 #include "game/flow/GameManager.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

@@ -10,7 +10,7 @@
 
 #include "game/support/TutorialCue.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 
 namespace rd {
 

@@ -13,6 +13,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/RemoteMatch.h"
 #include "platform/animation/tween.h"
+#include "platform/core/reflect.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 

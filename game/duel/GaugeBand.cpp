@@ -8,6 +8,7 @@
 #include "platform/animation/animation.h"
 #include "platform/animation/tween.h"
 #include "platform/audio/audio.h"
+#include "platform/core/reflect.h"
 #include "platform/render/render.h"
 
 namespace rd {

@@ -5,7 +5,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/math.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 
 namespace rd {
 

@@ -14,6 +14,7 @@
 #include "game/flow/LevelManager.h"
 #include "platform/animation/tween.h"
 #include "platform/audio/audio.h"
+#include "platform/core/reflect.h"
 #include "platform/physics/physics.h"
 
 namespace rd {

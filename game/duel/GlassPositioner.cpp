@@ -2,6 +2,7 @@
 
 #include "game/flow/LevelManager.h"
 #include "platform/animation/tween.h"
+#include "platform/core/reflect.h"
 #include "platform/render/render.h"
 
 namespace rd {

@@ -6,6 +6,7 @@
 #include "game/duel/GlassPositioner.h"
 #include "game/flow/CanvasManager.h"
 #include "game/flow/LevelManager.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"

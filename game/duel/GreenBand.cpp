@@ -5,6 +5,7 @@
 
 #include "game/duel/DuelSides.h"
 #include "game/duel/PlayerDisplay.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

@@ -1,6 +1,7 @@
 #include "game/duel/HandTrigger.h"
 
 #include "game/duel/AnimatorController.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 

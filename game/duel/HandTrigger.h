@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/core/behaviour.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 
 namespace rd {
 

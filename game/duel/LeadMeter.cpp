@@ -8,6 +8,7 @@
 #include "game/flow/CanvasManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"
 

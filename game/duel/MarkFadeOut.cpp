@@ -1,6 +1,7 @@
 #include "game/duel/MarkFadeOut.h"
 
 #include "platform/animation/tween.h"
+#include "platform/core/reflect.h"
 #include "platform/render/render.h"
 
 namespace rd {

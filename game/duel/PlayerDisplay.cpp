@@ -17,6 +17,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/RemoteMatch.h"
 #include "platform/audio/audio.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/flow/Singleton.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"
 

@@ -1,6 +1,7 @@
 #include "game/flow/CameraDisplay.h"
 
 #include "platform/animation/tween.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

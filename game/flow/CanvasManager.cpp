@@ -8,6 +8,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/Singleton.h"
 #include "platform/audio/audio.h"
+#include "platform/core/reflect.h"
 #include "platform/ui/ui.h"
 
 namespace rd {

@@ -1,6 +1,7 @@
 #include "game/flow/ConfettiManager.h"
 
 #include "game/flow/Singleton.h"
+#include "platform/core/reflect.h"
 #include "platform/render/render.h"
 
 namespace rd {

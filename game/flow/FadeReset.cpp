@@ -1,5 +1,6 @@
 #include "game/flow/FadeReset.h"
 
+#include "platform/core/reflect.h"
 #include "platform/ui/ui.h"
 
 namespace rd {

@@ -3,6 +3,7 @@
 #include "game/flow/CameraDisplay.h"
 #include "game/flow/CanvasManager.h"
 #include "game/flow/Singleton.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

@@ -8,6 +8,7 @@
 #include "game/flow/ConfettiManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Singleton.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"
 

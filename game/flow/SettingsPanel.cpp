@@ -1,6 +1,7 @@
 #include "game/flow/SettingsPanel.h"
 
 #include "platform/audio/audio.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"
 

@@ -14,7 +14,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 
 namespace rd {
 

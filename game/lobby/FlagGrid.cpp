@@ -1,5 +1,6 @@
 #include "game/lobby/FlagGrid.h"
 
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"
 
@@ -29,7 +30,8 @@ void FlagGrid::build() {
     if (Object* name = t->findChild("Name"))
       if (UiText* text = name->get<UiText>()) text->text = dropdown->options[size_t(i)];
     if (UiButton* button = t->get<UiButton>())
-      button->onClick.push_back({.target = &object(), .type = "FlagGrid", .op = "Pick", .arg = Json(i)});
+      button->onClick.push_back(
+          {.target = &object(), .type = "FlagGrid", .op = "Pick", .arg = std::make_shared<const Json>(i)});
     tiles_.push_back(t);
   }
 }

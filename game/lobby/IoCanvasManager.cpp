@@ -7,6 +7,7 @@
 #include "game/flow/Singleton.h"
 #include "game/lobby/PlayerProfile.h"
 #include "platform/audio/audio.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"

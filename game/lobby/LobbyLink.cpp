@@ -5,6 +5,7 @@
 #include "game/flow/RemoteMatch.h"
 #include "game/lobby/FlagChoose.h"
 #include "game/lobby/IoCanvasManager.h"
+#include "platform/core/reflect.h"
 #include "platform/render/render.h"
 
 namespace rd {

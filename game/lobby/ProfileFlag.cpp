@@ -2,6 +2,7 @@
 
 #include "game/lobby/FlagChoose.h"
 #include "game/lobby/PlayerProfile.h"
+#include "platform/core/reflect.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 

@@ -3,6 +3,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/lobby/PlayerProfile.h"
 #include "game/lobby/ProfileFlag.h"
+#include "platform/core/reflect.h"
 #include "platform/ui/ui.h"
 
 namespace rd {

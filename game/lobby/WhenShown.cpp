@@ -1,5 +1,7 @@
 #include "game/lobby/WhenShown.h"
 
+#include "platform/core/reflect.h"
+
 namespace rd {
 
 void WhenShown::onEnable() {

@@ -20,6 +20,7 @@
 #include "game/lobby/IoCanvasManager.h"
 #include "game/lobby/PlayerProfile.h"
 #include "platform/animation/animation.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"

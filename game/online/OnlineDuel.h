@@ -31,7 +31,7 @@
 #include "game/flow/RemoteMatch.h"
 #include "game/online/protocol.h"
 #include "platform/core/net.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 
 namespace rd {
 

@@ -1,6 +1,7 @@
 #include "game/runner/AnimatorDisplay.h"
 
 #include "platform/animation/animation.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

@@ -12,7 +12,7 @@
 
 #include "platform/animation/animation.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 
 namespace rd {
 

@@ -6,6 +6,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/runner/AnimatorDisplay.h"
 #include "game/runner/Joystick.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/ui.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/behaviour.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 #include "platform/render/gradient.h"
 
 namespace rd {

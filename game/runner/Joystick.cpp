@@ -2,6 +2,7 @@
 
 #include "game/flow/GameManager.h"
 #include "game/runner/AnimatorDisplay.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
 

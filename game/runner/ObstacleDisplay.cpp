@@ -1,6 +1,7 @@
 #include "game/runner/ObstacleDisplay.h"
 
 #include "game/duel/PlayerDisplay.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

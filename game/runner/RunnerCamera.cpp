@@ -3,6 +3,7 @@
 #include "game/flow/CameraDisplay.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

@@ -5,6 +5,7 @@
 #include "game/flow/GameManager.h"
 #include "game/runner/AnimationSystem.h"
 #include "game/runner/AnimatorDisplay.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

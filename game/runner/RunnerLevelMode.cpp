@@ -2,6 +2,7 @@
 
 #include "game/flow/CanvasManager.h"
 #include "game/flow/GameManager.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"

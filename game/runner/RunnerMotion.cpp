@@ -7,6 +7,7 @@
 #include "platform/animation/spline.h"
 #include "platform/animation/tween.h"
 #include "platform/audio/audio.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

@@ -3,6 +3,7 @@
 #include "game/flow/GameManager.h"
 #include "game/runner/RunnerMotion.h"
 #include "platform/animation/animation.h"
+#include "platform/core/reflect.h"
 #include "platform/physics/physics.h"
 
 namespace rd {

@@ -6,6 +6,7 @@
 
 #include "game/duel/PlayerDisplay.h"
 #include "game/runner/ObstacleDisplay.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

@@ -1,5 +1,7 @@
 #include "game/runner/RunnerSetupManager.h"
 
+#include "platform/core/reflect.h"
+
 namespace rd {
 
 Routine RunnerSetupManager::TranslationSpeedCalculation() { co_await waitSeconds(1); }

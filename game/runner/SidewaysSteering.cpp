@@ -1,6 +1,9 @@
 #include "game/runner/SidewaysSteering.h"
 
 #include "game/flow/GameManager.h"
+#include "game/runner/Swerve.h"
+#include "game/runner/Swipe.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {
@@ -22,5 +25,16 @@ void SidewaysSteering::FingerDrag() {
   object().setPosition({clamp(p.x + movementVector.x, -kBound, kBound), p.y, p.z});
   if (followsFinger()) firstMousePosition = lastMousePosition;
 }
+
+template <class T>
+void SidewaysSteering::describeCommon(TypeBuilder<T>& t) {
+  RD_FIELDS(SidewaysSteering, sensitivity, firstMousePosition, lastMousePosition, deltaMousePosition,
+            movementVector)
+      .op("FingerDown", &SidewaysSteering::FingerDown)
+      .op("FingerDrag", &SidewaysSteering::FingerDrag)
+      .op("FingerUp", &SidewaysSteering::FingerUp);
+}
+template void SidewaysSteering::describeCommon<Swipe>(TypeBuilder<Swipe>& t);
+template void SidewaysSteering::describeCommon<Swerve>(TypeBuilder<Swerve>& t);
 
 }  // namespace rd

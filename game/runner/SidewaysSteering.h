@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/core/behaviour.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 
 namespace rd {
 
@@ -29,14 +29,9 @@ class SidewaysSteering : public Behaviour {
   // True: the reference point follows the finger after each drag step.
   virtual bool followsFinger() const = 0;
 
+  // The fields and operations both kinds share (SidewaysSteering.cpp, made there for each kind).
   template <class T>
-  static void describeCommon(TypeBuilder<T>& t) {
-    RD_FIELDS(SidewaysSteering, sensitivity, firstMousePosition, lastMousePosition, deltaMousePosition,
-              movementVector)
-        .op("FingerDown", &SidewaysSteering::FingerDown)
-        .op("FingerDrag", &SidewaysSteering::FingerDrag)
-        .op("FingerUp", &SidewaysSteering::FingerUp);
-  }
+  static void describeCommon(TypeBuilder<T>& t);
 };
 
 }  // namespace rd

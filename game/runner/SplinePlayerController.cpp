@@ -1,6 +1,7 @@
 #include "game/runner/SplinePlayerController.h"
 
 #include "platform/animation/spline.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/animation/spline.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

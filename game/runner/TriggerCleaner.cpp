@@ -2,6 +2,7 @@
 
 #include "game/runner/AnimationSystem.h"
 #include "platform/animation/animation.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

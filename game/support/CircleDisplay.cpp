@@ -1,5 +1,7 @@
 #include "game/support/CircleDisplay.h"
 
+#include "platform/core/reflect.h"
+
 namespace rd {
 
 void CircleDisplay::describe(TypeBuilder<CircleDisplay>&) {}

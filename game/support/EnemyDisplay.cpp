@@ -1,5 +1,7 @@
 #include "game/support/EnemyDisplay.h"
 
+#include "platform/core/reflect.h"
+
 namespace rd {
 
 void EnemyDisplay::describe(TypeBuilder<EnemyDisplay>&) {}

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/reflect.h"
+
 namespace rd {
 
 void HiddenUnderPanels::onFrame() {

@@ -1,6 +1,7 @@
 #include "game/support/PlayFX.h"
 
 #include "platform/core/content.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

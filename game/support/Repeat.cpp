@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

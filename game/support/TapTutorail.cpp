@@ -1,5 +1,6 @@
 #include "game/support/TapTutorail.h"
 
+#include "platform/core/reflect.h"
 #include "platform/ui/ui.h"
 
 namespace rd {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/flow/GameManager.h"
+#include "platform/core/reflect.h"
 #include "platform/ui/ui.h"
 
 namespace rd {

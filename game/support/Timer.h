@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/core/behaviour.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 
 namespace rd {
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "game/flow/Singleton.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

@@ -55,7 +55,7 @@
 #include "platform/animation/animation_graph.h"
 #include "platform/animation/ik.h"
 #include "platform/core/assert.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 #include "platform/core/scene.h"
 
 namespace rd {

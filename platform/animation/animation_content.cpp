@@ -4,6 +4,7 @@
 
 #include "platform/animation/animation.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 namespace {

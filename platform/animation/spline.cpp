@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/content.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

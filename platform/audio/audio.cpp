@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/core/assert.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 
@@ -48,6 +49,8 @@ const Sound* findSound(std::string_view name) {
 }
 
 bool hasSoundRecipe(std::string_view name) { return registry().contains(name); }
+
+Json Codec<SoundName>::write(const SoundName& v, WriteContext&) { return v.name; }
 
 void Codec<SoundName>::read(const Json& j, SoundName& v, ReadContext& ctx) {
   v = {};

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 #include "platform/core/runtime.h"
 
 namespace rd {
@@ -60,7 +60,7 @@ struct SoundName {
 template <>
 struct Codec<SoundName> {
   static void read(const Json& j, SoundName& v, ReadContext& ctx);
-  static Json write(const SoundName& v, WriteContext&) { return v.name; }
+  static Json write(const SoundName& v, WriteContext&);
 };
 namespace reflect_detail {
 template <>

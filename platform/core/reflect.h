@@ -39,25 +39,18 @@
 #include "platform/core/math.h"
 #include "platform/core/plain_function.h"
 #include "platform/core/ref.h"
+#include "platform/core/reflect_fwd.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
 
 namespace rd {
 
-using Json = nlohmann::json;
-
-// A template: a content file (scene objects) that can be instantiated any number of times.
+// What a Template (platform/core/reflect_fwd.h) holds.
 // NOLINTNEXTLINE(bugprone-exception-escape): reported on the implicit members of this plain data
 struct TemplateData {
   std::string path;                  // content-relative, e.g. "levels/duel1.json"
   std::shared_ptr<const Json> root;  // the file's single root object; shares the parsed file
 };
-struct Template {
-  std::shared_ptr<const TemplateData> data;
-  explicit operator bool() const { return bool(data); }
-  const std::string& path() const;
-};
-
 // What a field reader may ask of the loader. Implemented by the content loader (platform/core/content.h).
 class ReadContext {
  public:
@@ -75,9 +68,6 @@ class WriteContext {
   virtual ~WriteContext() = default;
   virtual Json refTo(const Object* target) = 0;
 };
-
-template <class T, class Enable = void>
-struct Codec;  // static void read(const Json&, T&, ReadContext&); static Json write(const T&, WriteContext&)
 
 // The values content may give a number, bounds included.
 struct ValueRange {

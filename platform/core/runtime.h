@@ -39,7 +39,7 @@
 #include "platform/core/net.h"
 #include "platform/core/prefs.h"
 #include "platform/core/random.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"

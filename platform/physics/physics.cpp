@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 #include "platform/render/render.h"
 
 namespace rd {
@@ -174,6 +175,11 @@ ColliderShape RingCollider::scaledShape(Vec3 s) const {
   float across = largest(s.x, s.z);
   float tube = positive(thickness * across);
   return ColliderShape::ring(std::max(positive(radius * across), tube * 2), tube);
+}
+
+template <class T>
+void Collider::describeCommon(TypeBuilder<T>& t) {
+  RD_FIELDS(Collider, isTrigger, center, friction, bounciness);
 }
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {

@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics_world.h"
 
@@ -108,9 +108,7 @@ class Collider : public Component {
 
  protected:
   template <class T>
-  static void describeCommon(TypeBuilder<T>& t) {
-    RD_FIELDS(Collider, isTrigger, center, friction, bounciness);
-  }
+  static void describeCommon(TypeBuilder<T>& t);  // physics.cpp: every collider type is described there
 
  private:
   friend class Physics;

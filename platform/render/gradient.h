@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/math.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 
 namespace rd {
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/core/internal/live_list.h"
+#include "platform/core/reflect.h"
 #include "platform/render/render.h"
 
 namespace rd {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/internal/live_list.h"
+#include "platform/core/reflect.h"
 
 namespace rd {
 

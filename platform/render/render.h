@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "platform/animation/tween.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 #include "platform/core/runtime.h"
 #include "platform/render/gradient.h"
 #include "platform/render/mesh.h"

@@ -7,6 +7,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/log.h"
+#include "platform/core/reflect.h"
 #include "platform/render/render.h"  // sprites by recipe name in content
 
 namespace rd {
@@ -100,7 +101,7 @@ void Codec<UiBinding>::read(const Json& j, UiBinding& v, ReadContext& ctx) {
     if (!j["op"].is_string() || j["op"].get<std::string>().empty())
       return ctx.error("\"op\" must name an operation, found " + jsonKind(j["op"]));
     v.op = j["op"].get<std::string>();
-    if (j.contains("arg")) v.arg = j["arg"];
+    if (j.contains("arg") && !j["arg"].is_null()) v.arg = std::make_shared<const Json>(j["arg"]);
   } else {
     if (!j["setActive"].is_boolean())
       return ctx.error("\"setActive\" must be true or false, found " + jsonKind(j["setActive"]));
@@ -122,7 +123,7 @@ void Codec<UiBinding>::read(const Json& j, UiBinding& v, ReadContext& ctx) {
     if (!c)
       return "no component " + (type.empty() ? std::string() : type + " ") + "on '" + o->path() +
              "' has an operation \"" + v.op + "\"";
-    if (!v.arg.is_null() && !c->typeInfo().findOp(v.op)->takesArgument)
+    if (v.arg && !c->typeInfo().findOp(v.op)->takesArgument)
       return "operation \"" + v.op + "\" takes no argument";
     return "";
   });
@@ -137,7 +138,7 @@ Json Codec<UiBinding>::write(const UiBinding& v, WriteContext& ctx) {
     j["setActive"] = *v.setActive;
   } else {
     j["op"] = v.op;
-    if (!v.arg.is_null()) j["arg"] = v.arg;
+    if (v.arg) j["arg"] = *v.arg;
   }
   return j;
 }
@@ -152,11 +153,11 @@ bool UiBinding::run() const {
   Component* c = componentWithOp(*o, type, op);
   if (!c) return false;
   try {
-    c->typeInfo().findOp(op)->call(*c, arg);
+    c->typeInfo().findOp(op)->call(*c, arg ? *arg : Json());
   } catch (const Json::exception& e) {
     // The argument's type is only known to the operation; a mismatch must not end the game.
     o->runtime()->logSink().line("error: click on '" + o->path() + "': operation \"" + op +
-                                 "\" cannot take " + arg.dump() + " (" + e.what() + ")");
+                                 "\" cannot take " + (arg ? arg->dump() : "null") + " (" + e.what() + ")");
     return false;
   }
   return true;

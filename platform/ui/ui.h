@@ -78,13 +78,14 @@
 // and skipped.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/animation/tween.h"
 #include "platform/audio/audio.h"
-#include "platform/core/reflect.h"
+#include "platform/core/reflect_fwd.h"
 #include "platform/core/runtime.h"
 #include "platform/render/draw2d.h"
 #include "platform/render/sprite.h"
@@ -190,9 +191,9 @@ class UiCanvasGroup : public Component {
 // NOLINTNEXTLINE(bugprone-exception-escape): reported on the implicit members of this plain data
 struct UiBinding {
   Ref<Object> target{};
-  std::string type{};  // the component type that has the operation; empty: the first that does
-  std::string op{};    // empty for a setActive binding
-  Json arg{};          // null when the operation takes none
+  std::string type{};                 // the component type that has the operation; empty: the first that does
+  std::string op{};                   // empty for a setActive binding
+  std::shared_ptr<const Json> arg{};  // null when the operation takes none; shared by copies
   std::optional<bool> setActive{};
 
   // Does what the binding says; false (and nothing done) when its target is gone.

@@ -5,6 +5,7 @@
 #include "platform/animation/animation.h"
 #include "platform/animation/skeleton.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

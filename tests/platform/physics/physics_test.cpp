@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/reflect.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
 

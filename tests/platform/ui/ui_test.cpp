@@ -522,7 +522,8 @@ TEST(UiContent, ArgumentOfTheWrongTypeIsReportedAtClick) {
   o->add<Canvas>();
   auto* probe = o->add<UiProbe>();
   auto* b = o->add<UiButton>();
-  b->onClick = {{.target = o, .op = "Pick", .arg = "two"}, {.target = o, .op = "Start"}};
+  b->onClick = {{.target = o, .op = "Pick", .arg = std::make_shared<const Json>("two")},
+                {.target = o, .op = "Start"}};
   b->click();
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"Start"})) << "the bad binding is skipped, the rest run";
   auto& log = static_cast<RecordingLog&>(rt.logSink()).lines;
