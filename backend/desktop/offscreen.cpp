@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "backend/desktop/leak_check.h"
 #include "backend/gl/renderer.h"
 
 namespace rd {
@@ -58,6 +59,7 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::create(const OffscreenOptions&
     error = eglError("eglMakeCurrent");
     return nullptr;
   }
+  keepGlDriverForLeakCheck();
   if (!t->initFramebuffers(o.samples, error)) return nullptr;
   return t;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,6 +19,10 @@ const std::string kScene = std::string(RD_FIXTURES_DIR) + "/scenes/render_bar.js
 TEST(Screenshot, WritesAPngOfTheRequestedSize) {
   std::string png = std::string(RD_BINARY_DIR) + "/render_screenshot_test.png";
   std::remove(png.c_str());
+  // As a user runs it, without the test preset's driver preload and leak suppressions: in the
+  // sanitized build too the run must end clean (the GL driver's own allocations are no leak of ours).
+  ::unsetenv("LD_PRELOAD");
+  ::unsetenv("LSAN_OPTIONS");
   rd::testing::ProgramRun r =
       runRingduel("--headless --scene " + kScene + " --seconds 0.5 --size 270x480 --screenshot " + png);
   if (r.status != 0 && r.out.find("EGL") != std::string::npos) GTEST_SKIP() << r.out;
