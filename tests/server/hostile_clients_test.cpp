@@ -50,7 +50,8 @@ TEST(HostileClients, AThousandSilentConnectionsDoNotKeepTwoPlayersFromTheirMatch
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = files.rlim_max;  // the test's own descriptors: a thousand and some
   setrlimit(RLIMIT_NOFILE, &files);
-  ASSERT_GE(files.rlim_cur, 1200u) << "this machine allows too few open files for the test";
+  if (files.rlim_cur < 1200)
+    GTEST_SKIP() << "this machine allows " << files.rlim_cur << " open files; the test needs 1200";
 
   ServerProcess server;
   std::vector<int> raw;  // half never send a byte, half open the WebSocket and then say nothing
