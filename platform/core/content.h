@@ -64,8 +64,11 @@ class Content {
   Object* clone(const Object& source, Object* parent, Runtime& rt);
   // The object, its components with every field, and its children, as JSON (references as paths).
   Json dump(const Object& o) const;
-  // Loads every .json file under dir (content-relative or absolute) as a scene or template; all errors.
-  // Each real folder is walked once, however many links lead to it.
+  // Loads every .json file under dir (content-relative or absolute) as what its folder says it is:
+  // under scenes/ a scene (scenes/build.json the build list, whose scenes must be there), under
+  // levels/ or templates/ a template (so {}, [], null or an unknown key is an error); elsewhere a
+  // file with "objects" is a template and any other is data of another kind. All errors. Each real
+  // folder is walked once, however many links lead to it.
   std::vector<std::string> checkDirectory(const std::string& dir);
   // A world of a few kilometres: positions and scales past these would overflow what physics,
   // paths and counts derive from them.
