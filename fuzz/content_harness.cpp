@@ -36,7 +36,6 @@ constexpr struct {
   int frame;
   rd::Key key;
 } kKeys[] = {{5 * 60, rd::Key::G}, {11 * 30, rd::Key::Space}, {6 * 60, rd::Key::S}, {13 * 30, rd::Key::R}};
-constexpr const char* kChecked = "checked";  // a folder that holds only the file under test
 constexpr const char* kBuildList = "scenes/build.json";
 constexpr const char* kStoreName = "prefs.json";  // an input under this name is a preference store
 
@@ -114,12 +113,12 @@ struct Progress : rd::AnalyticsSink {
   }
 };
 
-// True when the checker finds the file sound. The build list is checked with the scenes it names.
-bool check(const World& w, const std::string& path) {
+// True when the checker finds the content sound, as `ringduel --check` reads it: every file, so that a
+// template is judged by its users too.
+bool check(const World& w) {
   rd::Runtime rt({.contentRoot = w.root.string()});
-  bool sound = rt.content().checkDirectory(path == kBuildList ? "scenes" : kChecked).empty() &&
-               courseErrors(rt, kChecked).empty();
-  rd::bandWarnings(rt, kChecked);
+  bool sound = rt.content().checkDirectory(".").empty() && courseErrors(rt, "levels").empty();
+  rd::bandWarnings(rt, "levels");
   return sound;
 }
 
@@ -195,12 +194,10 @@ ContentRun runContentInput(std::string_view input) {
   std::string_view given = space == std::string_view::npos ? std::string_view() : head.substr(space + 1);
 
   writeAll(w.root / path, text);
-  writeAll(w.root / kChecked / path, text);
   // The game refuses a file the checker refuses, on the same loader paths: only a sound one is played.
   MemoryPrefStore prefs;
-  std::string finding = check(w, path) ? play(w, path, levelFor(w, path, given), prefs) : "";
+  std::string finding = check(w) ? play(w, path, levelFor(w, path, given), prefs) : "";
   writeAll(w.root / path, shipped->second);
-  fs::remove_all(w.root / kChecked);
   return {true, finding};
 }
 
