@@ -1,6 +1,8 @@
 // The only file of the server that sees Beast and Asio: it takes long to compile, so it stays small.
 #include "server/ws_server.h"
 
+#include <sys/resource.h>
+
 // Before Asio: Boost 1.74's awaitable.hpp uses std::exchange without including it.
 #include <utility>
 // Then the rest, sorted.
@@ -28,7 +30,15 @@ using tcp = asio::ip::tcp;
 constexpr auto kHandshakeTimeout = std::chrono::seconds(5);
 constexpr auto kTickEvery = std::chrono::milliseconds(50);
 constexpr auto kStopDeadline = std::chrono::seconds(3);
-constexpr int kTicksPerPing = 40;          // a round trip measured every 2 s
+constexpr int kTicksPerPing = 40;  // a round trip measured every 2 s
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+
+// Sessions this process can hold: its open-files limit, less some for everything else it opens.
+size_t openFilesLeft() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY) return 1 << 20;
+  return files.rlim_cur > 64 ? size_t(files.rlim_cur - 32) : size_t(files.rlim_cur / 2);
+}
 constexpr size_t kMaxRequestBytes = 8192;  // the HTTP upgrade request, headers included
 constexpr size_t kMaxCloseReason = 123;    // what a WebSocket close frame can carry
 
@@ -57,6 +67,7 @@ struct WsServer::Impl : Transport {
   asio::signal_set signals{io, SIGINT, SIGTERM};
   asio::steady_timer ticker{io};
   asio::steady_timer deadline{io};
+  asio::steady_timer acceptPause{io};
   ListenSettings listen;
   std::function<void(const std::string&)> log;
   MatchServer core;
@@ -66,6 +77,7 @@ struct WsServer::Impl : Transport {
   // Connections still in their handshake, by address: the core's cap only sees them once open.
   std::unordered_map<std::string, int> handshaking;
   int maxPerAddress;
+  size_t maxSessions = openFilesLeft();
   bool stopping = false;
 
   Impl(const ListenSettings& l, const ServerSettings& s, MatchServer::Hooks hooks)
@@ -88,6 +100,7 @@ struct WsServer::Impl : Transport {
   void close(ConnectionId c, std::string reason) override;
   bool originAllowed(const http::request<http::string_body>& req) const;
   void accept();
+  void admit(tcp::socket socket);
   void tick();
   void beginStop();
   void finished(ConnectionId c);
@@ -282,24 +295,36 @@ bool WsServer::Impl::originAllowed(const http::request<http::string_body>& req) 
 void WsServer::Impl::accept() {
   acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (stopping) return;
-    beast::error_code e;
-    tcp::endpoint peer = ec ? tcp::endpoint() : socket.remote_endpoint(e);
-    if (!ec && !e) {
-      // Behind a proxy everyone arrives from loopback; the core counts them by the forwarded address.
-      bool proxied = listen.behindProxy && peer.address().is_loopback();
-      std::string from = proxied ? std::string() : peer.address().to_string();
-      if (!from.empty() && handshaking[from] >= maxPerAddress) {
-        socket.close(e);  // too many half-open from there: not even a session
-      } else {
-        auto s = std::make_shared<Session>(*this, nextId++, std::move(socket));
-        if (!from.empty()) ++handshaking[from];
-        s->handshakeFrom = from;
-        sessions[s->id] = s;
-        s->start();
-      }
+    if (ec) {
+      // Out of descriptors (or another passing error): accepting again at once would spin.
+      acceptPause.expires_after(kAcceptPause);
+      acceptPause.async_wait([this](beast::error_code e) {
+        if (!e && !stopping) accept();
+      });
+      return;
     }
+    admit(std::move(socket));
     accept();
   });
+}
+
+void WsServer::Impl::admit(tcp::socket socket) {
+  beast::error_code e;
+  tcp::endpoint peer = socket.remote_endpoint(e);
+  if (e) return;
+  // Behind a proxy everyone arrives from loopback; the core counts them by the forwarded address.
+  bool proxied = listen.behindProxy && peer.address().is_loopback();
+  std::string from = proxied ? std::string() : peer.address().to_string();
+  bool crowded = !from.empty() && handshaking[from] >= maxPerAddress;
+  if (crowded || sessions.size() >= maxSessions) {
+    socket.close(e);  // not even a session
+    return;
+  }
+  auto s = std::make_shared<Session>(*this, nextId++, std::move(socket));
+  if (!from.empty()) ++handshaking[from];
+  s->handshakeFrom = from;
+  sessions[s->id] = s;
+  s->start();
 }
 
 void WsServer::Impl::tick() {

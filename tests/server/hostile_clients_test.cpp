@@ -97,6 +97,21 @@ TEST(HostileClients, HalfOpenConnectionsPastTheCapAreCutAtOnce) {
   for (int fd : fds) close(fd);
 }
 
+// Out of room for connections (the open-files limit), the server cuts newcomers rather than running
+// out of descriptors, and serves again once the silent ones are gone.
+TEST(HostileClients, AServerOutOfRoomCutsNewcomersAndRecovers) {
+  ServerProcess server("", "ulimit -n 96;");  // room for 64 connections
+  std::vector<int> fds;
+  for (int i = 0; i < 70; ++i) fds.push_back(silentSocket(address(300 + i / 10), server.port()));
+  EXPECT_TRUE(closedWithin(fds.back(), 2));
+  EXPECT_FALSE(closedWithin(fds.front(), 0.2));
+  EXPECT_TRUE(closedWithin(fds.front(), 10)) << "cut at its handshake's timeout";
+  WsClient player(server.port());
+  player.send(helloFor("Ann"));
+  EXPECT_TRUE(player.expect<Welcome>());
+  for (int fd : fds) close(fd);
+}
+
 TEST(HostileClients, PagesOfOtherSitesAreRefusedAtTheHandshake) {
   struct Case {
     std::string serverArgs, origin;

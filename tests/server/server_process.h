@@ -22,7 +22,8 @@ namespace rd::testing {
 
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::string& args = "") {
+  // shell: run before the server in its shell, e.g. "ulimit -n 96;".
+  explicit ServerProcess(const std::string& args = "", const std::string& shell = "") {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -30,7 +31,7 @@ class ServerProcess {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      std::string cmd = "exec " + std::string(RD_BINARY_DIR) + "/ringduel-server --port 0 " + args;
+      std::string cmd = shell + "exec " + std::string(RD_BINARY_DIR) + "/ringduel-server --port 0 " + args;
       execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
