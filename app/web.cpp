@@ -286,6 +286,13 @@ void WebHost::frame() {
   if (resized_) fitCanvas();
   if (bot_) bot_->beforeFrame(rt, session_->printer().completed + session_->printer().failed);
   rt.frame(float(dt));
+  if (!rt.contentErrors().empty()) {
+    // Content the game refuses while playing would leave it stuck where it is: the page says so.
+    for (const std::string& e : rt.contentErrors()) web::consoleWarning("error: " + e);
+    web::showFatal("Ring Duel could not load its content (the console says why).");
+    emscripten_cancel_main_loop();
+    return;
+  }
   followTextField();
   draw();
   if (!shown_) {
