@@ -1,3 +1,10 @@
+// Index of this file:
+//   [SECTION] What the core keeps of a connection and of a match
+//   [SECTION] Connections: opening, frames, limits
+//   [SECTION] The conversation outside a match: hello, queue, leave, resume
+//   [SECTION] In a match: arming, taps, the finish
+//   [SECTION] Time (timeouts, pairing, grace, the match limit); matches begun and ended
+//   [SECTION] Closing and sending
 #include "server/match_server.h"
 
 #include <algorithm>
@@ -11,6 +18,8 @@
 namespace rd::server {
 
 using namespace rd::online;
+
+// [SECTION] What the core keeps of a connection and of a match
 
 struct MatchServer::Connection {
   enum class Phase { Greeting, Lobby, Queued, Playing };
@@ -52,6 +61,8 @@ MatchServer::MatchServer(Transport& transport, ServerSettings settings, Hooks ho
     : transport_(transport), settings_(settings), hooks_(std::move(hooks)), queue_(settings.matching) {}
 
 MatchServer::~MatchServer() = default;
+
+// [SECTION] Connections: opening, frames, limits
 
 void MatchServer::opened(ConnectionId c, const std::string& address) {
   int& fromThere = perAddress_[address];
@@ -110,6 +121,8 @@ void MatchServer::handle(Connection& c, Message& m) {
   drop(c.id, std::string(typeName(m)) + " out of order");
 }
 
+// [SECTION] The conversation outside a match: hello, queue, leave, resume
+
 void MatchServer::onHello(Connection& c, Hello& h) {
   if (c.phase != Connection::Phase::Greeting) return drop(c.id, "hello twice");
   if (h.v != kProtocolVersion) {
@@ -127,13 +140,29 @@ void MatchServer::onQueue(Connection& c) {
   if (c.phase != Connection::Phase::Lobby) return drop(c.id, "queue out of order");
   if (!hooks_.rules(c.hello.level))
     return drop(c.id, "level " + std::to_string(c.hello.level) + " has no duel");
+  // One place in the queue per player: two tabs of one player must not meet each other.
+  auto [it, fresh] = queuedById_.try_emplace(c.hello.id, c.id);
+  if (!fresh) {
+    ConnectionId older = it->second;
+    queue_.remove(older);
+    if (auto o = connections_.find(older); o != connections_.end())
+      o->second->phase = Connection::Phase::Lobby;
+    drop(older, "queued again on another connection");
+    it->second = c.id;
+  }
   c.phase = Connection::Phase::Queued;
   queue_.add(c.id, c.hello.level, hooks_.clock());
 }
 
+void MatchServer::leaveQueue(Connection& c) {
+  queue_.remove(c.id);
+  if (auto it = queuedById_.find(c.hello.id); it != queuedById_.end() && it->second == c.id)
+    queuedById_.erase(it);
+}
+
 void MatchServer::onLeave(Connection& c) {
   if (c.phase != Connection::Phase::Queued) return drop(c.id, "leave out of order");
-  queue_.remove(c.id);
+  leaveQueue(c);
   c.phase = Connection::Phase::Lobby;
 }
 
@@ -167,6 +196,8 @@ void MatchServer::onResume(Connection& c, const Resume& r) {
   if (wasAway && other != 0) send(other, Back{});
 }
 
+// [SECTION] In a match: arming, taps, the finish
+
 void MatchServer::inMatch(Connection& c, Match& m, Message& msg) {
   double now = hooks_.clock();
   if (auto* a = std::get_if<Armed>(&msg)) {
@@ -185,6 +216,8 @@ void MatchServer::inMatch(Connection& c, Match& m, Message& msg) {
   if (std::holds_alternative<Leave>(msg)) return endMatch(m, 1 - c.side, FinishReason::Left);
   drop(c.id, std::string(typeName(msg)) + " out of order");
 }
+
+// [SECTION] Time (timeouts, pairing, grace, the match limit); matches begun and ended
 
 void MatchServer::tick() {
   double now = hooks_.clock();
@@ -218,6 +251,7 @@ void MatchServer::tick() {
 void MatchServer::startMatch(const Matchmaker::Pair& p) {
   std::optional<DuelRules> rules = hooks_.rules(p.level);
   std::array<Connection*, 2> players{connections_.at(p.first).get(), connections_.at(p.second).get()};
+  for (Connection* c : players) leaveQueue(*c);
   if (!rules) {  // both levels had a duel when they queued; the lower one still should
     for (Connection* c : players) drop(c->id, "level " + std::to_string(p.level) + " has no duel");
     return;
@@ -286,11 +320,13 @@ MatchServer::Match* MatchServer::matchOf(const Connection& c) {
   return it == matches_.end() ? nullptr : it->second.get();
 }
 
+// [SECTION] Closing and sending
+
 void MatchServer::closed(ConnectionId c) {
   auto it = connections_.find(c);
   if (it == connections_.end()) return;
   Connection& conn = *it->second;
-  queue_.remove(c);
+  if (conn.phase == Connection::Phase::Queued) leaveQueue(conn);
   if (conn.phase == Connection::Phase::Playing) {
     Match* m = matchOf(conn);
     if (m && m->sides[size_t(conn.side)].connection == c) sideDropped(*m, conn.side);

@@ -80,6 +80,7 @@ class MatchServer {
   void handle(Connection& c, online::Message& m);
   void onHello(Connection& c, online::Hello& h);
   void onQueue(Connection& c);
+  void leaveQueue(Connection& c);
   void onResume(Connection& c, const online::Resume& r);
   void onLeave(Connection& c);
   void inMatch(Connection& c, Match& m, online::Message& msg);
@@ -101,6 +102,7 @@ class MatchServer {
   std::unordered_map<ConnectionId, std::unique_ptr<Connection>> connections_;
   std::unordered_map<std::string, std::unique_ptr<Match>> matches_;
   std::unordered_map<std::string, int> perAddress_;
+  std::unordered_map<std::string, ConnectionId> queuedById_;  // by client id
   std::random_device entropy_;  // tokens and seeds: not to be guessed from earlier ones
   uint64_t nextMatch_ = 1;
 };

@@ -1,4 +1,11 @@
-// The only file of the server that sees Beast and Asio: it takes long to compile, so it stays small.
+// The only file of the server that sees Beast and Asio, which take long to compile.
+//
+// Index of this file:
+//   [SECTION] Limits and small helpers
+//   [SECTION] The server's state (Impl), which is the core's Transport
+//   [SECTION] One connection (Session): handshake, reads, the write queue, the close
+//   [SECTION] Accepting, ticking and stopping
+//   [SECTION] WsServer
 #include "server/ws_server.h"
 
 #include <sys/resource.h>
@@ -20,6 +27,8 @@
 
 namespace rd::server {
 namespace {
+
+// [SECTION] Limits and small helpers
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -58,6 +67,8 @@ std::string hostOnly(std::string_view host) {
 }
 
 }  // namespace
+
+// [SECTION] The server's state (Impl), which is the core's Transport
 
 struct WsServer::Impl : Transport {
   struct Session;
@@ -106,6 +117,8 @@ struct WsServer::Impl : Transport {
   void finished(ConnectionId c);
   void handshakeDone(std::string& from);
 };
+
+// [SECTION] One connection (Session): handshake, reads, the write queue, the close
 
 struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
   Impl& server;
@@ -292,6 +305,8 @@ bool WsServer::Impl::originAllowed(const http::request<http::string_body>& req) 
   return !page.empty() && page == hostOnly({host->value().data(), host->value().size()});
 }
 
+// [SECTION] Accepting, ticking and stopping
+
 void WsServer::Impl::accept() {
   acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (stopping) return;
@@ -372,6 +387,8 @@ void WsServer::Impl::finished(ConnectionId c) {
     if (stopping && sessions.empty()) io.stop();
   });
 }
+
+// [SECTION] WsServer
 
 WsServer::WsServer(const ListenSettings& listen, const ServerSettings& settings, MatchServer::Hooks hooks)
     : impl_(std::make_unique<Impl>(listen, settings, std::move(hooks))) {

@@ -332,6 +332,19 @@ TEST_F(MatchServerTest, MessagesThatCrossTheFinishAreLetBeForAWhile) {
   EXPECT_EQ(net.closedWith[s0], "armed out of order");
 }
 
+TEST_F(MatchServerTest, APlayerQueuedTwiceKeepsOnlyTheNewerPlace) {
+  ConnectionId tab1 = player("Ann");
+  ConnectionId tab2 = player("Ann");
+  EXPECT_EQ(net.closedWith[tab1], "queued again on another connection");
+  server->tick();
+  EXPECT_EQ(server->matchCount(), 0u) << "one player does not meet itself";
+  server->closed(tab1);
+  ConnectionId bob = player("Bob");
+  server->tick();
+  EXPECT_EQ(last<Matched>(bob)->nick, "Ann");
+  EXPECT_TRUE(last<Matched>(tab2));
+}
+
 TEST_F(MatchServerTest, ALevelWithoutADuelIsNotQueued) {
   ConnectionId c = player("Runner", 99);
   EXPECT_EQ(net.closedWith[c], "level 99 has no duel");
