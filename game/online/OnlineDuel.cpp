@@ -1,5 +1,6 @@
 #include "game/online/OnlineDuel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <variant>
@@ -73,7 +74,13 @@ bool OnlineDuel::Find() {
     hello.level = levels ? levels->level + 1 : 1;
     send(hello);
   }
-  send(online::Queue{});
+  // A match this game was in when it last stopped is taken up again, if the server still holds it.
+  const std::string stored = prefs().getString(kMatchKey), token = prefs().getString(kTokenKey);
+  resuming_ = !stored.empty() && !token.empty();
+  if (resuming_)
+    send(online::Resume{stored, token});
+  else
+    send(online::Queue{});
   phase_ = Phase::Greeting;
   findStarted_ = secondsNow();
   lastAgainstPerson = false;
@@ -132,6 +139,8 @@ void OnlineDuel::onFrame() {
     send(online::Leave{});
     phase_ = Phase::Idle;
   }
+  // What a resume repeats comes at once with its answer, in the messages of one frame.
+  if (phase_ == Phase::Playing) resuming_ = false;
   if (!judges()) return;
   showMoves();
   if (secondsNow() - lastPing_ > kPingSeconds) {
@@ -153,10 +162,14 @@ void OnlineDuel::receive(const online::Message& m) {
     matched(*matchedMessage);
   } else if (auto* t = std::get_if<online::Throw>(&m)) {
     if (!judges()) return;
-    if (t->side == match_.side)
+    if (t->side == match_.side) {
       verdicts_[t->n] = t->hit;
-    else
-      opponentThrows_.push_back(t->hit);
+      nextThrow_ = std::max(nextThrow_, t->n + 1);
+    } else if (t->n >= nextOpponentThrow_) {
+      nextOpponentThrow_ = t->n + 1;
+      // A resumed match repeats the last verdicts: that throw is behind us, not to be thrown.
+      if (!resuming_) opponentThrows_.push_back(t->hit);
+    }
   } else if (auto* g = std::get_if<online::Glass>(&m)) {
     glassMoved(g->position);
   } else if (auto* f = std::get_if<online::Finish>(&m)) {
@@ -177,7 +190,10 @@ void OnlineDuel::matched(const online::Matched& m) {
   }
   match_ = m;
   phase_ = Phase::Playing;
+  prefs().setString(kMatchKey, m.match);
+  prefs().setString(kTokenKey, m.token);
   nextThrow_ = 0;
+  nextOpponentThrow_ = 0;
   lastTap_ = -1;
   verdicts_.clear();
   opponentThrows_.clear();
@@ -186,8 +202,8 @@ void OnlineDuel::matched(const online::Matched& m) {
   ready_[0] = ready_[1] = early_[0] = early_[1] = 0;
   swingFrom_ = 0;
   lastOpponentNick = m.nick;
-  log("Online: matched with " + m.nick + " on level " + std::to_string(m.level) + " as side " +
-      std::to_string(m.side));
+  log(std::string(resuming_ ? "Online: resumed the match with " : "Online: matched with ") + m.nick +
+      " on level " + std::to_string(m.level) + " as side " + std::to_string(m.side));
   LevelManager* levels = instanceOf<LevelManager>(runtime()).get();
   if (levels && levels->level + 1 != m.level && m.level >= 1) {
     levels->level = m.level - 1;
@@ -285,6 +301,7 @@ void OnlineDuel::finished(const online::Finish& f) {
   if (f.reason == online::FinishReason::Shutdown || f.winner < 0) return lost("the server is stopping");
   lastAgainstPerson = true;
   finishWinner_ = f.winner;
+  forgetMatch();
   const bool playerWon = f.winner == match_.side;
   if (f.reason == online::FinishReason::Glass) {
     phase_ = Phase::Finishing;  // the last glass moves still show; they end the duel
@@ -313,6 +330,8 @@ void OnlineDuel::lost(const std::string& why) {
   link_.reset();
   // After the finish the duel only shows the moves that brought it: they need no server.
   if (phase_ == Phase::Finishing) return;
+  // Played on here, the match is over for this game: a later start must not take it up.
+  forgetMatch();
   if (judges())
     log("Online: lost the match server (" + why + "); the game's own opponent plays on");
   else if (phase_ != Phase::Idle)
@@ -320,6 +339,11 @@ void OnlineDuel::lost(const std::string& why) {
   phase_ = Phase::Idle;
   glassMoves_.clear();
   note("");
+}
+
+void OnlineDuel::forgetMatch() {
+  prefs().setString(kMatchKey, "");
+  prefs().setString(kTokenKey, "");
 }
 
 void OnlineDuel::note(const std::string& text) {

@@ -49,6 +49,10 @@ class OnlineDuel : public RemoteMatch {
   std::string lastOpponentNick;
 
   static constexpr const char* kClientIdKey = "OnlineId";
+  // The match in play and its resume token, kept until it ends: a game that stops in the middle
+  // (killed, crashed) takes it up at its next TAP TO PLAY if the server still holds it.
+  static constexpr const char* kMatchKey = "OnlineMatch";
+  static constexpr const char* kTokenKey = "OnlineToken";
   static constexpr float kPingSeconds = 2;
   static constexpr float kLateGlassSeconds = 3;  // a move whose thrower never got there shows anyway
 
@@ -86,6 +90,7 @@ class OnlineDuel : public RemoteMatch {
   void showMoves();
   void decideNow(bool playerWon);
   void note(const std::string& text);
+  void forgetMatch();
   std::string clientId();
   double secondsNow() const { return time().unscaledTime; }
 
@@ -98,6 +103,8 @@ class OnlineDuel : public RemoteMatch {
   float armedSpeed_ = 1;  // the swing's speed since the bar armed
   float swingFrom_ = 0;   // where the swing stands when the bar next arms, in seconds of its clip
   int lastTap_ = -1;
+  int nextOpponentThrow_ = 0;  // the number of the other side's next throw
+  bool resuming_ = false;      // a resume was asked for; cleared after the frame its answer came in
   std::map<int, bool> verdicts_;
   std::deque<bool> opponentThrows_;
   std::deque<GlassMove> glassMoves_;

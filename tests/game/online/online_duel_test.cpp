@@ -1,0 +1,207 @@
+// Online duels end to end: the real ringduel-server on a free loopback port and headless games
+// that reach it with --online, each bot playing in real time. Two bots duel each other and both
+// logs tell the same glass moves and the same winner; a game that speaks another protocol version
+// is refused and plays offline; a game killed mid-match loses it to the other after the grace, and
+// one restarted inside the grace takes the match up again. Every run is bounded by --seconds.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/session.h"
+#include "backend/net/beast_network.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/RemoteMatch.h"
+#include "game/lobby/LobbyLink.h"
+#include "game/online/OnlineDuel.h"
+#include "tests/server/server_process.h"
+
+namespace rd::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A headless game as a user runs it, its output in a file of the build folder line by line (so a
+// test can watch it); killed at the end.
+class Game {
+ public:
+  Game(const std::string& name, const std::string& args)
+      : out_(std::string(RD_BINARY_DIR) + "/" + name + ".log") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      std::string cmd = "exec stdbuf -oL " + std::string(RD_BINARY_DIR) + "/ringduel --headless " + args +
+                        " > " + out_ + " 2>&1";
+      execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Game() { kill(); }
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  // Waits at most timeoutSeconds for the game to end by itself; false if it did not.
+  bool finish(double timeoutSeconds) {
+    for (auto until = Clock::now() + std::chrono::duration<double>(timeoutSeconds); Clock::now() < until;) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  std::string output() const {
+    std::stringstream s;
+    s << std::ifstream(out_).rdbuf();
+    return s.str();
+  }
+  // Waits at most timeoutSeconds until the output holds text.
+  bool waitFor(const std::string& text, double timeoutSeconds) const {
+    for (auto until = Clock::now() + std::chrono::duration<double>(timeoutSeconds); Clock::now() < until;) {
+      if (output().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  std::string out_;
+  pid_t pid_ = -1;
+};
+
+std::string freshPrefs(const std::string& name) {
+  std::string path = std::string(RD_BINARY_DIR) + "/" + name + "_prefs.json";
+  std::remove(path.c_str());
+  return path;
+}
+
+std::string botArgs(uint16_t port, const std::string& prefs, const std::string& bot, int seed) {
+  return "--online ws://127.0.0.1:" + std::to_string(port) + " --bot " + bot +
+         " --levels 1 --seconds 150 --seed " + std::to_string(seed) + " --prefs " + prefs;
+}
+
+// Every line of the output that starts with prefix, in order.
+std::vector<std::string> linesStarting(const std::string& out, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+std::string summaryField(const std::string& out, const std::string& field) {
+  std::smatch m;
+  return std::regex_search(out, m, std::regex("\"" + field + "\":\"([^\"]*)\"")) ? m[1].str() : "";
+}
+
+int sideOf(const std::string& out) {
+  std::smatch m;
+  return std::regex_search(out, m, std::regex("Online: \\w+ (?:the match )?with .* as side (\\d)"))
+             ? std::stoi(m[1])
+             : -1;
+}
+
+TEST(OnlineDuel, TwoBotsDuelThroughTheServerAndTellTheSameDuel) {
+  ServerProcess server;
+  Game a("online_pair_a", botArgs(server.port(), freshPrefs("online_pair_a"), "perfect", 1));
+  Game b("online_pair_b", botArgs(server.port(), freshPrefs("online_pair_b"), "0.5", 2));
+  ASSERT_TRUE(a.finish(170) && b.finish(170)) << a.output() << b.output();
+  const std::string outA = a.output(), outB = b.output();
+
+  for (const std::string* out : {&outA, &outB}) {
+    EXPECT_EQ(summaryField(*out, "opponent"), "person") << *out;
+    EXPECT_EQ(summaryField(*out, "opponent_nick"), "RingBot");
+  }
+  std::vector<std::string> glassA = linesStarting(outA, "Online glass "),
+                           glassB = linesStarting(outB, "Online glass ");
+  EXPECT_FALSE(glassA.empty());
+  EXPECT_EQ(glassA, glassB) << "both sides see every move of the glass, in one order";
+  std::vector<std::string> finishA = linesStarting(outA, "Online finish"),
+                           finishB = linesStarting(outB, "Online finish");
+  ASSERT_EQ(finishA.size(), 1u) << outA;
+  EXPECT_EQ(finishA, finishB);
+
+  // The server's winner is the one each game shows as won.
+  const int winner = finishA[0].find("winner 0") != std::string::npos ? 0 : 1;
+  EXPECT_NE(finishA[0].find("(glass)"), std::string::npos) << finishA[0];
+  EXPECT_EQ(summaryField(outA, "winner"), sideOf(outA) == winner ? "you" : "opponent");
+  EXPECT_EQ(summaryField(outB, "winner"), sideOf(outB) == winner ? "you" : "opponent");
+  EXPECT_NE(summaryField(outA, "winner"), summaryField(outB, "winner"));
+}
+
+TEST(OnlineDuel, KilledGameLosesAfterTheGraceAndOneRestartedInTimeResumes) {
+  ServerProcess server("--grace 3");
+  // None of the bots taps: the match stays undecided while one of them is away.
+  const std::string prefsA = freshPrefs("online_kill_a"), prefsB = freshPrefs("online_kill_b");
+  const std::string prefsC = freshPrefs("online_kill_c"), prefsD = freshPrefs("online_kill_d");
+  {
+    Game a("online_kill_a", botArgs(server.port(), prefsA, "none", 1));
+    Game b("online_kill_b", botArgs(server.port(), prefsB, "none", 2));
+    ASSERT_TRUE(a.waitFor("analytics: Start", 30)) << a.output();
+    ASSERT_TRUE(b.waitFor("analytics: Start", 30)) << b.output();
+    a.kill();
+    ASSERT_TRUE(b.finish(60)) << b.output();
+    const std::string out = b.output();
+    EXPECT_NE(out.find("Online: the opponent is away"), std::string::npos) << out;
+    EXPECT_NE(out.find("Online finish: winner " + std::to_string(sideOf(out)) + " (left)"), std::string::npos)
+        << out;
+    EXPECT_EQ(summaryField(out, "winner"), "you");
+  }
+  {
+    Game c("online_resume_c", botArgs(server.port(), prefsC, "none", 3));
+    Game d("online_resume_d", botArgs(server.port(), prefsD, "none", 4));
+    ASSERT_TRUE(c.waitFor("analytics: Start", 30) && d.waitFor("analytics: Start", 30)) << c.output();
+    c.kill();
+    ASSERT_TRUE(d.waitFor("Online: the opponent is away", 10)) << d.output();
+    Game again("online_resume_c2", botArgs(server.port(), prefsC, "none", 3));
+    ASSERT_TRUE(again.waitFor("Online: resumed the match with RingBot", 20)) << again.output();
+    EXPECT_TRUE(d.waitFor("Online: the opponent is back", 5)) << d.output();
+  }
+}
+
+// A game in process, spoken to directly, for what no host option reaches: the protocol it speaks.
+TEST(OnlineDuel, AGameOfAnotherProtocolVersionIsRefusedAndPlaysOffline) {
+  ServerProcess server;
+  BeastNetwork network;
+  RecordingLog log;
+  Runtime rt(Services{.log = &log,
+                      .network = &network,
+                      .serverAddress = "ws://127.0.0.1:" + std::to_string(server.port()),
+                      .contentRoot = RD_CONTENT_DIR});
+  ASSERT_TRUE(rt.loadScene("scenes/game.json").empty());
+  rt.frame(1 / 60.f);
+  auto* match = dynamic_cast<OnlineDuel*>(instanceOf<RemoteMatch>(rt).get());
+  LobbyLink* lobby = rt.find("Canvas") ? rt.find("Canvas")->get<LobbyLink>() : nullptr;
+  ASSERT_TRUE(match && lobby);
+  match->version = online::kProtocolVersion + 1;
+  lobby->Play();
+  // Frames in real time for the answer, then game time until the countdown is over.
+  for (int f = 0; f < 600 && !GameManager::running(rt); ++f) {
+    rt.frame(1 / 60.f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::string refusal;
+  for (const std::string& line : log.lines)
+    if (line.find("refused by the server") != std::string::npos) refusal = line;
+  EXPECT_NE(refusal.find("protocol 2"), std::string::npos) << refusal;
+  EXPECT_TRUE(GameManager::running(rt)) << "the duel starts all the same";
+  EXPECT_EQ(RemoteMatch::judging(rt), nullptr) << "against the game's own opponent";
+}
+
+}  // namespace
+}  // namespace rd::testing
