@@ -36,6 +36,7 @@ class Game {
  public:
   Game(const std::string& name, const std::string& args)
       : out_(std::string(RD_BINARY_DIR) + "/" + name + ".log") {
+    std::remove(out_.c_str());  // a log of an earlier run must not answer for this one
     pid_ = fork();
     if (pid_ == 0) {
       std::string cmd = "exec stdbuf -oL " + std::string(RD_BINARY_DIR) + "/ringduel --headless " + args +
