@@ -37,6 +37,7 @@
 #include "backend/gl/renderer.h"
 #include "backend/web/page.h"
 #include "backend/web/web_input.h"
+#include "backend/web/web_network.h"
 #include "backend/web/web_services.h"
 #include "game/flow/GameManager.h"
 #include "platform/audio/audio.h"
@@ -96,6 +97,7 @@ class WebHost {
   static EM_BOOL onContextRestored(int, const void*, void* self);
 
   WebPrefs prefs_;
+  WebNetwork network_;  // opened only while online play is on and a server is known
   PageLog log_;
   PageAnalytics analytics_;
   VibrationHaptics haptics_;
@@ -154,7 +156,7 @@ bool WebHost::start(const Options& options) {
   Options o = options;
   if (o.contentRoot.empty()) o.contentRoot = "/content";  // where the site's data package puts it
   for (const char* key : kRisingPrefs) prefs_.keepHighest(key);
-  session_ = std::make_unique<Session>(o, &prefs_);
+  session_ = std::make_unique<Session>(o, &prefs_, &network_);
   session_->printer().alsoLog = &log_;
   session_->printer().alsoAnalytics = &analytics_;
   session_->printer().alsoHaptics = &haptics_;
