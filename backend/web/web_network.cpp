@@ -60,14 +60,16 @@ class WebLink : public MessageLink {
   static EM_BOOL onOpen(int, const EmscriptenWebSocketOpenEvent*, void* self) {
     auto* link = static_cast<WebLink*>(self);
     link->state_ = LinkState::Open;
-    for (const std::string& text : link->outbox_) emscripten_websocket_send_utf8_text(link->socket_, text.c_str());
+    for (const std::string& text : link->outbox_)
+      emscripten_websocket_send_utf8_text(link->socket_, text.c_str());
     link->outbox_.clear();
     return EM_TRUE;
   }
   static EM_BOOL onMessage(int, const EmscriptenWebSocketMessageEvent* e, void* self) {
     // Text frames only: the protocol has no binary ones. The text arrives with its terminating zero.
     if (e->isText && e->numBytes > 0)
-      static_cast<WebLink*>(self)->inbox_.emplace_back(reinterpret_cast<const char*>(e->data), e->numBytes - 1);
+      static_cast<WebLink*>(self)->inbox_.emplace_back(reinterpret_cast<const char*>(e->data),
+                                                       e->numBytes - 1);
     return EM_TRUE;
   }
   static EM_BOOL onError(int, const EmscriptenWebSocketErrorEvent*, void* self) {
@@ -76,7 +78,8 @@ class WebLink : public MessageLink {
     return EM_TRUE;
   }
   static EM_BOOL onClose(int, const EmscriptenWebSocketCloseEvent* e, void* self) {
-    std::string why = e->reason[0] ? std::string("closed by the server: ") + e->reason : "closed by the server";
+    std::string why =
+        e->reason[0] ? std::string("closed by the server: ") + e->reason : "closed by the server";
     static_cast<WebLink*>(self)->finish(why);
     return EM_TRUE;
   }
