@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/animation/animation.h"
+#include "tests/game/duel/duel_world.h"
+
 namespace rd::app {
 namespace {
 
@@ -21,6 +24,38 @@ TEST(HumanTapper, ExpectsTheNeedleWhereTheSwingBringsItNext) {
   for (const Case& c : cases)
     EXPECT_NEAR(HumanTapper::secondsUntil(c.lean, c.speed, c.target, c.after), c.seconds, 1e-4f)
         << c.lean << " at " << c.speed << " to " << c.target << " after " << c.after;
+}
+
+// A person with no timing error taps the needle at the band's middle (upright for a band across the
+// top), whatever the frame rate: it sees the needle as drawn, and its touch lands between frames.
+TEST(HumanTapper, ASteadyHandTapsTheBandsMiddleAtAnyFrameRate) {
+  constexpr HumanModel kSteady{"steady", 0.2f, 0, 0};
+  for (int fps : {10, 30, 60}) {
+    SCOPED_TRACE(fps);
+    test::DuelWorld w;
+    Animator* swing = w.stick->get<Animator>();
+    swing->graph.states = {{"Swing", findClip("stick_swing"), 1, {}}};
+    swing->speed = 1.25f;
+    w.begin();
+    w.run(0.3f);  // the rings and the arena find their sides
+    w.bar->object().setActive(true);
+    w.run(test::kStep);
+    w.playerSide.ring->handed = true;
+    w.player->shooting = true;
+    w.bar->working = true;
+
+    HumanTapper eye(kSteady, 1);
+    const float dt = 1.0f / float(fps);
+    for (int frame = 0; frame < 5 * fps && w.bar->working; ++frame) {
+      if (std::optional<float> lead = eye.touch(w.rt)) {
+        w.rt.input().pointerDown({10, 10}, *lead);
+        w.rt.input().pointerUp({10, 10});
+      }
+      w.rt.frame(dt);
+    }
+    ASSERT_FALSE(w.bar->working) << "it tapped";
+    EXPECT_NEAR(w.stick->localEulerAngles().x - 360, -90, 0.5f) << "judged upright";
+  }
 }
 
 }  // namespace
