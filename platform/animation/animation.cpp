@@ -143,8 +143,10 @@ void Animator::attached() {
   if (AnimatorSystem* s = systemOf(*this)) s->add(*this);
 }
 void Animator::detached() {
+  settle();
   if (AnimatorSystem* s = systemOf(*this)) s->remove(*this);
 }
+Animator::~Animator() { release(); }
 
 void Animator::setLookAtWeights(float weight, float body, float head, float eyes, float clamp) {
   lookAt_.weight = weight;
@@ -253,6 +255,9 @@ void Animator::sampleInto(int state, float time, std::vector<IkJoint>& pose) con
 }
 
 void Animator::applyClipPose() {
+  // Every bone an owed solve would turn is posed afresh here: nothing read it, so it is dropped.
+  owed_ = false;
+  release();
   for (size_t i = 0; i < bones_.size(); ++i) pose_[i] = bones_[i].rest;
   sampleInto(states_.current(), states_.time(), pose_);
   if (states_.previous() >= 0) {
@@ -277,7 +282,7 @@ void Animator::ikPass() {
   const auto& components = object().components();
   for (size_t i = 0; i < components.size(); ++i)
     if (auto* b = components[i]->asBehaviour(); b && b->activeAndEnabled()) b->onIKPass(*this);
-  solve();
+  owe();
 }
 
 template <size_t N>
@@ -306,13 +311,14 @@ void Animator::writeBack(const std::array<int, N>& slots, const std::array<IkJoi
   }
 }
 
-void Animator::solve() {
+void Animator::owe() {
+  settle();  // a pass run twice without a clip pose between (tests) solves on the first's result
   auto wanted = [](const HandGoal& g) {
     return (g.positionWeight > 0 && finite(g.position)) || g.rotationWeight > 0;
   };
-  bool look = lookAtChain_ && lookAt_.weight > 0 && finite(lookAt_.position);
-  bool hands[2] = {armChain_[0] && wanted(hands_[0]), armChain_[1] && wanted(hands_[1])};
-  if (!look && !hands[0] && !hands[1]) return;
+  owedLook_ = lookAtChain_ && lookAt_.weight > 0 && finite(lookAt_.position);
+  owedHands_ = {armChain_[0] && wanted(hands_[0]), armChain_[1] && wanted(hands_[1])};
+  if (!owedLook_ && !owedHands_[0] && !owedHands_[1]) return;
 
   // Goals move into the root's space, where the chains are gathered. The root seldom moves: its
   // inverse is kept while its pose holds.
@@ -320,13 +326,51 @@ void Animator::solve() {
     toRoot_ = object().worldToLocal();
     toRootVersion_ = object().poseVersion();
   }
+  owedRootInverse_ = object().rotation().conjugate();
+  owedHandGoals_ = hands_;
+  owedLookGoal_ = lookAt_;
+  owed_ = true;
+  // Held: the bones the solve turns (their subtrees go stale) and those it reads above them.
+  auto hold = [&](std::initializer_list<int> ids) {
+    bool first = true;
+    for (int id : ids) {
+      Object* o = bones_[size_t(rig_[size_t(id)])].object.get();
+      if (!o) continue;
+      if (first)
+        for (Object* a = o->parent(); a && a != &object(); a = a->parent()) {
+          a->setPendingPose(this, false);
+          held_.push_back(a);
+        }
+      o->setPendingPose(this, first);
+      held_.push_back(o);
+      first = false;
+    }
+  };
+  if (owedLook_) hold({kSpine, kChest, kNeck, kHead});
+  if (owedHands_[0]) hold({kLeftUpper, kLeftLower, kLeftHand});
+  if (owedHands_[1]) hold({kRightUpper, kRightLower, kRightHand});
+}
+
+void Animator::settle() {
+  if (!owed_) return;
+  owed_ = false;
+  release();
+  solve();
+}
+
+void Animator::release() {
+  for (const Ref<Object>& r : held_)
+    if (Object* o = r.get()) o->setPendingPose(nullptr, false);
+  held_.clear();
+}
+
+void Animator::solve() {
   const Mat4& toRoot = toRoot_;
-  Quat rootInverse = object().rotation().conjugate();
   Quat parent;
-  if (look) {
+  if (owedLook_) {
     std::array<int, 4> slots = {rig_[kSpine], rig_[kChest], rig_[kNeck], rig_[kHead]};
     std::array<IkJoint, 4> chain;
-    LookAtGoal g = lookAt_;
+    LookAtGoal g = owedLookGoal_;
     g.position = toRoot.transformPoint(g.position);
     if (gather(slots, chain, parent)) {
       solveLookAt(chain, g, Vec3::forward(), Vec3::up());
@@ -334,15 +378,15 @@ void Animator::solve() {
     }
   }
   for (IkHand hand : {IkHand::Left, IkHand::Right}) {
-    if (!hands[size_t(hand)]) continue;
+    if (!owedHands_[size_t(hand)]) continue;
     bool left = hand == IkHand::Left;
     std::array<int, 3> slots = {rig_[left ? kLeftUpper : kRightUpper], rig_[left ? kLeftLower : kRightLower],
                                 rig_[left ? kLeftHand : kRightHand]};
     std::array<IkJoint, 3> chain;
-    HandGoal g = hands_[size_t(hand)];
+    HandGoal g = owedHandGoals_[size_t(hand)];
     if (!finite(g.position)) g.positionWeight = 0;
     g.position = toRoot.transformPoint(g.position);
-    g.rotation = rootInverse * g.rotation.normalized();
+    g.rotation = owedRootInverse_ * g.rotation.normalized();
     if (gather(slots, chain, parent)) {
       solveArm(chain, g, left ? kLeftElbowHint : kRightElbowHint);
       writeBack(slots, chain, parent);

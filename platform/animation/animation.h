@@ -14,7 +14,9 @@
 //      a look-at here (requests last for this pass only);
 //   4. the IK solve (platform/animation/ik.h): the look-at turns spine, chest, neck and head towards the
 //      point, then each hand with a goal is pulled onto it by its two-bone arm, the elbow bending
-//      out, down and back.
+//      out, down and back. The solve waits until something reads or writes a bone it turns (or
+//      one of their subtrees' world poses: a renderer, a ring in the hand) and is dropped when the
+//      next clip pose comes first; the goals and the root's pose are the ones of this pass.
 //
 //   auto* anim = character->get<Animator>();
 //   anim->setTrigger("Sad");                               // the graph takes it at the next update
@@ -81,7 +83,7 @@ struct Codec<AnimatorGraph> {
   static Json write(const AnimatorGraph& v, WriteContext& ctx);
 };
 
-class Animator : public Component {
+class Animator : public Component, private PendingPose {
  public:
   float speed = 1;      // playback speed; 0 freezes the pose; reading it gives what was set
   AnimatorGraph graph;  // read at the first update; a clone starts its graph afresh
@@ -126,6 +128,7 @@ class Animator : public Component {
   // Steps 3 and 4: the IK pass callbacks, then the solve.
   void ikPass();
 
+  ~Animator() override;
   void attached() override;
   void detached() override;
   static void describe(TypeBuilder<Animator>& t);
@@ -156,6 +159,9 @@ class Animator : public Component {
   bool gather(const std::array<int, N>& slots, std::array<IkJoint, N>& chain, Quat& parentRotation) const;
   template <size_t N>
   void writeBack(const std::array<int, N>& slots, const std::array<IkJoint, N>& chain, Quat parentRotation);
+  void owe();
+  void settle() override;
+  void release();
   void solve();
 
   AnimatorParameters params_;
@@ -171,6 +177,14 @@ class Animator : public Component {
   LookAtGoal lookAt_;
   Mat4 toRoot_;                          // world to the root's space, as of the root's pose version
   uint64_t toRootVersion_ = UINT64_MAX;  // none yet
+  // The solve owed since the last IK pass: its goals, chains and root rotation, and the objects held.
+  bool owed_ = false;
+  bool owedLook_ = false;
+  std::array<bool, 2> owedHands_{};
+  std::array<HandGoal, 2> owedHandGoals_{};
+  LookAtGoal owedLookGoal_;
+  Quat owedRootInverse_;
+  std::vector<Ref<Object>> held_;
 };
 
 }  // namespace rd

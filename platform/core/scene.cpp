@@ -104,6 +104,7 @@ void Object::removeChild(Object* c) {
 
 void Object::setParent(Object* np, bool keepWorldPose) {
   if (np == parent_) return;
+  settlePose();
   if (np == this || (np && np->isDescendantOf(this))) {
     assert(!"an object cannot become a child of itself or of its descendants");
     return;
@@ -146,8 +147,14 @@ void Object::invalidateWorld() {
   for (Object* c : children_) c->invalidateWorld();
 }
 
+void Object::setPendingPose(PendingPose* p, bool staleBelow) {
+  pendingPose_ = p;
+  if (staleBelow) invalidateWorld();
+}
+
 void Object::ensureWorld() const {
   if (!worldDirty_) return;
+  settlePose();
   if (localDirty_) {
     localMatrix_ = Mat4::trs(localPosition_, localRotation_, localScale_);
     localDirty_ = false;
@@ -167,12 +174,14 @@ void Object::ensureWorld() const {
 // animators and layouts rewrite every bone and control each frame, most of them unchanged. Bits
 // are compared, so that even a zero's sign is kept as written.
 void Object::setLocalPosition(Vec3 p) {
+  settlePose();
   if (sameBits(p, localPosition_)) return;
   localPosition_ = p;
   localDirty_ = true;
   invalidateWorld();
 }
 void Object::setLocalRotation(Quat q) {
+  settlePose();
   q = q.normalized();
   if (sameBits(q, localRotation_)) return;
   localRotation_ = q;
@@ -180,6 +189,7 @@ void Object::setLocalRotation(Quat q) {
   invalidateWorld();
 }
 void Object::setLocalScale(Vec3 s) {
+  settlePose();
   if (sameBits(s, localScale_)) return;
   localScale_ = s;
   localDirty_ = true;

@@ -41,6 +41,18 @@ class Object;
 class Runtime;
 struct TypeInfo;
 
+// A pose this object still owes for the frame, worked out only when something needs it (an
+// animator's IK, which a run that draws nothing mostly never reads). It is settled before the
+// object's local rotation or world pose is read or any local transform written; settle() releases
+// every object it held (setPendingPose(nullptr)) before it writes them.
+class PendingPose {
+ public:
+  virtual void settle() = 0;
+
+ protected:
+  ~PendingPose() = default;
+};
+
 // A small dense number for each C++ type that code looks up by type (components, facilities,
 // runtime state), handed out on first use, from any thread.
 constexpr int kMaxTypeQueries = 1024;
@@ -143,9 +155,12 @@ class Object : public Tracked {
 
   // Local transform.
   Vec3 localPosition() const { return localPosition_; }
-  Quat localRotation() const { return localRotation_; }
+  Quat localRotation() const {
+    settlePose();
+    return localRotation_;
+  }
   Vec3 localScale() const { return localScale_; }
-  Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  Vec3 localEulerAngles() const { return localRotation().eulerAngles(); }
   void setLocalPosition(Vec3 p);
   void setLocalRotation(Quat q);
   void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::euler(e)); }
@@ -175,6 +190,9 @@ class Object : public Tracked {
     ensureWorld();
     return poseVersion_;
   }
+  // Holds the object's pose until p settles it (nullptr: released). With staleBelow the world poses
+  // of the object and its subtree go stale now, so that reading any of them reaches p first.
+  void setPendingPose(PendingPose* p, bool staleBelow);
   // Turns the object so that +Z points at target, +Y leaning to worldUp.
   void lookAt(Vec3 target, Vec3 worldUp = Vec3::up());
 
@@ -230,6 +248,9 @@ class Object : public Tracked {
   // below a turned spine) whose own local poses mostly hold.
   void invalidateWorld();
   void ensureWorld() const;
+  void settlePose() const {
+    if (pendingPose_) pendingPose_->settle();
+  }
 
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
@@ -243,6 +264,7 @@ class Object : public Tracked {
   mutable bool worldDirty_ = true;
   mutable bool localDirty_ = true;  // localMatrix_ no longer matches the local pose
   uint64_t poseVersion_ = 0;        // bumped as the cached world pose goes stale
+  PendingPose* pendingPose_ = nullptr;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;

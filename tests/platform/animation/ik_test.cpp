@@ -198,6 +198,44 @@ TEST_F(AnimatorIk, HandLandsOnTheWorldGoalWithItsRotationThenReturnsToTheClip) {
             0.01f);
 }
 
+// The solve waits for a reader, yet it is the pass's own: its goals and the root as it stood then,
+// whatever moved before the read; and a ring held in the hand is a reader.
+TEST_F(AnimatorIk, ALateReadSeesThePassesSolveAndAHeldRingIsAReader) {
+  Runtime other;
+  Object* twin = other.createObject("Character");
+  twin->setPosition(root->position());
+  twin->setRotation(root->rotation());
+  buildSkeleton(*findSkeleton("humanoid"), twin);
+  Animator* twinAnimator = twin->add<Animator>();
+  twinAnimator->graph.states.push_back({"Idle", findClip("idle"), 1, {}});
+  Reacher* twinReacher = twin->add<Reacher>();
+  frame();
+  other.frame(1 / 60.0f);
+  Vec3 goal = bone(humanoid::kRightUpperArm)->position() + root->rotation() * Vec3{-0.1f, -0.05f, 0.4f};
+  reacher->right = twinReacher->right = {.position = goal, .positionWeight = 1};
+  reacher->look = twinReacher->look = {.position = goal, .weight = 1, .body = 0.3f};
+  frame();
+  other.frame(1 / 60.0f);
+
+  std::vector<Quat> atOnce;
+  for (const char* name : {humanoid::kChest, humanoid::kHead, humanoid::kRightLowerArm, humanoid::kRightHand})
+    atOnce.push_back(twinAnimator->bone(name)->localRotation());
+  root->setPosition(root->position() + Vec3{1, 0, 0});
+  animator->setHandPosition(IkHand::Right, {9, 9, 9});
+  size_t i = 0;
+  for (const char* name :
+       {humanoid::kChest, humanoid::kHead, humanoid::kRightLowerArm, humanoid::kRightHand}) {
+    Quat late = bone(name)->localRotation(), early = atOnce[i++];
+    EXPECT_TRUE(late.x == early.x && late.y == early.y && late.z == early.z && late.w == early.w) << name;
+  }
+
+  root->setPosition(root->position() - Vec3{1, 0, 0});
+  Object* ring = rt.createObject("Ring");
+  ring->setParent(bone(humanoid::kRightHand), false);
+  frame();
+  EXPECT_LT(distance(ring->position(), goal), 1e-3f) << "the ring is read before any bone";
+}
+
 TEST_F(AnimatorIk, LookAtTurnsTheHeadOntoTheTargetAndTheRequestLastsOnePass) {
   frame();
   Vec3 target = bone(humanoid::kHead)->position() + root->rotation() * Vec3{0.6f, -0.4f, 1.2f};
