@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/duel/BandReading.h"
 #include "game/duel/BarController.h"
 #include "game/duel/GameAreaDisplay.h"
 #include "game/duel/NeedleSwing.h"
@@ -16,7 +17,6 @@ namespace rd::app {
 namespace {
 
 constexpr float kReach = (kSwingHighX - kSwingLowX) / 2;  // the lean at either end of the swing
-constexpr float kUpright = 90;                            // the reading of an upright needle
 
 // What the screen shows of the bar: the needle's lean, the band's middles (one across the top, or
 // one on each side), and whether the ring is in the hand.
@@ -35,9 +35,10 @@ std::optional<Sight> look(Runtime& rt) {
   Sight s;
   // The pointer lies along the stick's local +Z; upright is +Y.
   Vec3 pointer = bar->myStick->localRotation() * Vec3{0, 0, 1};
-  s.lean = std::atan2(pointer.z, pointer.y) * 180 / 3.14159265f;
-  float middle =
-      player->maxGreenAngle >= kUpright ? 0 : kUpright - (player->minGreenAngle + player->maxGreenAngle) / 2;
+  s.lean = std::atan2(pointer.z, pointer.y) / kDeg2Rad;
+  float middle = player->maxGreenAngle >= kUprightReading
+                     ? 0
+                     : kUprightReading - (player->minGreenAngle + player->maxGreenAngle) / 2;
   s.middles[0] = middle;
   s.middles[1] = -middle;
   s.ringInHand = player->myRing && player->myRing->handed;
