@@ -97,7 +97,7 @@ std::optional<Play> play(const Options& base, int level, const char* who, uint64
     if (now.tap || now.glass) {
       // The wait from a miss to the next throw is the miss's own, even where the opponent's glass
       // move breaks it in two.
-      double& longest = missed || now.tap && wasMiss ? p.idleAfterMiss : p.idle;
+      double& longest = (missed || (now.tap && wasMiss)) ? p.idleAfterMiss : p.idle;
       longest = std::max(longest, rt.time().time - kFrame - busyAt);
       busyAt = rt.time().time;
     }

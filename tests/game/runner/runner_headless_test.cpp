@@ -71,7 +71,9 @@ TEST(RunnerHeadless, AScriptedRunClearsTheCourseAndOneThatDoesNothingNeverFinish
                     atRunner1(c.script ? "runner_win_prefs" : "runner_idle_prefs"));
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(summaryOf(r).find(c.result), std::string::npos) << summaryOf(r);
-    if (!c.script) EXPECT_NE(r.out.find("sound: thud"), std::string::npos) << "it stumbles, and stays";
+    if (!c.script) {
+      EXPECT_NE(r.out.find("sound: thud"), std::string::npos) << "it stumbles, and stays";
+    }
   }
 }
 
