@@ -233,7 +233,17 @@ void Animator::advance(float dt) {
   // A speed that is not a number would poison every bone; it holds the pose like 0 does.
   float step = std::isfinite(speed) && std::isfinite(dt) ? dt * speed : 0;
   notify(states_.update(graph, params_, step));
-  applyClipPose();
+  oweClipPose();
+}
+
+void Animator::oweClipPose() {
+  // The new pose replaces every bone's: what was owed and never read is dropped.
+  release();
+  ikOwed_ = false;
+  clipOwed_ = true;
+  clipHeld_ = true;
+  for (const Bone& b : bones_)
+    if (Object* o = b.object.get()) o->setPendingPose(this, true);
 }
 
 void Animator::sampleInto(int state, float time, std::vector<IkJoint>& pose) const {
@@ -255,9 +265,6 @@ void Animator::sampleInto(int state, float time, std::vector<IkJoint>& pose) con
 }
 
 void Animator::applyClipPose() {
-  // Every bone an owed solve would turn is posed afresh here: nothing read it, so it is dropped.
-  owed_ = false;
-  release();
   for (size_t i = 0; i < bones_.size(); ++i) pose_[i] = bones_[i].rest;
   sampleInto(states_.current(), states_.time(), pose_);
   if (states_.previous() >= 0) {
@@ -282,7 +289,7 @@ void Animator::ikPass() {
   const auto& components = object().components();
   for (size_t i = 0; i < components.size(); ++i)
     if (auto* b = components[i]->asBehaviour(); b && b->activeAndEnabled()) b->onIKPass(*this);
-  owe();
+  oweSolve();
 }
 
 template <size_t N>
@@ -311,8 +318,8 @@ void Animator::writeBack(const std::array<int, N>& slots, const std::array<IkJoi
   }
 }
 
-void Animator::owe() {
-  settle();  // a pass run twice without a clip pose between (tests) solves on the first's result
+void Animator::oweSolve() {
+  if (ikOwed_) settle();  // a pass run twice without a clip pose between solves on the first's result
   auto wanted = [](const HandGoal& g) {
     return (g.positionWeight > 0 && finite(g.position)) || g.rotationWeight > 0;
   };
@@ -329,7 +336,7 @@ void Animator::owe() {
   owedRootInverse_ = object().rotation().conjugate();
   owedHandGoals_ = hands_;
   owedLookGoal_ = lookAt_;
-  owed_ = true;
+  ikOwed_ = true;
   // Held: the bones the solve turns (their subtrees go stale) and those it reads above them.
   auto hold = [&](std::initializer_list<int> ids) {
     bool first = true;
@@ -352,13 +359,23 @@ void Animator::owe() {
 }
 
 void Animator::settle() {
-  if (!owed_) return;
-  owed_ = false;
+  if (!clipOwed_ && !ikOwed_) return;
   release();
-  solve();
+  if (clipOwed_) {
+    clipOwed_ = false;
+    applyClipPose();
+  }
+  if (ikOwed_) {
+    ikOwed_ = false;
+    solve();
+  }
 }
 
 void Animator::release() {
+  if (clipHeld_)
+    for (const Bone& b : bones_)
+      if (Object* o = b.object.get()) o->setPendingPose(nullptr, false);
+  clipHeld_ = false;
   for (const Ref<Object>& r : held_)
     if (Object* o = r.get()) o->setPendingPose(nullptr, false);
   held_.clear();

@@ -159,7 +159,8 @@ class Animator : public Component, private PendingPose {
   bool gather(const std::array<int, N>& slots, std::array<IkJoint, N>& chain, Quat& parentRotation) const;
   template <size_t N>
   void writeBack(const std::array<int, N>& slots, const std::array<IkJoint, N>& chain, Quat parentRotation);
-  void owe();
+  void oweClipPose();
+  void oweSolve();
   void settle() override;
   void release();
   void solve();
@@ -177,8 +178,9 @@ class Animator : public Component, private PendingPose {
   LookAtGoal lookAt_;
   Mat4 toRoot_;                          // world to the root's space, as of the root's pose version
   uint64_t toRootVersion_ = UINT64_MAX;  // none yet
-  // The solve owed since the last IK pass: its goals, chains and root rotation, and the objects held.
-  bool owed_ = false;
+  // The clip pose owed since the last update, the solve owed since the last IK pass (its goals, chains
+  // and root rotation), and the objects held for them: every bone while the clip pose is owed.
+  bool clipOwed_ = false, ikOwed_ = false, clipHeld_ = false;
   bool owedLook_ = false;
   std::array<bool, 2> owedHands_{};
   std::array<HandGoal, 2> owedHandGoals_{};
