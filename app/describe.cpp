@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/codec.h"
 #include "platform/core/reflect.h"
 
 namespace rd::app {
@@ -14,11 +15,10 @@ void describeOne(const TypeInfo& t) {
   size_t nameWidth = 0, kindWidth = 0;
   for (const FieldInfo& f : t.fields) {
     nameWidth = std::max(nameWidth, f.name.size());
-    kindWidth = std::max(kindWidth,
-                         (f.kind ? f.kind().size() : 0) + (f.range ? 2 + describeRange(*f.range).size() : 0));
+    kindWidth = std::max(kindWidth, f.kind().size() + (f.range ? 2 + describeRange(*f.range).size() : 0));
   }
   for (const FieldInfo& f : t.fields) {
-    std::string kind = f.kind ? f.kind() : "value";
+    std::string kind = f.kind();
     if (f.range) kind += ", " + describeRange(*f.range);
     std::string value = defaults.contains(f.name) ? defaults[f.name].dump() : "";
     std::printf("  %-*s  %-*s  %s\n", int(nameWidth), f.name.c_str(), int(kindWidth), kind.c_str(),

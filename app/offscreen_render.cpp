@@ -1,6 +1,7 @@
 #include "app/offscreen_render.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "app/frame_stats.h"
 #include "backend/desktop/offscreen.h"

@@ -1,5 +1,6 @@
 #include "game/lobby/FlagGrid.h"
 
+#include "platform/core/codec.h"
 #include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/ui.h"

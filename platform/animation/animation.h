@@ -77,11 +77,13 @@ struct Codec<const AnimationClip*> {
   static void read(const Json& j, const AnimationClip*& v, ReadContext& ctx);
   static Json write(const AnimationClip* const& v, WriteContext&);
 };
+RD_DECLARE_FIELD_CODEC(const AnimationClip*)
 template <>
 struct Codec<AnimatorGraph> {
   static void read(const Json& j, AnimatorGraph& v, ReadContext& ctx);
   static Json write(const AnimatorGraph& v, WriteContext& ctx);
 };
+RD_DECLARE_FIELD_CODEC(AnimatorGraph)
 
 class Animator : public Component, private PendingPose {
  public:

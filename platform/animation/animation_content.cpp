@@ -4,6 +4,7 @@
 
 #include "platform/animation/animation.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/codec.h"
 #include "platform/core/reflect.h"
 
 namespace rd {
@@ -180,4 +181,6 @@ Json Codec<AnimatorGraph>::write(const AnimatorGraph& v, WriteContext& ctx) {
   return Json{{"states", std::move(states)}, {"transitions", std::move(transitions)}};
 }
 
+RD_FIELD_CODEC(const AnimationClip*)
+RD_FIELD_CODEC(AnimatorGraph)
 }  // namespace rd

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/codec.h"
 #include "platform/core/content.h"
 #include "platform/core/reflect.h"
 #include "platform/core/runtime.h"
@@ -145,4 +146,5 @@ void SplineFollower::describe(TypeBuilder<SplineFollower>& t) {
 RD_COMPONENT(Spline)
 RD_COMPONENT(SplineFollower)
 
+RD_FIELD_CODEC(SplinePoints)
 }  // namespace rd

@@ -40,6 +40,7 @@ struct Codec<SplinePoints> {
   static void read(const Json& j, SplinePoints& v, ReadContext& ctx);
   static Json write(const SplinePoints& v, WriteContext& ctx);
 };
+RD_DECLARE_FIELD_CODEC(SplinePoints)
 
 class Spline : public Component {
  public:

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/core/assert.h"
+#include "platform/core/codec.h"
 #include "platform/core/reflect.h"
 
 namespace rd {
@@ -121,4 +122,5 @@ void Audio::sendMusic() {
 
 RD_FACILITY(Audio, 95)
 
+RD_FIELD_CODEC(SoundName)
 }  // namespace rd

@@ -62,6 +62,7 @@ struct Codec<SoundName> {
   static void read(const Json& j, SoundName& v, ReadContext& ctx);
   static Json write(const SoundName& v, WriteContext&);
 };
+RD_DECLARE_FIELD_CODEC(SoundName)
 namespace reflect_detail {
 template <>
 struct KindOf<SoundName> {

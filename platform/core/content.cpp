@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/core/codec.h"
 #include "platform/core/runtime.h"
 
 namespace rd {

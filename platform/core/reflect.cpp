@@ -9,6 +9,8 @@
 #include <mutex>
 #include <typeinfo>
 
+#include "platform/core/codec.h"
+
 namespace rd {
 namespace {
 // A description is built when it is first asked for (after every static registration has run),
@@ -261,5 +263,133 @@ void Codec<Template>::read(const Json& j, Template& v, ReadContext& ctx) {
   v = ctx.loadTemplate(j.get<std::string>());
 }
 Json Codec<Template>::write(const Template& v, WriteContext&) { return v ? Json(v.path()) : Json(nullptr); }
+
+// ---------------------------------------------------------------- field codecs
+
+void FieldInfo::read(const Json& j, Component& c, ReadContext& ctx) const {
+  codec->read(j, at(c), ctx, *codec);
+}
+Json FieldInfo::write(const Component& c, WriteContext& ctx) const {
+  return codec->write(at(const_cast<Component&>(c)), ctx, *codec);  // at() only finds the field
+}
+
+RD_FIELD_CODEC(bool)
+RD_FIELD_CODEC(int)
+RD_FIELD_CODEC(unsigned)
+RD_FIELD_CODEC(int64_t)
+RD_FIELD_CODEC(uint64_t)
+RD_FIELD_CODEC(uint8_t)
+RD_FIELD_CODEC(float)
+RD_FIELD_CODEC(double)
+RD_FIELD_CODEC(std::string)
+RD_FIELD_CODEC(Vec2)
+RD_FIELD_CODEC(Vec3)
+RD_FIELD_CODEC(Quat)
+RD_FIELD_CODEC(Color)
+RD_FIELD_CODEC(Template)
+
+namespace {
+// A Ref<T> is its handle alone, whatever T is.
+static_assert(sizeof(Ref<Object>) == sizeof(Handle) && std::is_standard_layout_v<Ref<Object>>);
+
+void readRef(const Json& j, void* value, ReadContext& ctx, const FieldCodec& self) {
+  Handle& h = *static_cast<Handle*>(value);
+  h = {};
+  if (j.is_null()) return;
+  if (!j.is_object() || !(j.contains("ref") || j.contains("iref") || j.contains("handle")))
+    return ctx.error("expected a reference {\"ref\": \"Path/To/Object\"} or null, found " + jsonKind(j));
+  ctx.resolveLater(
+      j,
+      [&h, query = self.query, toObject = self.toObject](Object* o, const std::string& type) -> std::string {
+        if (!o) return "";
+        if (toObject) {
+          h = o->handle();
+          return "";
+        }
+        Component* found = findComponentOfType(*o, query, type);
+        if (!found) return "object '" + o->path() + "' has no component of the expected type";
+        h = found->handle();
+        return "";
+      });
+}
+
+Json writeRef(const void* value, WriteContext& ctx, const FieldCodec& self) {
+  Tracked* t = Tracked::resolve(*static_cast<const Handle*>(value));
+  if (!t) return nullptr;
+  if (self.toObject) return ctx.refTo(static_cast<const Object*>(t));
+  auto* c = static_cast<const Component*>(t);
+  Json r = ctx.refTo(&c->object());
+  if (r.is_object()) r["type"] = typeNameOf(*c);
+  return r;
+}
+
+void readList(const Json& j, void* value, ReadContext& ctx, const FieldCodec& self) {
+  if (!j.is_array()) return ctx.error("expected a list, found " + jsonKind(j));
+  self.resize(value, j.size());
+  for (size_t i = 0; i < j.size(); ++i) self.element->read(j[i], self.at(value, i), ctx, *self.element);
+}
+
+Json writeList(const void* value, WriteContext& ctx, const FieldCodec& self) {
+  Json a = Json::array();
+  void* list = const_cast<void*>(value);  // at() only finds the element
+  for (size_t i = 0; i < self.size(value); ++i)
+    a.push_back(self.element->write(self.at(list, i), ctx, *self.element));
+  return a;
+}
+}  // namespace
+
+FieldCodec refFieldCodec(int query, bool toObject) {
+  FieldCodec c;
+  c.read = readRef;
+  c.write = writeRef;
+  c.kind = [](const FieldCodec& self) {
+    return self.toObject ? std::string("reference to an object") : "reference to " + refTypeName(self.query);
+  };
+  c.query = query;
+  c.toObject = toObject;
+  return c;
+}
+
+FieldCodec listFieldCodec(const FieldCodec& element, size_t (*size)(const void*),
+                          void (*resize)(void*, size_t), void* (*at)(void*, size_t)) {
+  FieldCodec c;
+  c.read = readList;
+  c.write = writeList;
+  c.kind = [](const FieldCodec& self) { return "list of " + self.element->kind(*self.element); };
+  c.element = &element;
+  c.size = size;
+  c.resize = resize;
+  c.at = at;
+  return c;
+}
+
+FieldCodec enumFieldCodec(int64_t (*get)(const void*), void (*set)(void*, int64_t)) {
+  FieldCodec c;
+  c.read = [](const Json& j, void* value, ReadContext& ctx, const FieldCodec& self) {
+    int n = int(self.getInt(value));
+    Codec<int>::read(j, n, ctx);  // a whole number that fits, or an error and n unchanged
+    self.setInt(value, n);
+  };
+  c.write = [](const void* value, WriteContext&, const FieldCodec& self) {
+    return Json(int(self.getInt(value)));
+  };
+  c.kind = [](const FieldCodec&) { return std::string("enumeration (a number)"); };
+  c.getInt = get;
+  c.setInt = set;
+  return c;
+}
+
+void readArgument(const Json& j, bool& a) {
+  if (!j.is_null()) a = j.get<bool>();
+}
+void readArgument(const Json& j, int& a) {
+  if (!j.is_null()) a = j.get<int>();
+}
+void readArgument(const Json& j, float& a) {
+  if (!j.is_null()) a = j.get<float>();
+}
+void readArgument(const Json& j, std::string& a) {
+  if (!j.is_null()) a = j.get<std::string>();
+}
 
 }  // namespace rd

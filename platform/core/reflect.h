@@ -25,10 +25,10 @@
 
 #include <atomic>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,12 +79,31 @@ struct ValueRange {
 bool checkRange(const Json& j, const ValueRange& range, ReadContext& ctx, const char* part = nullptr);
 std::string describeRange(const ValueRange& range);  // "0..10000", for people
 
+// How content reads and writes one value type, as plain functions over the value's address: the
+// describing code names it (FieldCodecOf<M>::get()) and only platform/core/codec.h calls into JSON.
+struct FieldCodec {
+  void (*read)(const Json& j, void* value, ReadContext& ctx, const FieldCodec& self) = nullptr;
+  Json (*write)(const void* value, WriteContext& ctx, const FieldCodec& self) = nullptr;
+  std::string (*kind)(const FieldCodec& self) = nullptr;  // for people: "number", "list of text"
+  // The parts of a reference, list or enumeration codec (platform/core/codec.cpp).
+  int query = -1;  // a reference's target type (typeQuery), unless toObject
+  bool toObject = false;
+  const FieldCodec* element = nullptr;  // a list's
+  size_t (*size)(const void*) = nullptr;
+  void (*resize)(void*, size_t) = nullptr;
+  void* (*at)(void*, size_t) = nullptr;
+  int64_t (*getInt)(const void*) = nullptr;  // an enumeration's
+  void (*setInt)(void*, int64_t) = nullptr;
+};
+
 struct FieldInfo {
   std::string name;
-  PlainFunction<void(const Json&, Component&, ReadContext&)> read;
-  PlainFunction<Json(const Component&, WriteContext&)> write;
-  std::string (*kind)() = nullptr;  // what content writes here, for people: "number", "list of text"
+  PlainFunction<void*(Component&)> at;  // the field inside a component of the described type
+  const FieldCodec* codec = nullptr;
   std::optional<ValueRange> range;  // set by TypeBuilder::range; checked before read
+  void read(const Json& j, Component& c, ReadContext& ctx) const;
+  Json write(const Component& c, WriteContext& ctx) const;
+  std::string kind() const { return codec->kind(*codec); }  // what content writes here, for people
 };
 
 // The content name of the registered type with this typeQuery id ("" when not registered by name).
@@ -183,6 +202,71 @@ void registerType(std::type_index t, const char* name, PlainFunction<TypeInfo()>
 // Gives the field a range, its reader checking it first; aborts when the type has no such field.
 void limitField(TypeInfo& info, const char* name, ValueRange range);
 
+// ---- field codecs by type: the built-in kinds (defined in platform/core/codec.cpp) and the families
+// built from parts, so that describing a type needs no JSON ----
+
+// The built-in value types' codecs.
+RD_DECLARE_FIELD_CODEC(bool)
+RD_DECLARE_FIELD_CODEC(int)
+RD_DECLARE_FIELD_CODEC(unsigned)
+RD_DECLARE_FIELD_CODEC(int64_t)
+RD_DECLARE_FIELD_CODEC(uint64_t)
+RD_DECLARE_FIELD_CODEC(uint8_t)
+RD_DECLARE_FIELD_CODEC(float)
+RD_DECLARE_FIELD_CODEC(double)
+RD_DECLARE_FIELD_CODEC(std::string)
+RD_DECLARE_FIELD_CODEC(Vec2)
+RD_DECLARE_FIELD_CODEC(Vec3)
+RD_DECLARE_FIELD_CODEC(Quat)
+RD_DECLARE_FIELD_CODEC(Color)
+RD_DECLARE_FIELD_CODEC(Template)
+
+// References: the target's type id; lists: the element's codec and the vector's own operations;
+// enumerations: as integers.
+FieldCodec refFieldCodec(int query, bool toObject);
+FieldCodec listFieldCodec(const FieldCodec& element, size_t (*size)(const void*),
+                          void (*resize)(void*, size_t), void* (*at)(void*, size_t));
+FieldCodec enumFieldCodec(int64_t (*get)(const void*), void (*set)(void*, int64_t));
+
+template <class T>
+struct FieldCodecOf<Ref<T>> {
+  static const FieldCodec& get() {
+    static const FieldCodec codec = refFieldCodec(typeQuery<T>(), std::is_same_v<T, Object>);
+    return codec;
+  }
+};
+template <class E>
+struct FieldCodecOf<std::vector<E>> {
+  static_assert(!std::is_same_v<E, bool>, "a list of booleans has no element to point at");
+  static const FieldCodec& get() {
+    static const FieldCodec codec = listFieldCodec(
+        FieldCodecOf<E>::get(), [](const void* v) { return static_cast<const std::vector<E>*>(v)->size(); },
+        [](void* v, size_t n) {
+          auto& list = *static_cast<std::vector<E>*>(v);
+          list.clear();
+          list.resize(n);
+        },
+        [](void* v, size_t i) -> void* { return &(*static_cast<std::vector<E>*>(v))[i]; });
+    return codec;
+  }
+};
+template <class E>
+struct FieldCodecOf<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static const FieldCodec& get() {
+    static const FieldCodec codec =
+        enumFieldCodec([](const void* v) { return int64_t(*static_cast<const E*>(v)); },
+                       [](void* v, int64_t n) { *static_cast<E*>(v) = E(n); });
+    return codec;
+  }
+};
+
+// An operation's argument from content: left as it is for null; a value of another kind throws the
+// library's exception, which the click reports (platform/ui/ui.h).
+void readArgument(const Json& j, bool& a);
+void readArgument(const Json& j, int& a);
+void readArgument(const Json& j, float& a);
+void readArgument(const Json& j, std::string& a);
+
 template <class T>
 class TypeBuilder {
  public:
@@ -191,15 +275,9 @@ class TypeBuilder {
   template <class C, class M>
   TypeBuilder& field(const char* name, M C::*member) {
     static_assert(std::is_base_of_v<C, T>);
-    info_.fields.push_back(FieldInfo{name,
-                                     [member](const Json& j, Component& c, ReadContext& ctx) {
-                                       Codec<M>::read(j, static_cast<C&>(static_cast<T&>(c)).*member, ctx);
-                                     },
-                                     [member](const Component& c, WriteContext& ctx) {
-                                       return Codec<M>::write(
-                                           static_cast<const C&>(static_cast<const T&>(c)).*member, ctx);
-                                     },
-                                     &fieldKind<M>, std::nullopt});
+    info_.fields.push_back(FieldInfo{
+        name, [member](Component& c) -> void* { return &(static_cast<C&>(static_cast<T&>(c)).*member); },
+        &FieldCodecOf<M>::get(), std::nullopt});
     return *this;
   }
 
@@ -220,7 +298,7 @@ class TypeBuilder {
     using Arg = std::remove_cvref_t<A>;
     info_.ops.push_back(OpInfo{name, true, [fn](Component& c, const Json& j) {
                                  Arg a{};
-                                 if (!j.is_null()) a = j.get<Arg>();
+                                 readArgument(j, a);
                                  invoke(static_cast<T&>(c), fn, a);
                                }});
     return *this;
@@ -307,121 +385,6 @@ bool registerComponentType(const char* name) {
 #define RD_FIELD_STEP(T, m, ...) RD_FIELD_ONE(T, m) __VA_OPT__(RD_FIELD_AGAIN RD_PARENS(T, __VA_ARGS__))
 #define RD_FIELD_AGAIN() RD_FIELD_STEP
 
-// ---- codecs for the built-in field types ----
-
-std::string jsonKind(const Json& j);  // "a number", "a string"... for messages
-
-template <>
-struct Codec<bool> {
-  static void read(const Json& j, bool& v, ReadContext& ctx) {
-    if (j.is_boolean())
-      v = j.get<bool>();
-    else
-      ctx.error("expected true or false, found " + jsonKind(j));
-  }
-  static Json write(const bool& v, WriteContext&) { return v; }
-};
-
-template <class T>
-struct Codec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
-  static void read(const Json& j, T& v, ReadContext& ctx) {
-    if (!j.is_number()) return ctx.error("expected a number, found " + jsonKind(j));
-    using Limits = std::numeric_limits<T>;
-    // A value the type cannot hold would wrap (integers) or turn infinite (float).
-    if constexpr (std::is_integral_v<T>) {
-      if (!j.is_number_integer()) return ctx.error("expected a whole number, found " + j.dump());
-      bool fits = j.is_number_unsigned()
-                      ? j.get<uint64_t>() <= uint64_t(Limits::max())
-                      : j.get<int64_t>() >= int64_t(Limits::lowest()) &&
-                            (j.get<int64_t>() < 0 || uint64_t(j.get<int64_t>()) <= uint64_t(Limits::max()));
-      if (!fits)
-        return ctx.error("expected a whole number from " + std::to_string(Limits::lowest()) + " to " +
-                         std::to_string(Limits::max()) + ", found " + j.dump());
-    } else if (!checkRange(j, {double(Limits::lowest()), double(Limits::max())}, ctx)) {
-      return;
-    }
-    v = j.get<T>();
-  }
-  static Json write(const T& v, WriteContext&) { return v; }
-};
-
-template <class T>
-struct Codec<T, std::enable_if_t<std::is_enum_v<T>>> {
-  static void read(const Json& j, T& v, ReadContext& ctx) {
-    int n = int(v);
-    Codec<int>::read(j, n, ctx);  // a whole number that fits, or an error and n unchanged
-    v = T(n);
-  }
-  static Json write(const T& v, WriteContext&) { return int(v); }
-};
-
-template <>
-struct Codec<std::string> {
-  static void read(const Json& j, std::string& v, ReadContext& ctx) {
-    if (j.is_string())
-      v = j.get<std::string>();
-    else
-      ctx.error("expected a string, found " + jsonKind(j));
-  }
-  static Json write(const std::string& v, WriteContext&) { return v; }
-};
-
-// Reads n numbers from an array into out; reports and returns false otherwise.
-bool readFloats(const Json& j, float* out, int n, ReadContext& ctx);
-
-template <>
-struct Codec<Vec2> {
-  static void read(const Json& j, Vec2& v, ReadContext& ctx) {
-    float f[2];
-    if (readFloats(j, f, 2, ctx)) v = {f[0], f[1]};
-  }
-  static Json write(const Vec2& v, WriteContext&) { return Json::array({v.x, v.y}); }
-};
-template <>
-struct Codec<Vec3> {
-  static void read(const Json& j, Vec3& v, ReadContext& ctx) {
-    float f[3];
-    if (readFloats(j, f, 3, ctx)) v = {f[0], f[1], f[2]};
-  }
-  static Json write(const Vec3& v, WriteContext&) { return Json::array({v.x, v.y, v.z}); }
-};
-template <>
-struct Codec<Quat> {
-  static void read(const Json& j, Quat& v, ReadContext& ctx) {
-    float f[3];
-    if (readFloats(j, f, 3, ctx)) v = Quat::euler({f[0], f[1], f[2]});
-  }
-  static Json write(const Quat& v, WriteContext&) {
-    Vec3 e = v.eulerAngles();
-    return Json::array({e.x, e.y, e.z});
-  }
-};
-template <>
-struct Codec<Color> {
-  static void read(const Json& j, Color& v, ReadContext& ctx);
-  static Json write(const Color& v, WriteContext&) { return Json::array({v.r, v.g, v.b, v.a}); }
-};
-template <>
-struct Codec<Template> {
-  static void read(const Json& j, Template& v, ReadContext& ctx);
-  static Json write(const Template& v, WriteContext&);
-};
-
-template <class T>
-struct Codec<std::vector<T>> {
-  static void read(const Json& j, std::vector<T>& v, ReadContext& ctx) {
-    if (!j.is_array()) return ctx.error("expected a list, found " + jsonKind(j));
-    v.clear();
-    v.resize(j.size());
-    for (size_t i = 0; i < j.size(); ++i) Codec<T>::read(j[i], v[i], ctx);
-  }
-  static Json write(const std::vector<T>& v, WriteContext& ctx) {
-    Json a = Json::array();
-    for (const T& e : v) a.push_back(Codec<T>::write(e, ctx));
-    return a;
-  }
-};
-
 // Component type name for messages, from the registry.
 std::string typeNameOf(const Component& c);
 // Finds the component of the named registered type on an object (or any when type is empty).
@@ -435,40 +398,5 @@ Ref<T> componentRef(const Object& o) {
   Component* c = findComponentOfType(o, typeQuery<T>(), "");
   return c ? Ref<T>::fromHandle(c->handle()) : Ref<T>();
 }
-
-template <class T>
-struct Codec<Ref<T>> {
-  static void read(const Json& j, Ref<T>& v, ReadContext& ctx) {
-    v = nullptr;
-    if (j.is_null()) return;
-    if (!j.is_object() || !(j.contains("ref") || j.contains("iref") || j.contains("handle")))
-      return ctx.error("expected a reference {\"ref\": \"Path/To/Object\"} or null, found " + jsonKind(j));
-    ctx.resolveLater(j, [&v](Object* o, const std::string& type) -> std::string {
-      if (!o) return "";
-      if constexpr (std::is_same_v<T, Object>) {
-        v = o;
-        return "";
-      } else {
-        Component* found = findComponentOfType(*o, typeQuery<T>(), type);
-        if (!found) return "object '" + o->path() + "' has no component of the expected type";
-        v = Ref<T>::fromHandle(found->handle());  // found is a T: the same object, no cast needed
-        return "";
-      }
-    });
-  }
-  static Json write(const Ref<T>& v, WriteContext& ctx) {
-    if constexpr (std::is_same_v<T, Object>) {
-      Object* o = v.get();
-      return o ? ctx.refTo(o) : Json(nullptr);
-    } else {
-      // Through the Component base, so that T may be only declared here.
-      auto* c = static_cast<const Component*>(Tracked::resolve(v.handle()));
-      if (!c) return nullptr;
-      Json r = ctx.refTo(&c->object());
-      if (r.is_object()) r["type"] = typeNameOf(*c);
-      return r;
-    }
-  }
-};
 
 }  // namespace rd

@@ -31,6 +31,19 @@ class TypeBuilder;
 // and static Json write(const T&, WriteContext&). The built-in ones are in reflect.h.
 template <class T, class Enable = void>
 struct Codec;
+// The field codec of each value type M (platform/core/reflect.h): a facility declares its own type's
+// here-shaped specialisation in its header and defines it with RD_FIELD_CODEC (platform/core/codec.h).
+struct FieldCodec;
+template <class M, class Enable = void>
+struct FieldCodecOf {
+  static const FieldCodec& get();
+};
+// Declares that FieldCodecOf<T>::get() is defined elsewhere (RD_FIELD_CODEC in the type's .cpp).
+#define RD_DECLARE_FIELD_CODEC(T)   \
+  template <>                       \
+  struct FieldCodecOf<T> {          \
+    static const FieldCodec& get(); \
+  };
 namespace reflect_detail {
 template <class M>
 struct KindOf;  // what content writes in a field of type M, for people: specialised beside a codec

@@ -39,5 +39,6 @@ struct Codec<Gradient> {
   static void read(const Json& j, Gradient& v, ReadContext& ctx);
   static Json write(const Gradient& v, WriteContext& ctx);
 };
+RD_DECLARE_FIELD_CODEC(Gradient)
 
 }  // namespace rd

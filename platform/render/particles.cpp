@@ -1,6 +1,7 @@
 // ParticleEmitter: emission, simulation and the quads it draws (declared in platform/render/render.h).
 #include <algorithm>
 
+#include "platform/core/codec.h"
 #include "platform/core/internal/live_list.h"
 #include "platform/core/reflect.h"
 #include "platform/render/render.h"
@@ -173,4 +174,5 @@ void ParticleEmitter::describe(TypeBuilder<ParticleEmitter>& t) {
 
 RD_COMPONENT(ParticleEmitter)
 
+RD_FIELD_CODEC(ParticleBurst)
 }  // namespace rd

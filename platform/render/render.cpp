@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/codec.h"
 #include "platform/core/internal/live_list.h"
 #include "platform/core/reflect.h"
 
@@ -324,4 +325,8 @@ RD_COMPONENT(SkinnedMeshRenderer)
 RD_COMPONENT(SpriteRenderer)
 RD_COMPONENT(LineRenderer)
 
+RD_FIELD_CODEC(Gradient)
+RD_FIELD_CODEC(const MeshData*)
+RD_FIELD_CODEC(const Sprite*)
+RD_FIELD_CODEC(Material)
 }  // namespace rd

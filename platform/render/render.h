@@ -58,11 +58,13 @@ struct Codec<const MeshData*> {
   static void read(const Json& j, const MeshData*& v, ReadContext& ctx);
   static Json write(const MeshData* const& v, WriteContext&);
 };
+RD_DECLARE_FIELD_CODEC(const MeshData*)
 template <>
 struct Codec<const Sprite*> {
   static void read(const Json& j, const Sprite*& v, ReadContext& ctx);
   static Json write(const Sprite* const& v, WriteContext&);
 };
+RD_DECLARE_FIELD_CODEC(const Sprite*)
 
 // ---- materials ----
 
@@ -87,6 +89,7 @@ struct Codec<Material> {
   static void read(const Json& j, Material& v, ReadContext& ctx);
   static Json write(const Material& v, WriteContext& ctx);
 };
+RD_DECLARE_FIELD_CODEC(Material)
 
 // ---- camera and light ----
 
@@ -206,6 +209,7 @@ struct Codec<ParticleBurst> {
   static void read(const Json& j, ParticleBurst& v, ReadContext& ctx);
   static Json write(const ParticleBurst& v, WriteContext& ctx);
 };
+RD_DECLARE_FIELD_CODEC(ParticleBurst)
 
 // Emits particles from the object's position along its up axis (+Y), in a cone of `angle` degrees
 // around it, from a disc of `radius` (or a box of `boxSize` when that is not zero). Particles live

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "platform/audio/audio.h"
+#include "platform/core/codec.h"
 #include "platform/core/log.h"
 #include "platform/core/reflect.h"
 #include "platform/render/render.h"  // sprites by recipe name in content
@@ -270,4 +271,7 @@ TweenRef fadeTo(UiImage* image, float alpha, float duration) {
 }
 TweenRef fadeTo(UiText* text, float alpha, float duration) { return fadeColorAlpha(text, alpha, duration); }
 
+RD_FIELD_CODEC(CanvasScale)
+RD_FIELD_CODEC(TextAlign)
+RD_FIELD_CODEC(UiBinding)
 }  // namespace rd

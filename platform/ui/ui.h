@@ -124,6 +124,7 @@ struct Codec<CanvasScale> {
   static void read(const Json& j, CanvasScale& v, ReadContext& ctx);
   static Json write(const CanvasScale& v, WriteContext&);
 };
+RD_DECLARE_FIELD_CODEC(CanvasScale)
 
 class UiRect : public Component {
  public:
@@ -167,6 +168,7 @@ struct Codec<TextAlign> {
   static void read(const Json& j, TextAlign& v, ReadContext& ctx);
   static Json write(const TextAlign& v, WriteContext&);
 };
+RD_DECLARE_FIELD_CODEC(TextAlign)
 
 class UiImage : public Component {
  public:
@@ -204,6 +206,7 @@ struct Codec<UiBinding> {
   static void read(const Json& j, UiBinding& v, ReadContext& ctx);
   static Json write(const UiBinding& v, WriteContext& ctx);
 };
+RD_DECLARE_FIELD_CODEC(UiBinding)
 
 class UiButton : public Component {
  public:

@@ -11,6 +11,7 @@
 #include "game/duel/PlayerDisplay.h"
 #include "game/duel/RingDisplay.h"
 #include "game/flow/LevelManager.h"
+#include "platform/core/codec.h"
 #include "platform/core/reflect.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"

@@ -17,6 +17,7 @@
 #include "game/flow/FadeReset.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
+#include "platform/core/codec.h"
 #include "platform/core/reflect.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"

@@ -11,6 +11,7 @@
 #include "game/support/NextSceneLoader.h"
 #include "game/support/PlayFX.h"
 #include "game/support/Timer.h"
+#include "platform/core/codec.h"
 #include "platform/core/reflect.h"
 #include "platform/ui/ui.h"
 #include "tests/content_dir.h"

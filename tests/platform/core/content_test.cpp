@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/codec.h"
 #include "platform/core/runtime.h"
 #include "tests/content_dir.h"
 

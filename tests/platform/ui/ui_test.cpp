@@ -11,6 +11,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/codec.h"
 #include "platform/core/content.h"
 #include "platform/render/render.h"
 #include "tests/content_dir.h"
