@@ -1,3 +1,13 @@
+// balance.cpp — the balance runs: every level played by bots of each skill, the table, the targets and the
+// chart.
+//
+// Index of this file:
+//   [SECTION] Skills and plays
+//   [SECTION] Playing every level in threads
+//   [SECTION] Summaries
+//   [SECTION] Targets
+//   [SECTION] Chart
+//   [SECTION] The command
 #include "app/balance.h"
 
 #include <algorithm>
@@ -30,6 +40,7 @@ constexpr double kGiveUpSeconds = 300;
 constexpr int kDefaultSeeds = 8;
 constexpr const char* kChart = "balance.svg";
 
+// [SECTION] Skills and plays
 struct Skill {
   const char* name;
   const char* colour;  // in the chart
@@ -123,6 +134,7 @@ struct Runs {
   std::vector<std::vector<Play>> byLevel;  // [level][seed]
 };
 
+// [SECTION] Playing every level in threads
 bool playAll(const Options& o, int levels, int seeds, std::vector<Runs>& out) {
   out.assign(kSkillCount, {});
   std::vector<char> loaded(kSkillCount, 1);  // not vector<bool>: its bits would share bytes across threads
@@ -145,6 +157,7 @@ bool playAll(const Options& o, int levels, int seeds, std::vector<Runs>& out) {
   return std::all_of(loaded.begin(), loaded.end(), [](char ok) { return ok != 0; });
 }
 
+// [SECTION] Summaries
 // The value below which a share q of the sorted values lie (nearest rank).
 double quantile(std::vector<double> v, double q) {
   std::sort(v.begin(), v.end());
@@ -178,6 +191,7 @@ Cell summarise(const std::vector<Play>& plays) {
   return c;
 }
 
+// [SECTION] Targets
 // Checks the targets; prints one line per target, true when all hold.
 bool checkTargets(const std::vector<std::vector<Cell>>& cells) {
   std::vector<size_t> duels, runners;
@@ -255,6 +269,7 @@ bool checkTargets(const std::vector<std::vector<Cell>>& cells) {
   return all;
 }
 
+// [SECTION] Chart
 // Two panels over the levels: the share of wins, and the median (solid) and p90 (dashed) seconds.
 void writeChart(const std::vector<std::vector<Cell>>& cells, int seeds) {
   std::ofstream svg(kChart);
@@ -313,6 +328,7 @@ void writeChart(const std::vector<std::vector<Cell>>& cells, int seeds) {
 
 }  // namespace
 
+// [SECTION] The command
 int runBalance(const Options& options) {
   // The levels live in the game scene; the title before it has nothing to measure.
   Options o = options;

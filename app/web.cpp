@@ -15,6 +15,13 @@
 //
 // What it cannot do: run when the browser has no WebGL2 (the page says so instead); pace itself
 // above the display's refresh rate; keep the screen on where the browser has no wake lock.
+//
+// Index of this file:
+//   [SECTION] The host
+//   [SECTION] Page events
+//   [SECTION] Frames
+//   [SECTION] What the page reads
+//   [SECTION] Entry points
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -55,6 +62,7 @@ constexpr const char* kCanvas = "#canvas";
 // A tab coming back from the background resumes where it was instead of jumping ahead.
 constexpr double kMaxFrameSeconds = 0.1;
 
+// [SECTION] The host
 class WebHost {
  public:
   // False when the game cannot run; the page then shows why.
@@ -201,6 +209,7 @@ void WebHost::listenToPage() {
 
 bool WebHost::levelRunning() const { return GameManager::running(session_->runtime()); }
 
+// [SECTION] Page events
 EM_BOOL WebHost::onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
   auto& host = *static_cast<WebHost*>(self);
   host.pause_.setHidden(e->hidden, host.levelRunning());
@@ -239,6 +248,7 @@ EM_BOOL WebHost::onContextRestored(int, const void*, void* self) {
   return EM_FALSE;
 }
 
+// [SECTION] Frames
 // The drawing buffer follows the lowered ratio; the game's screen, input and safe insets stay at the
 // layout ratio (the renderer stretches the interface over the buffer).
 void WebHost::fitCanvas() {
@@ -338,6 +348,7 @@ void WebHost::followTextField() {
   typing_ = typing;
 }
 
+// [SECTION] What the page reads
 uint32_t WebHost::readPixel(int x, int y) {
   // The browser clears the drawing buffer once a frame is on screen, so draw it again and read
   // before returning to the browser.
@@ -420,6 +431,7 @@ WebHost* g_host = nullptr;  // lives as long as the page
 
 }  // namespace
 
+// [SECTION] Entry points
 int runWindow(const Options& options) {
   auto host = std::make_unique<WebHost>();
   if (!host->start(options)) return 1;

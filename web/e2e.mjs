@@ -6,6 +6,18 @@
 // through the page's hooks (window.ringduel: events(), pixel(), inspect(), gameSeconds(),
 // firstFrameMs) and prints one line per check and the first-frame figure. Saves artifacts/web.png.
 // Without /usr/bin/chromium it says so and skips.
+//
+// Index of this file:
+//   [SECTION] Server and checks
+//   [SECTION] Page helpers
+//   [SECTION] The run
+//   [SECTION] Serving
+//   [SECTION] First frame and the start panel
+//   [SECTION] Phones: safe area, touches, focus, size
+//   [SECTION] Robustness: context loss, no WebGL2, damaged store
+//   [SECTION] Runner levels
+//   [SECTION] Installing and offline
+//   [SECTION] Playing whole levels
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -40,6 +52,7 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
 }
 const { chromium } = await import('playwright-core');
 
+// [SECTION] Server and checks
 // The same static server that scripts/play --web uses; port 0 lets the system pick a free one.
 async function start(dir) {
   const server = await serve(dir, { port: 0 });
@@ -84,6 +97,7 @@ function watch(page) {
 
 const events = page => page.evaluate(() => window.ringduel.events());
 const gameSeconds = page => page.evaluate(() => window.ringduel.gameSeconds());
+// [SECTION] Page helpers
 // At least four colours on a grid across the drawing buffer: the bar, not a blank canvas.
 async function drawsAScene(page) {
   const [width, height] = await page.evaluate(() => [canvas.width, canvas.height]);
@@ -222,6 +236,7 @@ async function playAsNewcomer(page, cdp) {
 }
 
 const { server, url } = await start(site);
+// [SECTION] The run
 // An interrupted test (Ctrl+C, a CI timeout) leaves no server behind.
 for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => { stop(server); process.exit(1); });
 const browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
@@ -231,6 +246,7 @@ const firstFrame = page => page.waitForFunction(() => window.ringduel.firstFrame
                                                 null, { timeout: 30_000 });
 try {
   const started = Date.now();
+  // [SECTION] Serving
   await check('the server sends precompressed files with their types, and nothing outside the site', async () => {
     const cases = [  // path, Accept-Encoding, status, Content-Type, Content-Encoding
       ['ringduel.wasm', 'gzip, deflate, br', 200, 'application/wasm', 'br'],
@@ -284,6 +300,7 @@ try {
     }) });
   });
 
+  // [SECTION] First frame and the start panel
   await check('the page loads and draws its first frame without console errors', async () => {
     await page.goto(url);
     await firstFrame(page);
@@ -362,6 +379,7 @@ try {
     expect(problems.length === 0, problems.join('\n'));
   });
 
+  // [SECTION] Phones: safe area, touches, focus, size
   await check('the HUD keeps inside the safe area: the label below the notch, the button above the home bar', async () => {
     const cdp = await phone.newCDPSession(page);
     // A UI object's pivot in device pixels from the bottom: the canvas's own transform is the screen's.
@@ -501,6 +519,7 @@ try {
     expect(problems.length === 0, problems.join('\n'));
   });
 
+  // [SECTION] Robustness: context loss, no WebGL2, damaged store
   await check('a lost WebGL context is restored and the game draws again', async () => {
     await page.evaluate(() => { window.lostContext = canvas.getContext('webgl2').getExtension('WEBGL_lose_context'); });
     await page.evaluate(() => window.lostContext.loseContext());
@@ -556,6 +575,7 @@ try {
     await waitForEvent(damaged, 'Start', lobbyMs);
     expect(damagedProblems.length === 0, damagedProblems.join('\n'));
   });
+  // [SECTION] Runner levels
   await check('a touch drag steers a runner: the first finger slides it sideways', async () => {
     const run = await phone.newPage();
     const runProblems = watch(run);
@@ -638,6 +658,7 @@ try {
     await tablet.close();
   });
 
+  // [SECTION] Installing and offline
   await check('the manifest is valid and installable, with icons that load at their sizes', async () => {
     const fresh = await browser.newContext({ viewport: { width: 360, height: 640 } });
     const home = await fresh.newPage();
@@ -688,6 +709,7 @@ try {
   const duel = await desk.newPage();
   const duelProblems = watch(duel);
 
+  // [SECTION] Playing whole levels
   await check('the bot plays a whole duel and completes the level', async () => {
     await duel.goto(url + '?bot=perfect');
     await firstFrame(duel);

@@ -1,3 +1,10 @@
+// renderer.cpp — the OpenGL ES 3 renderer: programs, the shadow pass, lit surfaces and screen quads.
+//
+// Index of this file:
+//   [SECTION] Lighting kinds and surfaces
+//   [SECTION] State: start-up and programs
+//   [SECTION] Drawing
+//   [SECTION] The renderer
 #include "backend/gl/renderer.h"
 
 #include <algorithm>
@@ -25,6 +32,7 @@ constexpr int kShadowMapSize = 512;
 // The lit programs' kinds (their SHADING): transparent and glass surfaces share the blended one.
 enum class LitKind : size_t { Opaque, Unlit, Blended, Count };
 
+// [SECTION] Lighting kinds and surfaces
 LitKind litKind(Shading s) {
   switch (s) {
     case Shading::Unlit:
@@ -67,6 +75,7 @@ struct SurfaceItem {
 
 }  // namespace
 
+// [SECTION] State: start-up and programs
 struct GlRenderer::State {
   // The rigid programs start building with the renderer, the skinned ones on first use (a frame
   // compiles only what it draws).
@@ -235,6 +244,7 @@ void GlRenderer::State::drawGeometry(Program& p, const MeshData& mesh, const Mat
   stats.triangles += g.indexCount / 3;
 }
 
+// [SECTION] Drawing
 void GlRenderer::State::drawShadowPass(const RenderFrame& f) {
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
   glViewport(0, 0, kShadowMapSize, kShadowMapSize);
@@ -342,6 +352,7 @@ void GlRenderer::State::drawQuads(const std::vector<QuadVertex>& v, const Mat4& 
   }
 }
 
+// [SECTION] The renderer
 bool softwareRasterizer() {
   const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   return r && (std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe") || std::strstr(r, "SwiftShader"));

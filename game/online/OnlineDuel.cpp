@@ -1,3 +1,11 @@
+// OnlineDuel.cpp — the duel against a person through the match server: finding them, the link, the duel's
+// moves.
+//
+// Index of this file:
+//   [SECTION] Helpers
+//   [SECTION] Finding a person
+//   [SECTION] The link
+//   [SECTION] The duel
 #include "game/online/OnlineDuel.h"
 
 #include <algorithm>
@@ -34,6 +42,7 @@ namespace {
 // move that never showed) is decided as the server said.
 constexpr double kFinishGraceSeconds = 8;
 
+// [SECTION] Helpers
 GameAreaDisplay* arena(Runtime& rt) {
   LevelManager* levels = instanceOf<LevelManager>(rt).get();
   return levels ? levels->_area.get() : nullptr;
@@ -53,7 +62,7 @@ int flagCount(Runtime& rt) {
 
 void OnlineDuel::onCreate() { claimInstance(static_cast<RemoteMatch&>(*this)); }
 
-// ---- finding a person ----
+// [SECTION] Finding a person
 
 bool OnlineDuel::Find() {
   finishNote_.clear();
@@ -117,7 +126,7 @@ void OnlineDuel::dressOpponent() {
   if (flag->nickText) flag->nickText->text = match_.nick;
 }
 
-// ---- the link ----
+// [SECTION] The link
 
 void OnlineDuel::send(const online::Message& m) {
   if (link_) link_->send(online::encode(m));
@@ -212,7 +221,7 @@ void OnlineDuel::matched(const online::Matched& m) {
   dressOpponent();
 }
 
-// ---- the duel ----
+// [SECTION] The duel
 
 // The server judges a tap by the needle's arithmetic from where it reckons the swing stood when
 // the bar armed, at the speed the server's lead gives: the bar is put there, so that the player

@@ -1,5 +1,11 @@
 // Animator (platform/animation/animation.h) and the facility that runs every animator in the frame's
 // animation step.
+//
+// Index of this file:
+//   [SECTION] Rig and clip samples
+//   [SECTION] The facility
+//   [SECTION] Components
+//   [SECTION] IK
 #include "platform/animation/animation.h"
 
 #include <algorithm>
@@ -15,6 +21,7 @@
 namespace rd {
 namespace {
 
+// [SECTION] Rig and clip samples
 // Order of Animator::rig_.
 enum RigBone {
   kSpine,
@@ -103,6 +110,7 @@ class ClipSamples {
   std::vector<Entry> entries_;
 };
 
+// [SECTION] The facility
 // Runs every animator in the animation step: all advance, then each one's IK pass and solve.
 class AnimatorSystem : public Facility {
  public:
@@ -137,7 +145,7 @@ AnimatorSystem* systemOf(const Component& c) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- component
+// [SECTION] Components
 
 void Animator::attached() {
   if (AnimatorSystem* s = systemOf(*this)) s->add(*this);
@@ -282,6 +290,7 @@ void Animator::applyClipPose() {
     }
 }
 
+// [SECTION] IK
 void Animator::ikPass() {
   hands_ = {};
   lookAt_ = {};

@@ -1,3 +1,12 @@
+// content.cpp — the content loader: building objects from JSON, writing them back, parsing files and checking
+// folders.
+//
+// Index of this file:
+//   [SECTION] Building objects
+//   [SECTION] Writing objects
+//   [SECTION] Parsing files
+//   [SECTION] Content
+//   [SECTION] Checking folders
 #include "platform/core/content.h"
 
 #include <dirent.h>
@@ -20,7 +29,7 @@
 
 namespace rd {
 
-// ---------------------------------------------------------------- building objects from JSON
+// [SECTION] Building objects
 
 // One load: builds objects (outside any runtime), collects reference fix-ups and errors.
 class Builder : public ReadContext {
@@ -409,7 +418,7 @@ class Builder : public ReadContext {
   void setScope(Scope* s) { currentScope_ = s; }
 };
 
-// ---------------------------------------------------------------- writing objects as JSON
+// [SECTION] Writing objects
 
 namespace {
 
@@ -475,6 +484,7 @@ class Writer : public WriteContext {
 
 // Deeper content is refused while parsing: building, dumping and freeing it recurse.
 constexpr int kMaxJsonDepth = 128;
+// [SECTION] Parsing files
 struct TooDeep {};
 
 // Whether text nests lists and objects at most kMaxJsonDepth deep. The parser reads brackets and
@@ -558,7 +568,7 @@ class ParsedFiles {
   std::map<std::string, Entry> files_;
 };
 
-// ---------------------------------------------------------------- Content
+// [SECTION] Content
 
 Content::Content(std::string root, SlotTable& slots)
     : root_(std::move(root)), slots_(slots), parsed_(std::make_unique<ParsedFiles>()) {}
@@ -738,6 +748,7 @@ namespace {
 
 enum class FileKind { Scene, BuildList, Template, Other };
 
+// [SECTION] Checking folders
 // What a content file is, by the last of its folders that says: a scene (scenes/, whose build.json is
 // the build list), a template (levels/, templates/), or data of another kind.
 FileKind kindOf(const std::string& path) {

@@ -1,3 +1,11 @@
+// prefs.cpp — the preference stores: in memory, and the file store with its scanner, lock and atomic writes.
+//
+// Index of this file:
+//   [SECTION] Memory store
+//   [SECTION] Reading a store file
+//   [SECTION] Writing and locking
+//   [SECTION] File store
+//   [SECTION] Where the store lives
 #include "platform/core/prefs.h"
 
 #include <dirent.h>
@@ -22,6 +30,7 @@ namespace rd {
 
 using Json = nlohmann::json;
 
+// [SECTION] Memory store
 int MemoryPrefStore::getInt(std::string_view key) const {
   auto it = values_.find(key);
   if (it == values_.end()) return 0;
@@ -38,6 +47,7 @@ std::string MemoryPrefStore::getString(std::string_view key) const {
 
 namespace {
 
+// [SECTION] Reading a store file
 // A stored entry as this store reads it: whole numbers (saturated to int), strings; else nothing.
 std::optional<MemoryPrefStore::Value> readable(const Json& v) {
   if (v.is_string()) return v.get<std::string>();
@@ -219,6 +229,7 @@ Read scanFile(const std::string& path, StoreScanner& scanner) {
   return n < 0 ? Read::Failed : Read::Ok;
 }
 
+// [SECTION] Writing and locking
 std::string storeText(const std::vector<StoredEntry>& entries) {
   std::string out = "{";
   for (const StoredEntry& e : entries) {
@@ -311,6 +322,7 @@ FilePrefStore::FilePrefStore(std::string path, Warn warn)
   load();
 }
 
+// [SECTION] File store
 void FilePrefStore::load() {
   path_ = followLinks(path_);
   struct stat st;
@@ -424,6 +436,7 @@ void FilePrefStore::save() {
   snapshot_ = std::move(merged);
 }
 
+// [SECTION] Where the store lives
 std::string defaultPrefsPath() {
   std::string base;
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)

@@ -1,3 +1,11 @@
+// reflect.cpp — the type registry, type lookups, ranges and the field codecs.
+//
+// Index of this file:
+//   [SECTION] Registry
+//   [SECTION] Type lookups
+//   [SECTION] Messages and ranges
+//   [SECTION] Built-in codecs
+//   [SECTION] Field codecs
 #include "platform/core/reflect.h"
 
 #include <algorithm>
@@ -13,6 +21,7 @@
 
 namespace rd {
 namespace {
+// [SECTION] Registry
 // A description is built when it is first asked for (after every static registration has run),
 // each on its own: loading a scene builds only the types it names. Runtimes in several threads ask
 // at once, so building and the unregistered types' table are under the lock.
@@ -87,6 +96,7 @@ std::vector<const TypeInfo*> allTypes() {
   return out;
 }
 
+// [SECTION] Type lookups
 const TypeInfo& Component::typeInfo() const {
   if (!type_) type_ = &typeInfoOf(*this);
   return *type_;
@@ -163,6 +173,7 @@ Component* findComponentByTypeName(const Object& o, std::string_view type) {
   return nullptr;
 }
 
+// [SECTION] Messages and ranges
 std::string jsonKind(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null:
@@ -223,6 +234,7 @@ void limitField(TypeInfo& info, const char* name, ValueRange range) {
   it->range = range;  // the loader checks it before the field's reader runs
 }
 
+// [SECTION] Built-in codecs
 bool readFloats(const Json& j, float* out, int n, ReadContext& ctx) {
   if (!j.is_array() || int(j.size()) != n) {
     ctx.error("expected a list of " + std::to_string(n) + " numbers, found " + jsonKind(j));
@@ -264,7 +276,7 @@ void Codec<Template>::read(const Json& j, Template& v, ReadContext& ctx) {
 }
 Json Codec<Template>::write(const Template& v, WriteContext&) { return v ? Json(v.path()) : Json(nullptr); }
 
-// ---------------------------------------------------------------- field codecs
+// [SECTION] Field codecs
 
 void FieldInfo::read(const Json& j, Component& c, ReadContext& ctx) const {
   codec->read(j, at(c), ctx, *codec);

@@ -21,6 +21,15 @@
 // range (`.range("maxParticles", 0, 10000)` after its declaration) takes only numbers inside it, so
 // that content cannot size an allocation or a loop without bound. Registering two types
 // under one name, or a range for a field not declared, is a programmer error.
+//
+// Index of this file:
+//   [SECTION] Templates and the loader's contexts
+//   [SECTION] Fields and their kinds
+//   [SECTION] Operations and type descriptions
+//   [SECTION] Field codecs by type
+//   [SECTION] TypeBuilder
+//   [SECTION] Registration and RD_FIELDS
+//   [SECTION] Finding components
 #pragma once
 
 #include <atomic>
@@ -45,6 +54,7 @@
 
 namespace rd {
 
+// [SECTION] Templates and the loader's contexts
 // What a Template (platform/core/reflect_fwd.h) holds.
 // NOLINTNEXTLINE(bugprone-exception-escape): reported on the implicit members of this plain data
 struct TemplateData {
@@ -69,6 +79,7 @@ class WriteContext {
   virtual Json refTo(const Object* target) = 0;
 };
 
+// [SECTION] Fields and their kinds
 // The values content may give a number, bounds included.
 struct ValueRange {
   double min = 0, max = 0;
@@ -159,6 +170,7 @@ std::string fieldKind() {
   return reflect_detail::KindOf<M>::get();
 }
 
+// [SECTION] Operations and type descriptions
 struct OpInfo {
   std::string name;
   bool takesArgument = false;
@@ -202,6 +214,7 @@ void registerType(std::type_index t, const char* name, PlainFunction<TypeInfo()>
 // Gives the field a range, its reader checking it first; aborts when the type has no such field.
 void limitField(TypeInfo& info, const char* name, ValueRange range);
 
+// [SECTION] Field codecs by type
 // ---- field codecs by type: the built-in kinds (defined in platform/core/codec.cpp) and the families
 // built from parts, so that describing a type needs no JSON ----
 
@@ -267,6 +280,7 @@ void readArgument(const Json& j, int& a);
 void readArgument(const Json& j, float& a);
 void readArgument(const Json& j, std::string& a);
 
+// [SECTION] TypeBuilder
 template <class T>
 class TypeBuilder {
  public:
@@ -317,6 +331,7 @@ class TypeBuilder {
   TypeInfo& info_;
 };
 
+// [SECTION] Registration and RD_FIELDS
 // "Is this component a T", registered where T is complete (RD_COMPONENT; RD_REF_TYPE for a base
 // type that content never names, such as Behaviour), so that reading a Ref<T> field needs T only
 // declared: a .cpp holding a Ref<X> field does not include X's header for it.
@@ -367,6 +382,7 @@ bool registerComponentType(const char* name) {
 
 #define RD_COMPONENT(T) \
   [[maybe_unused]] static const bool rd_registered_##T = ::rd::registerComponentType<T>(#T);
+// [SECTION] Finding components
 
 // Inside describe(TypeBuilder<T>& t): declares fields named exactly as their members, in order, and
 // yields the builder for more. A content name that differs from its member is a plain .field().

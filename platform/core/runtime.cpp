@@ -1,3 +1,10 @@
+// runtime.cpp — the runtime: facilities, objects and their lifetime, content, and the frame.
+//
+// Index of this file:
+//   [SECTION] Facilities
+//   [SECTION] Objects
+//   [SECTION] Content
+//   [SECTION] The frame
 #include "platform/core/runtime.h"
 
 #include <algorithm>
@@ -12,6 +19,7 @@ namespace {
 // A frame's physics steps are counted with this margin, so float time does not lose a step.
 constexpr double kStepEpsilon = 1e-7;
 
+// [SECTION] Facilities
 std::multimap<int, std::function<std::unique_ptr<Facility>()>>& facilityMakers() {
   static std::multimap<int, std::function<std::unique_ptr<Facility>()>> m;
   return m;
@@ -57,7 +65,7 @@ void* Runtime::findFacility(size_t slot, void* (*cast)(Facility&)) const {
   return nullptr;
 }
 
-// ---------------------------------------------------------------- objects
+// [SECTION] Objects
 
 Object* Runtime::createObject(std::string name, Object* parent) {
   std::vector<std::unique_ptr<Object>> all;
@@ -323,7 +331,7 @@ void Runtime::closeBehaviourGaps() {
   behavioursDirty_ = false;
 }
 
-// ---------------------------------------------------------------- content
+// [SECTION] Content
 
 std::vector<std::string> Runtime::loadScene(const std::string& path) {
   return content_->loadScene(path, *this);
@@ -362,7 +370,7 @@ Object* Runtime::instantiate(const Object& source, Object* parent) {
   return content_->clone(source, parent, *this);
 }
 
-// ---------------------------------------------------------------- the frame
+// [SECTION] The frame
 
 template <class Fn>
 void Runtime::forEachBehaviour(BehaviourList which, Fn fn) {

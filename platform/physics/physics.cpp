@@ -1,3 +1,10 @@
+// physics.cpp — the physics facility and its components: rigid bodies, colliders, sync and events.
+//
+// Index of this file:
+//   [SECTION] Helpers
+//   [SECTION] RigidBody
+//   [SECTION] Colliders
+//   [SECTION] The facility
 #include "platform/physics/physics.h"
 
 #include <algorithm>
@@ -19,6 +26,7 @@ Physics* physicsOf(const Component& c) { return c.object().runtime()->facility<P
 
 // Calls fn on every active, enabled behaviour of o; o may gain components meanwhile.
 template <class Fn>
+// [SECTION] Helpers
 void forEachBehaviour(Object& o, Fn fn) {
   for (size_t i = 0; i < o.components().size(); ++i) {
     auto* b = o.components()[i]->asBehaviour();
@@ -33,7 +41,7 @@ Collider* colliderOf(const PhysicsWorld& world, ColliderId id) {
 
 }  // namespace
 
-// ---- RigidBody ----
+// [SECTION] RigidBody
 
 Vec3 RigidBody::velocity() const { return id_ ? physics_->world().velocity(id_) : velocity_; }
 
@@ -125,7 +133,7 @@ void RigidBody::describe(TypeBuilder<RigidBody>& t) {
   RD_FIELDS(RigidBody, mass, drag, angularDrag, useGravity).field("isKinematic", &RigidBody::kinematic_);
 }
 
-// ---- colliders ----
+// [SECTION] Colliders
 
 RigidBody* Collider::attachedRigidBody() const {
   if (bodyVersion_ != runtime().hierarchyVersion()) {
@@ -202,7 +210,7 @@ void RingCollider::describe(TypeBuilder<RingCollider>& t) {
   RD_FIELDS(RingCollider, radius, thickness);
 }
 
-// ---- the facility ----
+// [SECTION] The facility
 
 void Physics::run(Phase phase, float dt) {
   if (phase == Phase::FrameStart) {

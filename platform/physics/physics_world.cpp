@@ -1,3 +1,10 @@
+// physics_world.cpp — the physics world: bodies, colliders, the contact solver and the step.
+//
+// Index of this file:
+//   [SECTION] Solver state
+//   [SECTION] Bodies
+//   [SECTION] Colliders
+//   [SECTION] Stepping and queries
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
@@ -30,6 +37,7 @@ uint64_t pairKey(uint32_t a, uint32_t b) { return uint64_t(std::min(a, b)) << 32
 uint32_t keyFirst(uint64_t k) { return uint32_t(k >> 32); }
 uint32_t keySecond(uint64_t k) { return uint32_t(k); }
 
+// [SECTION] Solver state
 Quat integrateRotation(Quat q, Vec3 w, float dt) {
   Quat spin = Quat{w.x, w.y, w.z, 0} * q;
   float h = 0.5f * dt;
@@ -549,7 +557,7 @@ struct PhysicsWorld::State {
 PhysicsWorld::PhysicsWorld() : s_(std::make_unique<State>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
-// --- bodies ---
+// [SECTION] Bodies
 
 BodyId PhysicsWorld::createBody(const BodyDef& def) {
   if (!isFinite(def.position) || !isFinite(def.rotation) || !isFinite(def.velocity) ||
@@ -703,7 +711,7 @@ bool PhysicsWorld::isSleeping(BodyId id) const {
   return b && b->sleeping;
 }
 
-// --- colliders ---
+// [SECTION] Colliders
 
 ColliderId PhysicsWorld::createCollider(BodyId bodyId, const ColliderDef& def) {
   uint32_t bodyIndex = kNone;
@@ -807,7 +815,7 @@ void PhysicsWorld::setColliderShape(ColliderId id, const ColliderShape& shape) {
   s_->aboutToChange(*c);
 }
 
-// --- stepping and queries ---
+// [SECTION] Stepping and queries
 
 void PhysicsWorld::step(float dt) {
   if (!(dt > 0) || !isFinite(dt)) return;

@@ -1,3 +1,12 @@
+// render.cpp — render data: asset codecs, gradients, materials, camera and light, renderers and their tweens.
+//
+// Index of this file:
+//   [SECTION] Asset codecs
+//   [SECTION] Gradient
+//   [SECTION] Materials
+//   [SECTION] Camera and light
+//   [SECTION] Renderers
+//   [SECTION] Tweens
 #include "platform/render/render.h"
 
 #include <algorithm>
@@ -8,7 +17,7 @@
 
 namespace rd {
 
-// ---- asset codecs ----
+// [SECTION] Asset codecs
 
 namespace {
 
@@ -46,7 +55,7 @@ Json Codec<const Sprite*>::write(const Sprite* const& v, WriteContext&) {
   return v ? Json(v->name) : Json(nullptr);
 }
 
-// ---- gradient ----
+// [SECTION] Gradient
 
 Color Gradient::evaluate(float t) const {
   if (keys.empty()) return {};
@@ -78,7 +87,7 @@ Json Codec<Gradient>::write(const Gradient& v, WriteContext& ctx) {
   return a;
 }
 
-// ---- materials ----
+// [SECTION] Materials
 
 namespace {
 
@@ -168,7 +177,7 @@ Material& Renderer::material(int index) {
   return scratch;
 }
 
-// ---- camera and light ----
+// [SECTION] Camera and light
 
 namespace {
 
@@ -223,7 +232,7 @@ void DirectionalLight::describe(TypeBuilder<DirectionalLight>& t) {
             ambientSky, ambientGround);
 }
 
-// ---- renderers ----
+// [SECTION] Renderers
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
   RD_FIELDS(MeshRenderer, mesh, materials, castShadows);
@@ -282,7 +291,7 @@ void LineRenderer::describe(TypeBuilder<LineRenderer>& t) {
   RD_FIELDS(LineRenderer, points, useWorldSpace, width, startColor, endColor);
 }
 
-// ---- tweens ----
+// [SECTION] Tweens
 
 TweenRef colorTo(Renderer* r, Color to, float duration, std::string property, int materialIndex) {
   if (!r) return {};

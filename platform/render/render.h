@@ -32,6 +32,15 @@
 //
 // Errors: an unknown mesh, sprite or shader name in content is a load error naming the field; a
 // blend-shape or material index out of range is ignored (reads give 0 / white).
+//
+// Index of this file:
+//   [SECTION] Assets by recipe name
+//   [SECTION] Materials
+//   [SECTION] Camera and light
+//   [SECTION] Renderers
+//   [SECTION] Particles
+//   [SECTION] Tweens of what renderers show
+//   [SECTION] The facility
 #pragma once
 
 #include <cstdint>
@@ -51,7 +60,7 @@
 
 namespace rd {
 
-// ---- assets by recipe name in content ----
+// [SECTION] Assets by recipe name
 
 template <>
 struct Codec<const MeshData*> {
@@ -66,7 +75,7 @@ struct Codec<const Sprite*> {
 };
 RD_DECLARE_FIELD_CODEC(const Sprite*)
 
-// ---- materials ----
+// [SECTION] Materials
 
 struct Material {
   Shading shading = Shading::Lit;
@@ -91,7 +100,7 @@ struct Codec<Material> {
 };
 RD_DECLARE_FIELD_CODEC(Material)
 
-// ---- camera and light ----
+// [SECTION] Camera and light
 
 class Camera : public Component {
  public:
@@ -134,7 +143,7 @@ class DirectionalLight : public Component {
   static void describe(TypeBuilder<DirectionalLight>& t);
 };
 
-// ---- renderers ----
+// [SECTION] Renderers
 
 // What mesh and skinned mesh renderers share: their own materials and the shadow switch.
 class Renderer : public Component {
@@ -200,6 +209,7 @@ class LineRenderer : public Component {
   static void describe(TypeBuilder<LineRenderer>& t);
 };
 
+// [SECTION] Particles
 struct ParticleBurst {
   float time = 0;  // seconds after Play
   int count = 10;
@@ -272,14 +282,14 @@ class ParticleEmitter : public Component {
   bool seeded_ = false;
 };
 
-// ---- tweens of what renderers show (platform/animation/tween.h) ----
+// [SECTION] Tweens of what renderers show
 
 TweenRef colorTo(Renderer* r, Color to, float duration, std::string property = "_Color",
                  int materialIndex = 0);
 TweenRef colorTo(SpriteRenderer* s, Color to, float duration);
 TweenRef fadeTo(SpriteRenderer* s, float alpha, float duration);
 
-// ---- the facility ----
+// [SECTION] The facility
 
 class RenderSystem : public Facility {
  public:

@@ -76,6 +76,12 @@
 // "setActive", an unknown sprite, scale mode or alignment name) is a load error naming the field.
 // An operation that cannot take its argument's type is reported to the console log at click time
 // and skipped.
+//
+// Index of this file:
+//   [SECTION] Canvas and rectangles
+//   [SECTION] Text, images, groups
+//   [SECTION] Click bindings and controls
+//   [SECTION] The facility
 #pragma once
 
 #include <memory>
@@ -93,6 +99,7 @@
 
 namespace rd {
 
+// [SECTION] Canvas and rectangles
 // How a canvas scales its reference resolution to the screen. JSON: "width", "height", "fit".
 enum class CanvasScale {
   MatchWidth,   // the reference width fills the screen's width
@@ -148,6 +155,7 @@ class UiRect : public Component {
   uint32_t placements_ = 0;  // counts the layouts that wrote the above
 };
 
+// [SECTION] Text, images, groups
 class UiText : public Component {
  public:
   std::string text;
@@ -188,6 +196,7 @@ class UiCanvasGroup : public Component {
   static void describe(TypeBuilder<UiCanvasGroup>& t);
 };
 
+// [SECTION] Click bindings and controls
 // One thing a click does. JSON: {"target": {"ref": "Canvas"[, "type": "CanvasManager"]}, "op": "Name"
 // [, "arg": value]} or {"target": {"ref": "Canvas/Panel"}, "setActive": false}.
 // NOLINTNEXTLINE(bugprone-exception-escape): reported on the implicit members of this plain data
@@ -263,6 +272,7 @@ class UiInputField : public Component {
   static void describe(TypeBuilder<UiInputField>& t);
 };
 
+// [SECTION] The facility
 // One laid-out, visible UI object, in drawing order.
 struct UiNode {
   Object* object = nullptr;

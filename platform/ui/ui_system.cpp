@@ -1,4 +1,12 @@
 // The UI facility: canvas layout into the transforms, taps on controls, and the UI's draw list.
+//
+// Index of this file:
+//   [SECTION] Helpers
+//   [SECTION] Layout
+//   [SECTION] The facility
+//   [SECTION] Pointer and typing
+//   [SECTION] Drawing
+//   [SECTION] Queries
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +24,7 @@ Color faded(Color c, float alpha) { return c.withAlpha(c.a * alpha); }
 Color tinted(Color c, Color t) { return {c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a}; }
 
 template <class T>
+// [SECTION] Helpers
 T* enabledOn(const Object& o) {
   T* c = o.get<T>();
   return c && c->enabled() ? c : nullptr;
@@ -185,6 +194,7 @@ void drawContent(std::vector<ScreenQuad>& out, const UiNode& n, const Placement&
 
 }  // namespace
 
+// [SECTION] Layout
 // Layout: every rectangle below a canvas, placed against its parent's, written into the transforms.
 // It works on the list of the canvas's objects (UiSystem::LaidOut) and redoes an object only when
 // its own inputs or its parent's place changed since its last layout; an unchanged object keeps the
@@ -346,7 +356,7 @@ struct UiLayout {
   }
 };
 
-// ---- the facility ----
+// [SECTION] The facility
 
 void UiSystem::addCanvas(Canvas& c) {
   drawnLayout_.reset();
@@ -464,6 +474,7 @@ void UiSystem::layoutCanvas(Canvas& c) {
   UiLayout::once(c);
 }
 
+// [SECTION] Pointer and typing
 const UiNode* UiSystem::catcherAt(Vec2 pixel) const {
   for (auto n = nodes_.rbegin(); n != nodes_.rend(); ++n)
     if (!n->inWorld && catchesTaps(*n->object) && contains(*n, pixel)) return &*n;
@@ -535,6 +546,7 @@ void UiSystem::handleTyping(Input& in) {
   in.takeKeyboard();
 }
 
+// [SECTION] Drawing
 void UiSystem::draw() {
   quads_.clear();
   const UiButton* pressed = pressedButton();
@@ -568,7 +580,7 @@ void UiSystem::draw() {
 // Before physics (10): the interface claims a press before a collider can be tapped through it.
 RD_FACILITY(UiSystem, 5)
 
-// ---- queries ----
+// [SECTION] Queries
 
 ScreenRect screenRectOf(const Object& o) {
   Canvas* c = canvasOf(o);

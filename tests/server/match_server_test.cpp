@@ -1,5 +1,11 @@
 // The match server's core on a fake transport and a hand-moved clock: matching, judging, leaving and
 // coming back, and clients that break the rules.
+//
+// Index of this file:
+//   [SECTION] A fake transport and players
+//   [SECTION] Duels judged
+//   [SECTION] Broken rules, drops and resumes
+//   [SECTION] Clients closed, limits
 #include "server/match_server.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +21,7 @@ namespace {
 
 using namespace rd::online;
 
+// [SECTION] A fake transport and players
 struct FakeTransport : Transport {
   std::map<ConnectionId, std::vector<Message>> sent;
   std::map<ConnectionId, std::string> closedWith;
@@ -114,6 +121,7 @@ class MatchServerTest : public ::testing::Test {
   }
 };
 
+// [SECTION] Duels judged
 TEST_F(MatchServerTest, ADuelIsJudgedToItsFinishAndBothSidesSeeOneOrder) {
   auto [s0, s1] = matchedPair();
   Bar bar0, bar1;
@@ -174,6 +182,7 @@ TEST_F(MatchServerTest, ForgedHitsAndForgedTimesAreJudgedMisses) {
   }
 }
 
+// [SECTION] Broken rules, drops and resumes
 // A frame that breaks the rules closes only the connection that sent it; in a match that is a drop
 // like any other, and a match beside it goes on untouched.
 TEST_F(MatchServerTest, ABrokenRuleClosesThatConnectionAloneWithAReason) {
@@ -270,6 +279,7 @@ TEST_F(MatchServerTest, AResumeNeedsTheMatchTheTokenAndThePlayer) {
   EXPECT_FALSE(last<Back>(s1));
 }
 
+// [SECTION] Clients closed, limits
 TEST_F(MatchServerTest, SilentGreedyAndCrowdingClientsAreClosed) {
   settings.maxPerAddress = 3;
   settings.rateBurst = 5;

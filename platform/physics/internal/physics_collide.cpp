@@ -1,3 +1,10 @@
+// physics_collide.cpp — contact points and ray casts between the physics primitives.
+//
+// Index of this file:
+//   [SECTION] Closest points
+//   [SECTION] Contacts by shape pair
+//   [SECTION] Ray casts and containment
+//   [SECTION] Dispatch and contact reduction
 #include "platform/physics/internal/physics_collide.h"
 
 #include <cfloat>
@@ -7,6 +14,7 @@ namespace {
 
 constexpr float kEpsilon = 1e-12f;
 
+// [SECTION] Closest points
 float closestParam(Vec3 a, Vec3 d, Vec3 q) {
   float dd = dot(d, d);
   return dd > kEpsilon ? clamp01(dot(q - a, d) / dd) : 0.0f;
@@ -43,6 +51,7 @@ void closestSegmentParams(Vec3 p0, Vec3 d0, Vec3 q0, Vec3 d1, float& s, float& t
   }
 }
 
+// [SECTION] Contacts by shape pair
 // Two spheres; fallback is the normal used when their centres coincide.
 int sphereSphere(Vec3 pa, float ra, Vec3 pb, float rb, Vec3 fallback, float margin, ContactPoint* out) {
   Vec3 d = pb - pa;
@@ -249,6 +258,7 @@ int boxBox(const Primitive& a, const Primitive& b, float margin, ContactPoint* o
   return 1;
 }
 
+// [SECTION] Ray casts and containment
 bool raySphere(Vec3 origin, Vec3 dir, Vec3 centre, float r, float& distance, Vec3& normal) {
   Vec3 m = origin - centre;
   float b = dot(m, dir), c = dot(m, m) - r * r;
@@ -325,6 +335,7 @@ bool contains(const Primitive& p, Vec3 point) {
 
 }  // namespace
 
+// [SECTION] Dispatch and contact reduction
 float Primitive::innerRadius() const {
   return kind == Kind::Box ? std::min(half.x, std::min(half.y, half.z)) : radius;
 }

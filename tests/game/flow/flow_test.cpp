@@ -1,5 +1,13 @@
 // Game flow: the level index and its store, spawning and respawning, the three transitions and their
 // guards, the finish panel, the time scale, camera glides, confetti and the one-instance rule.
+//
+// Index of this file:
+//   [SECTION] FlowLevels
+//   [SECTION] FlowTransitions
+//   [SECTION] FlowCamera
+//   [SECTION] FlowConfetti
+//   [SECTION] FlowSingletons
+//   [SECTION] FlowGameScene
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -139,6 +147,7 @@ struct FlowScene {
 
 const std::string kStarted = "<color=#5fe769><b>Game is started!</b> </color>";
 
+// [SECTION] FlowLevels
 TEST(FlowLevels, StoredIndexPicksTheTemplateAndTheLabel) {
   struct Case {
     std::optional<int> stored;
@@ -232,6 +241,7 @@ TEST(FlowLevels, RetryRespawnsTheSameLevelAndDestroysItsRegisteredObjects) {
   EXPECT_EQ(s.levels->objectList.size(), 1u) << "only the new level is listed";
 }
 
+// [SECTION] FlowTransitions
 TEST(FlowTransitions, StartGameTwiceStartsOnce) {
   MemoryPrefStore store;
   FlowScene s(store, 1);
@@ -355,6 +365,7 @@ TEST(FlowTransitions, GameSpeedScalesEveryWait) {
   }
 }
 
+// [SECTION] FlowCamera
 TEST(FlowCamera, CutOffGlideRestartsFromWhereItStands) {
   MemoryPrefStore store;
   FlowScene s(store, 1);
@@ -394,6 +405,7 @@ TEST(FlowCamera, TurnsTheShorterWay) {
   EXPECT_TRUE(s.on(s.gameMount));
 }
 
+// [SECTION] FlowConfetti
 TEST(FlowConfetti, EmptyListLogsOnPlayAndStopOnly) {
   MemoryPrefStore store;
   FlowScene s(store, 1);
@@ -424,6 +436,7 @@ TEST(FlowConfetti, StopAndToggleEveryEmitter) {
   EXPECT_FALSE(hidden->object().activeInHierarchy()) << "still under its inactive parent";
 }
 
+// [SECTION] FlowSingletons
 TEST(FlowSingletons, ASecondManagerDestroysItselfAndChangesNothing) {
   MemoryPrefStore store;
   FlowScene s(store, 2);
@@ -447,6 +460,7 @@ TEST(FlowSingletons, ASecondManagerDestroysItselfAndChangesNothing) {
   EXPECT_EQ(s.rt.find("Level1"), nullptr) << "the duplicate spawns no second level";
 }
 
+// [SECTION] FlowGameScene
 // The game scene as shipped: its buttons do the panel switching the code leaves to the scene.
 TEST(FlowGameScene, ButtonsCarryTheFlowRoundTwoLevels) {
   MemoryPrefStore store;

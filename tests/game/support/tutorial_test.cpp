@@ -1,5 +1,11 @@
 // The tutorial: steps taken in child order and remembered across launches, the hand that mirrors the
 // finger, and the steps as the game opens and completes them.
+//
+// Index of this file:
+//   [SECTION] TutorialManager
+//   [SECTION] TapHandTest
+//   [SECTION] DragTutorial
+//   [SECTION] TutorialInGame
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -50,6 +56,7 @@ struct Launch {
   }
 };
 
+// [SECTION] TutorialManager
 TEST(TutorialManager, StepsGoInChildOrderAndTheCountSurvivesARelaunch) {
   MemoryPrefStore store;
   {
@@ -109,6 +116,7 @@ TEST(TutorialManager, ADamagedOrMissingSetUpOpensNothingOrStartsOver) {
   EXPECT_EQ(tm->tutorialStepList.size(), 2u);
 }
 
+// [SECTION] TapHandTest
 struct TapHandTest : ::testing::Test {
   Runtime rt;
   Object* canvas = rt.createObject("Canvas");
@@ -183,6 +191,7 @@ TEST_F(TapHandTest, OnReleaseTheHandsGoToTheOriginOrKeepFollowing) {
   EXPECT_GT((basic->position() - origin->position()).length(), 100);
 }
 
+// [SECTION] DragTutorial
 // A runner level's step: shown while the game runs, completed by a drag.
 TEST(DragTutorial, ShowsWhileTheGameRunsAndAFullDragCompletesIt) {
   MemoryPrefStore store;
@@ -244,6 +253,7 @@ TEST(DragTutorial, AStuckRunnerIsToldAgainWhatToDo) {
   }
 }
 
+// [SECTION] TutorialInGame
 // The game scene as shipped, from a fresh store: each duel step opens at its moment and the
 // player's next throw completes it; a relaunch never shows a completed step again.
 TEST(TutorialInGame, TheDuelStepsOpenInTurnAndCompletedStepsNeverReturn) {

@@ -1,5 +1,12 @@
 // Animators: clip sampling, the state graph's conditions, enter / exit notifications, playback
 // speed, and the graph as content (loading, errors, cloning).
+//
+// Index of this file:
+//   [SECTION] AnimClip
+//   [SECTION] AnimGraph
+//   [SECTION] AnimatorFixture
+//   [SECTION] AnimContent
+//   [SECTION] AnimParameters
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +25,7 @@
 namespace rd {
 namespace {
 
+// [SECTION] AnimClip
 TEST(AnimClip, TracksInterpolateBetweenKeysAndHoldOutside) {
   AnimationClip c;
   c.length = 2;
@@ -50,6 +58,7 @@ struct GraphCase {
   bool fires;
 };
 
+// [SECTION] AnimGraph
 TEST(AnimGraph, TransitionsFireWhenTheirConditionsHold) {
   GraphCase cases[] = {
       {"trigger set",
@@ -139,6 +148,7 @@ struct StateListener : Behaviour {
 };
 RD_COMPONENT(StateListener)
 
+// [SECTION] AnimatorFixture
 struct AnimatorFixture : ::testing::Test {
   Runtime rt;
   Object* o = rt.createObject("o");
@@ -236,6 +246,7 @@ struct ContentFolder : rd::testing::ContentDir {
   }
 };
 
+// [SECTION] AnimContent
 TEST(AnimContent, GraphLoadsAndClonesWithItsStateBehaviours) {
   ContentFolder dir;
   Runtime rt{Services{.contentRoot = dir.root}};
@@ -297,6 +308,7 @@ TEST(AnimContent, BadGraphsAreLoadErrorsNamingWhatIsWrong) {
 std::string g_failed;
 void recordFailure(const char* condition, const char*, int) { g_failed = condition; }
 
+// [SECTION] AnimParameters
 TEST(AnimParameters, CodeUsingAnUndeclaredParameterOrAnotherKindIsAnAssertedMistake) {
   AssertHook previous = setAssertHook(recordFailure);
   Runtime rt;

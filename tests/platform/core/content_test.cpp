@@ -1,4 +1,10 @@
 // Content files: loading, references by path, templates, cloning, dumping, and bad content.
+//
+// Index of this file:
+//   [SECTION] Loading and cloning
+//   [SECTION] Bad content and bounds
+//   [SECTION] Checking folders and reading files
+//   [SECTION] Templates and parsed files
 #include "platform/core/content.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +52,7 @@ const char* kRingTemplate = R"({"objects": [{"name": "Ring", "tag": "Ring", "chi
     {"name": "Body", "components": [{"type": "TestHolder", "target": {"ref": ""}, "peer": {"ref": "Body"}, "count": 1}]},
     {"name": "Tip", "position": [0, 1, 0]}]}]})";
 
+// [SECTION] Loading and cloning
 TEST(Content, SceneWithTemplatesOverridesAndReferences) {
   ContentDir dir;
   dir.write("templates/ring.json", kRingTemplate);
@@ -127,6 +134,7 @@ std::string nested(const std::string& open, const std::string& inner, const std:
   return s;
 }
 
+// [SECTION] Bad content and bounds
 TEST(Content, BadContentIsRefusedWithFileObjectPathAndField) {
   struct Case {
     std::string scene;
@@ -281,6 +289,7 @@ TEST(Content, SizesFromContentAreBounded) {
   EXPECT_EQ(rt.objectCount(), 0u);
 }
 
+// [SECTION] Checking folders and reading files
 TEST(Content, CheckDirectoryReportsEveryBadFile) {
   ContentDir dir;
   dir.write("templates/ring.json", kRingTemplate);
@@ -354,6 +363,7 @@ TEST(Content, OnlyRegularFilesAreReadAndEveryFolderOnce) {
             std::vector<std::string>{"scenes/build.json: not a regular file"});
 }
 
+// [SECTION] Templates and parsed files
 // A broken template used by several files: its own errors are listed once, each use names it, and a
 // scene that uses it still refuses to load after the errors were reported.
 TEST(Content, ABrokenTemplatesErrorsAreListedOnceAndEveryUseFails) {

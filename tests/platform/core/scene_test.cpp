@@ -1,4 +1,10 @@
 // Transforms, hierarchy, safe references and destruction.
+//
+// Index of this file:
+//   [SECTION] Math
+//   [SECTION] Scene
+//   [SECTION] SceneLoad
+//   [SECTION] MeshRegistry
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,6 +22,7 @@ void expectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
   EXPECT_NEAR(a.z, b.z, tol);
 }
 
+// [SECTION] Math
 TEST(Math, EulerReadBackLiesInRangeAndRoundTrips) {
   struct Case {
     Vec3 in, out;
@@ -46,6 +53,7 @@ TEST(Math, ConventionsLeftHandedZThenXThenY) {
   EXPECT_FLOAT_EQ(lerp(0.f, 10.f, 2.f), 10.f) << "lerp clamps t";
 }
 
+// [SECTION] Scene
 TEST(Scene, ReparentingKeepsWorldPose) {
   Runtime rt;
   Object* a = rt.createObject("a");
@@ -216,6 +224,7 @@ TEST(Scene, DelayedDestructionUsesScaledGameTime) {
   EXPECT_FALSE(o) << "30 frames at double speed are 1 s of game time";
 }
 
+// [SECTION] SceneLoad
 TEST(SceneLoad, SurvivorsMoveAcrossUnchangedAndTheRestGoesAtTheEndOfTheFrame) {
   Runtime rt({.contentRoot = RD_FIXTURES_DIR});
   rt.setBuildScenes({"scenes/tiny.json", "scenes/ui_click.json"});
@@ -299,6 +308,7 @@ TEST(SceneLoad, TheBuildListIsReadFromContent) {
 
 namespace rd {
 namespace {
+// [SECTION] MeshRegistry
 TEST(MeshRegistry, ReplacingARecipeKeepsMeshesAlreadyHandedOut) {
   registerMeshRecipe("test_tri", [] {
     MeshData m;

@@ -1,3 +1,15 @@
+// physics_world_test.cpp — the physics world alone: impulses, resting contact, triggers, sweeps, rays, ids
+// and determinism.
+//
+// Index of this file:
+//   [SECTION] CounterWorld
+//   [SECTION] PhysicsImpulse
+//   [SECTION] PhysicsRest
+//   [SECTION] PhysicsTrigger
+//   [SECTION] PhysicsSweep
+//   [SECTION] PhysicsRay
+//   [SECTION] PhysicsWorldIds
+//   [SECTION] PhysicsDeterminism
 #include "platform/physics/physics_world.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +34,7 @@ void run(PhysicsWorld& world, float seconds) {
   for (int i = 0; i < int(std::lround(seconds / kStep)); ++i) world.step(kStep);
 }
 
+// [SECTION] CounterWorld
 struct CounterWorld : ::testing::Test {
   PhysicsWorld world;
   ColliderId counter = addCounter(world);
@@ -34,6 +47,7 @@ struct CounterWorld : ::testing::Test {
   }
 };
 
+// [SECTION] PhysicsImpulse
 TEST(PhysicsImpulse, ChangesMomentumByTheImpulseTowardsTheTarget) {
   // A ring 2 units from its target, thrown with factor 3, carries momentum 6 towards the target.
   for (float mass : {0.25f, 1.0f, 4.0f}) {
@@ -81,6 +95,7 @@ struct RestCase {
   Vec3 eulerDegrees;
 };
 
+// [SECTION] PhysicsRest
 TEST(PhysicsRest, DroppedOrThrownBodiesComeToRestOnTheCounterWithinTwoSeconds) {
   const RestCase cases[] = {
       {"ring dropped flat", ColliderShape::ring(0.15f, 0.02f), {0, 0.5f, 0}, {}, {}, {}},
@@ -160,6 +175,7 @@ TEST_F(CounterWorld, ResolvedContactKeepsReportingStayWhileTheBodySleeps) {
   EXPECT_EQ(count(PhysicsEventType::ContactExit), 0);
 }
 
+// [SECTION] PhysicsTrigger
 TEST(PhysicsTrigger, EntersOnceStaysEveryStepInsideAndExitsOnce) {
   PhysicsWorld world;
   ColliderId volume =
@@ -294,6 +310,7 @@ struct TunnelCase {
   float speed;
 };
 
+// [SECTION] PhysicsSweep
 TEST(PhysicsSweep, FastBodiesStopAtAThinWallInsteadOfPassingThrough) {
   const TunnelCase cases[] = {
       {"sphere", ColliderShape::sphere(0.03f), 20},
@@ -317,6 +334,7 @@ TEST(PhysicsSweep, FastBodiesStopAtAThinWallInsteadOfPassingThrough) {
   }
 }
 
+// [SECTION] PhysicsRay
 TEST(PhysicsRay, HitsTheNearestEnabledColliderAlongTheRay) {
   PhysicsWorld world;
   ColliderId far =
@@ -356,6 +374,7 @@ TEST(PhysicsRay, HitsTheNearestEnabledColliderAlongTheRay) {
   EXPECT_FALSE(world.rayCast({0, 0, 0}, {0, 1, 0}, 100));
 }
 
+// [SECTION] PhysicsWorldIds
 TEST(PhysicsWorldIds, StaleIdsAndNonFiniteValuesAreRefused) {
   PhysicsWorld world;
   BodyId body = world.createBody({.position = {0, 1, 0}});
@@ -379,6 +398,7 @@ TEST(PhysicsWorldIds, StaleIdsAndNonFiniteValuesAreRefused) {
   EXPECT_EQ(world.bodyPosition(body), Vec3{});
 }
 
+// [SECTION] PhysicsDeterminism
 TEST(PhysicsDeterminism, SameInputsGiveBitIdenticalPoses) {
   auto simulate = [] {
     PhysicsWorld world;

@@ -1,5 +1,12 @@
 // The user interface without a GPU: layout, the transform link, taps on controls, click bindings in
 // content, fades. Pixels are checked in ui_offscreen_test.cpp.
+//
+// Index of this file:
+//   [SECTION] A probe and a world
+//   [SECTION] Layout
+//   [SECTION] Clicks, sliders and taps
+//   [SECTION] Fades and world labels
+//   [SECTION] Bindings from content
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +25,7 @@
 
 namespace rd {
 
+// [SECTION] A probe and a world
 // Records the operations that clicks call, and whether game code still saw the press.
 struct UiProbe : Behaviour {
   std::vector<std::string> calls;
@@ -86,6 +94,7 @@ struct UiWorld {
 };
 struct UiTest : ::testing::Test, UiWorld {};
 
+// [SECTION] Layout
 TEST_F(UiTest, RectanglesFollowAnchorsPivotAndAnchoredPosition) {
   struct Case {
     const char* what;
@@ -189,6 +198,7 @@ TEST_F(UiTest, WorldPositionIsThePivotInPixelsBothWays) {
   EXPECT_EQ(marker->get<UiRect>()->anchoredPosition, (Vec2{40, -60}));
 }
 
+// [SECTION] Clicks, sliders and taps
 TEST_F(UiTest, ClickRunsBindingsOnlyForPressAndReleaseOnTheButton) {
   auto* probe = canvas->add<UiProbe>();
   UiButton* b = button(canvas, probe);
@@ -402,6 +412,7 @@ TEST_F(UiTest, SliderFollowsTheFingerAndDropdownSteps) {
   EXPECT_EQ(menu->value, 0);
 }
 
+// [SECTION] Fades and world labels
 TEST_F(UiTest, FadesTweenAlphaAndOutliveTheirComponent) {
   Object* panel = box("Panel", canvas);
   auto* group = panel->add<UiCanvasGroup>();
@@ -459,6 +470,7 @@ std::string hudScene(const std::string& onClick) {
                         "size": [0, 0]}, {"type": "UiText", "text": "PLAY", "alignX": "left", "alignY": "top"}]}]}]}]}]})";
 }
 
+// [SECTION] Bindings from content
 TEST(UiContent, BindingsLoadAndRunInOrder) {
   ContentDir dir;
   dir.write("scenes/hud.json", hudScene(R"([
