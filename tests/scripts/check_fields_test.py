@@ -23,8 +23,9 @@ class Spinner : public Behaviour {
   int turns = 0;
   int laps = 0;
 
-  // Where it points.
+  // Where it points, and what runs at each lap.
   float heading = 0;
+  std::function<void(int)> onLap;
   static int count;
   void Reverse() { speed = -speed; }
   bool operator==(const Spinner&) const = default;
@@ -40,7 +41,7 @@ class Spinner : public Behaviour {
 """
 SOURCE = """#include "game/support/Spinner.h"
 void Spinner::describe(TypeBuilder<Spinner>& t) {
-  RD_FIELDS(Spinner, speed, steps, heading).field("goal", &Spinner::target);
+  RD_FIELDS(Spinner, speed, steps, heading, onLap).field("goal", &Spinner::target);
 }
 """
 
@@ -70,12 +71,12 @@ class CheckFields(unittest.TestCase):
             ("an unmarked member of a list", spinner(), ["Spinner.spinning", "Spinner.wound"]),
             ("a block without the mark", spinner(marked="wound = false;  // not content", block="// Counted."),
              ["Spinner.turns", "Spinner.laps"]),
-            ("a field dropped from describe()", spinner(marked="wound = false;  // not content"),
-             ["Spinner.heading"]),
+            ("fields dropped from describe()", spinner(marked="wound = false;  // not content"),
+             ["Spinner.heading", "Spinner.onLap"]),
         ]
         for what, header, expected in cases:
             with self.subTest(what):
-                source = SOURCE.replace(", heading", "") if "dropped" in what else SOURCE
+                source = SOURCE.replace(", heading, onLap", "") if "dropped" in what else SOURCE
                 code, out = check(header, source)
                 self.assertEqual(code, 1, out)
                 named = sorted(line.split(": ")[1].split(" ")[0] for line in out.splitlines())
