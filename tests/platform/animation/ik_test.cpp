@@ -212,7 +212,7 @@ TEST_F(AnimatorIk, ALateReadSeesThePassesSolveAndAHeldRingIsAReader) {
   frame();
   other.frame(1 / 60.0f);
   Vec3 goal = bone(humanoid::kRightUpperArm)->position() + root->rotation() * Vec3{-0.1f, -0.05f, 0.4f};
-  reacher->right = twinReacher->right = {.position = goal, .positionWeight = 1};
+  reacher->right = twinReacher->right = {.position = goal, .rotation = {}, .positionWeight = 1};
   reacher->look = twinReacher->look = {.position = goal, .weight = 1, .body = 0.3f};
   frame();
   other.frame(1 / 60.0f);
