@@ -160,21 +160,31 @@ async function playAsNewcomer(page, cdp) {
   const [width, height] = await page.evaluate(() => [canvas.clientWidth, canvas.clientHeight]);
   const ratio = await page.evaluate(() => canvas.width / canvas.clientWidth);
   const unitsPerCssPixel = 0.01 * ratio;  // the steering's 0.01 world units a device pixel
-  const seen = new Map(), passState = new Map(), acted = new Set(), acts = [];
+  const seen = new Map(), passState = new Map(), acted = new Set(), around = new Set(), acts = [];
   const started = Date.now();
-  let versusShown = false, z = 0, speed = 0, lastAt = null;
+  let versusShown = false, z = 0, speed = 0, lastAt = null, lookMs = 50;
   while (Date.now() - started < runTimeoutMs) {
+    const lookStart = Date.now();
     const view = await page.evaluate(() => ({
       parts: window.ringduel.objects('RunnerObstacle'),
       runner: window.ringduel.objects('RunnerMotion')[0] ?? null,
       versus: window.ringduel.inspect('Canvas/InGame/Versus')?.active !== false,
       end: window.ringduel.events().map(e => e.status).find(s => s !== 'Start') ?? null,
     }));
+    lookMs = 0.8 * lookMs + 0.2 * (Date.now() - lookStart);
     versusShown ||= view.versus;
     if (view.end) return { end: view.end, z, seconds: (Date.now() - started) / 1000, acts, versusShown };
     if (!view.runner) { await page.waitForTimeout(30); continue; }
     const now = Date.now(), x = view.runner.position[0];
     if (lastAt !== null && now > lastAt) speed = Math.max(0, (view.runner.position[2] - z) * 1000 / (now - lastAt));
+    // Thrown back by a stumble: what it hit is still ahead, and a person tries again; a barrel or a
+    // bar that stopped them they now go round where there is room.
+    if (view.runner.position[2] < z - 0.2) {
+      for (const p of view.parts)
+        if (p.min && acted.has(p.path) && p.min[2] - view.runner.position[2] < 1.5 && p.max[2] > z - 0.3 &&
+            (p.min[0] > -1.6 || p.max[0] < 1.6)) around.add(p.path);
+      acted.clear();
+    }
     z = view.runner.position[2];
     lastAt = now;
     const parts = view.parts.filter(p => p.min && p.max[2] > z - 0.3);
@@ -188,25 +198,29 @@ async function playAsNewcomer(page, cdp) {
     }
     const ready = parts.filter(p => seen.has(p.path) && now - seen.get(p.path) >= newcomerReactionMs);
     // A barrel or a bar in the runner's way, close now: one swipe.
-    // Close means the distance the bot's pilot presses at plus what the runner covers while the
-    // flick and the page's round trip take (about 0.1 s).
-    const close = p => (passState.get(p.path) === 'Jump' ? 1.3 : 1.5) + speed * 0.1;
-    const hop = ready.find(p => passState.get(p.path) && !acted.has(p.path) && p.min[0] < x + 0.4 &&
-                                p.max[0] > x - 0.4 && p.min[2] - z < close(p));
+    // A person flicks a moment before the obstacle, judged by eye: a barrel about 0.4 s off (2.5 m
+    // at a run), a bar about 0.55 s off (3.4 m; a slide flicked much later met the bar in this
+    // browser). The flick reaches the game about 40 ms after it starts. A look at the page takes a
+    // while (a frame or more), so a flick due before the next look waits for its moment.
+    const pressAt = p => (passState.get(p.path) === 'Jump' ? 2.5 : 3.4);
+    const due = p => (p.min[2] - z - pressAt(p)) / Math.max(speed, 0.1) * 1000 - 40;
+    const hop = ready.find(p => passState.get(p.path) && !acted.has(p.path) && !around.has(p.path) && p.min[0] < x + 0.4 &&
+                                p.max[0] > x - 0.4 && due(p) < lookMs * 1.5);
     if (hop) {
+      if (due(hop) > 0) await page.waitForTimeout(due(hop));
       const dy = passState.get(hop.path) === 'Jump' ? -90 : 90;
-      // A flick of a finger: down, a frame or two later the whole way, then up.
+      // A flick of a finger: down, a frame or two later the whole way, held there a moment, up.
       await touch('touchStart', width / 2, height * 0.6);
-      await page.waitForTimeout(30);
+      await page.waitForTimeout(40);
       await touch('touchMove', width / 2, height * 0.6 + dy);
-      await page.waitForTimeout(30);
+      await page.waitForTimeout(100);
       await touch('touchEnd');
       acted.add(hop.path);
       acts.push(`${passState.get(hop.path).toLowerCase()} at ${z.toFixed(1)} m`);
       continue;
     }
     // The nearest row of wall parts: steer for the middle of its gap nearest the runner.
-    const walls = ready.filter(p => !passState.get(p.path) && p.min[2] - z < 9);
+    const walls = ready.filter(p => (!passState.get(p.path) || around.has(p.path)) && p.min[2] - z < 9);
     const rowZ = Math.min(...walls.map(p => p.min[2]));
     const row = walls.filter(p => p.min[2] < rowZ + 0.8).sort((a, b) => a.min[0] - b.min[0]);
     const gaps = [];
@@ -216,7 +230,7 @@ async function playAsNewcomer(page, cdp) {
     const inGap = gaps.some(([a, b]) => b - a > 0.9 && x > a + 0.35 && x < b - 0.35);
     const target = wide.length ? wide.reduce((best, c) => Math.abs(c - x) < Math.abs(best - x) ? c : best) : x;
     // Not across a barrel or a bar about to be passed: that waits until it is behind.
-    const crossing = ready.some(p => passState.get(p.path) && p.min[2] - z < 3 && p.max[2] > z - 0.3 &&
+    const crossing = ready.some(p => passState.get(p.path) && !around.has(p.path) && p.min[2] - z < 3 && p.max[2] > z - 0.3 &&
                                      p.max[0] > Math.min(x, target) - 0.4 && p.min[0] < Math.max(x, target) + 0.4);
     if (wide.length && !inGap && !crossing) {
       const dx = Math.max(-width * 0.45, Math.min(width * 0.45, (target - x) / unitsPerCssPixel));
