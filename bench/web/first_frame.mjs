@@ -5,8 +5,10 @@
 // Bundles lit_box.js with esbuild (three.js is here only for this comparison: it is never shipped),
 // serves both sites on free ports of 127.0.0.1 and loads each page RUNS times, turn about, each in a
 // fresh browser context (a cold cache) of the same phone-sized viewport. A page's figure is its own
-// performance.now() when its first frame was drawn: milliseconds from navigation. Prints one JSON
-// line: the medians, their ratio and the gzip size of each page's payload.
+// performance.now() when its first frame was drawn: milliseconds from navigation. A page's payload
+// is what it downloaded before that frame (not every file its folder holds), each file as gzip -9,
+// as a server that compresses would send it. Prints one JSON line: the medians, their ratio, each
+// page's payload and the game's files by name.
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -35,10 +37,17 @@ await esbuild.build({ entryPoints: [path.join(here, 'lit_box.js')], bundle: true
                       outfile: path.join(reference, 'lit_box.bundle.js'), logLevel: 'error' });
 fs.copyFileSync(path.join(here, 'lit_box.html'), path.join(reference, 'index.html'));
 
-// The gzip bytes of every file under dir, as a server that compresses would send them.
-const gzipSize = dir => fs.readdirSync(dir, { recursive: true }).map(f => path.join(dir, f))
-  .filter(f => fs.statSync(f).isFile()).reduce((sum, f) => sum + zlib.gzipSync(fs.readFileSync(f), { level: 9 }).length, 0);
-const threeGzip = gzipSize(reference);
+// The gzip -9 bytes of each file a page fetched from dir (by its URL path; "/" is index.html).
+function payload(dir, urls) {
+  const files = {};
+  for (const u of urls) {
+    const name = decodeURIComponent(new URL(u).pathname).replace(/^\//, '') || 'index.html';
+    const file = path.resolve(dir, name);
+    if (file.startsWith(dir + path.sep) && fs.existsSync(file) && fs.statSync(file).isFile())
+      files[name] = zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+  }
+  return { total: Object.values(files).reduce((a, b) => a + b, 0), files };
+}
 
 function serve(dir) {
   const server = spawn('/usr/bin/python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', dir],
@@ -61,25 +70,32 @@ const servers = [game.server, three.server];
 for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => { servers.forEach(s => s.kill()); process.exit(1); });
 const browser = await chromium.launch({ executablePath: chromiumPath, headless: true });
 const pages = [
-  { name: 'game', url: game.url, ready: () => window.ringduel?.firstFrameMs ?? null, times: [] },
-  { name: 'three', url: three.url, ready: () => window.firstFrameMs ?? null, times: [] },
+  { name: 'game', url: game.url, dir: site, ready: () => window.ringduel?.firstFrameMs ?? null, times: [], fetched: new Set() },
+  { name: 'three', url: three.url, dir: reference, ready: () => window.firstFrameMs ?? null, times: [], fetched: new Set() },
 ];
+let payloads = [];
 try {
   for (let i = 0; i < runs; ++i) {
     for (const p of i % 2 ? [...pages].reverse() : pages) {
       const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 2 });
       const page = await context.newPage();
+      const fetched = [];
+      page.on('requestfinished', r => fetched.push(r.url()));
       await page.goto(p.url);
       const handle = await page.waitForFunction(p.ready, null, { timeout: 60_000, polling: 'raf' });
       p.times.push(await handle.jsonValue());
+      fetched.forEach(u => p.fetched.add(u));
       await context.close();
     }
   }
+  payloads = pages.map(p => payload(p.dir, p.fetched));
 } finally {
   await browser.close();
   servers.forEach(s => s.kill());
   fs.rmSync(reference, { recursive: true, force: true });
 }
 const [g, t] = pages.map(p => median(p.times));
+const [gamePayload, threePayload] = payloads;
 console.log(JSON.stringify({ runs, game_first_frame_ms: Math.round(g), three_first_frame_ms: Math.round(t),
-                             ratio: Number((g / t).toFixed(2)), game_gzip: gzipSize(site), three_gzip: threeGzip }));
+                             ratio: Number((g / t).toFixed(2)), game_gzip: gamePayload.total,
+                             three_gzip: threePayload.total, game_files: gamePayload.files }));
