@@ -191,6 +191,7 @@ class BeastLink : public MessageLink {
 std::unique_ptr<MessageLink> BeastNetwork::open(const std::string& url) {
   std::optional<WsAddress> address = parseWsAddress(url);
   if (!address) return closedLink("'" + url + "' is not a ws://host:port address");
+  if (address->secure) return closedLink("wss:// needs TLS, which this build does not speak: use ws://");
   return std::make_unique<BeastLink>(std::move(*address));
 }
 

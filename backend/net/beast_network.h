@@ -5,9 +5,9 @@
 //   BeastNetwork net;
 //   Services s; s.network = &net;            // the runtime opens its links through it
 //
-// Limits: no TLS (wss://), no proxy. A link gives up connecting after 5 s, and closes when the
-// server sends nothing (not even a pong to its pings) for 10 s.
-// Errors: every failure closes the link with Beast's message as its reason.
+// Limits: no TLS (a wss:// link closes at once, saying so), no proxy. A link gives up connecting after 5 s,
+// and closes when the server sends nothing (not even a pong to its pings) for 10 s. Errors: every failure
+// closes the link with Beast's message as its reason.
 #pragma once
 
 #include "platform/core/net.h"

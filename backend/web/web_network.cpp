@@ -101,7 +101,7 @@ class WebLink : public MessageLink {
 }  // namespace
 
 std::unique_ptr<MessageLink> WebNetwork::open(const std::string& url) {
-  if (!parseWsAddress(url)) return closedLink("'" + url + "' is not a ws://host:port address");
+  if (!parseWsAddress(url)) return closedLink("'" + url + "' is not a ws:// or wss:// address");
   return std::make_unique<WebLink>(url);
 }
 

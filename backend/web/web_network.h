@@ -5,7 +5,8 @@
 //   WebNetwork net;
 //   Services s; s.network = &net;
 //
-// What it cannot do: reach a ws:// server from an https:// page (the browser refuses mixed content),
+// It speaks ws:// and wss:// (the browser's TLS). What it cannot do: reach a ws:// server from an
+// https:// page (the browser refuses mixed content),
 // or tell why a connection failed (the browser hides it: the reason is "cannot reach").
 #pragma once
 

@@ -24,10 +24,11 @@ std::unique_ptr<MessageLink> closedLink(std::string reason) {
 }
 
 std::optional<WsAddress> parseWsAddress(const std::string& url) {
-  const std::string scheme = "ws://";
-  if (url.compare(0, scheme.size(), scheme) != 0) return std::nullopt;
-  std::string rest = url.substr(scheme.size());
   WsAddress a;
+  a.secure = url.compare(0, 6, "wss://") == 0;
+  if (a.secure) a.port = "443";
+  if (!a.secure && url.compare(0, 5, "ws://") != 0) return std::nullopt;
+  std::string rest = url.substr(a.secure ? 6 : 5);
   size_t slash = rest.find('/');
   if (slash != std::string::npos) {
     a.path = rest.substr(slash);

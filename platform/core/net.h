@@ -8,7 +8,7 @@
 // beside the frame, on a thread of its own or in the browser's event loop, so a frame never waits
 // on the network.
 //
-//   std::unique_ptr<MessageLink> link = runtime().network()->open("ws://127.0.0.1:8090");
+//   std::unique_ptr<MessageLink> link = rt.network()->open("ws://127.0.0.1:8090");
 //   link->send(R"({"type":"queue"})");
 //   while (std::optional<std::string> text = link->receive()) handle(*text);
 //   if (link->state() == LinkState::Closed) log(link->closeReason());
@@ -44,13 +44,15 @@ class MessageLink {
 class Network {
  public:
   virtual ~Network() = default;
-  // A link to url ("ws://host:port/path"); the caller owns it. It starts Connecting, or Closed
-  // with the reason when the address cannot be used.
+  // A link to url ("ws://host:port/path", or wss:// where the transport speaks TLS); the caller
+  // owns it. It starts Connecting, or Closed with the reason when the address cannot be used.
   virtual std::unique_ptr<MessageLink> open(const std::string& url) = 0;
 };
 
-// "ws://host:port/path" in parts; nullopt for anything else (no other scheme is spoken).
+// "ws://host:port/path" or "wss://..." in parts; nullopt for anything else (no other scheme is
+// spoken, and nothing that could change the request line: spaces, control bytes).
 struct WsAddress {
+  bool secure = false;  // wss://: TLS, port 443 unless given
   std::string host, port = "80", path = "/";
 };
 std::optional<WsAddress> parseWsAddress(const std::string& url);
