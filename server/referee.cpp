@@ -8,12 +8,23 @@
 
 namespace rd::server {
 
-bool Referee::arm(int side, int n, double now) {
+namespace {
+constexpr size_t kMovesKept = 8;  // far more than can happen within one round trip
+}  // namespace
+
+int Referee::positionAt(double time) const {
+  for (const Move& m : recentMoves_)
+    if (m.at > time) return m.before;  // the first move after that time had not happened yet
+  return position_;
+}
+
+bool Referee::arm(int side, int n, double now, double roundTrip) {
   Side& s = sides_[size_t(side)];
   if (decided_ || s.armed || n != s.next) return false;
   s.armed = true;
   s.armedAt = now;
-  int lead = side == 0 ? position_ : -position_;
+  int glass = positionAt(now - roundTrip);
+  int lead = side == 0 ? glass : -glass;
   s.speed = rules_.swingSpeed(lead);
   return true;
 }
@@ -31,6 +42,8 @@ std::optional<Referee::Verdict> Referee::tap(int side, const online::Tap& t, dou
   bool hit = t.claimHit && PlayerDisplay::inGreenBand(angle, rules_.minGreen, rules_.maxGreen);
   Verdict v{side, s.next++, hit, std::nullopt};
   if (v.hit) {
+    recentMoves_.push_back({now, position_});
+    if (recentMoves_.size() > kMovesKept) recentMoves_.erase(recentMoves_.begin());
     position_ += side == 0 ? 1 : -1;
     if (position_ > rules_.highest || position_ < rules_.lowest) {
       decided_ = true;

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "game/online/protocol.h"
 #include "server/duel_rules.h"
@@ -32,7 +33,9 @@ class Referee {
 
   explicit Referee(const DuelRules& rules) : rules_(rules) {}
 
-  bool arm(int side, int n, double now);
+  // roundTrip: the side's measured one; the swing's speed follows the glass as it stood when the
+  // client armed, about one round trip ago, since a move the server sent later had not reached it.
+  bool arm(int side, int n, double now, double roundTrip = 0);
   std::optional<Verdict> tap(int side, const online::Tap& t, double now, double allowance);
   // Forgets an armed bar whose tap will not come (the side dropped); it arms again on return.
   void disarm(int side) { sides_[size_t(side)].armed = false; }
@@ -54,10 +57,17 @@ class Referee {
     float swingFrom = 0;  // clip seconds where the needle stood when it armed
     std::optional<Verdict> last;
   };
+  int positionAt(double time) const;
+
   DuelRules rules_;
   std::array<Side, 2> sides_;
   int position_ = 0;
   bool decided_ = false;
+  struct Move {
+    double at;
+    int before;
+  };
+  std::vector<Move> recentMoves_;  // the last few, oldest first
 };
 
 }  // namespace rd::server

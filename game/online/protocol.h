@@ -23,7 +23,8 @@
 //            and flag are the opponent's; level is the duel both play; token resumes the match.
 //   -> armed {n}               this player's bar opened for throw n (0, 1, 2, ... per match): the
 //            needle starts to swing, from where the last judged tap stopped it (the clip's start
-//            for n 0), at the speed the bar gives the lead the glass stands at (glass below).
+//            for n 0), at the speed the bar gives the lead the glass stood at as this client
+//            knew it (the server takes the glass as it stood one round trip before the armed).
 //   -> tap {n, claim, elapsed} claim "hit" or "miss"; elapsed: ms from armed to the tap as the
 //            client measured it. The server judges it (below) and answers both sides:
 //   <- throw {side, n, hit}    the verdict on one side's throw n.

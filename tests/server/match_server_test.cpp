@@ -182,6 +182,23 @@ TEST_F(MatchServerTest, ForgedHitsAndForgedTimesAreJudgedMisses) {
   }
 }
 
+// A bar armed just after the other side's hit, within one round trip, armed before that move
+// reached the client: its swing runs at the speed of the glass as it stood before.
+TEST_F(MatchServerTest, ABarArmedAsTheGlassMovedSwingsAsTheClientSawIt) {
+  auto [s0, s1] = matchedPair();
+  server->measuredRoundTrip(s1, 0.2);
+  Bar bar0, bar1;
+  throwOnce(s0, 0, bar0, 1.0f, true);  // glass 1: side 1 now behind, which would swing at 0.75
+  now += 0.1;
+  throwOnce(s1, 0, bar1, 1.0f, true);  // armed 0.1 s after the move: it swung at the speed for 0
+  EXPECT_TRUE(last<Throw>(s0)->hit);
+  EXPECT_EQ(last<Glass>(s0)->position, 0);
+  now += 1;
+  throwOnce(s1, 1, bar1, 1.0f, true);  // long after: the glass at 0 as both have seen it
+  EXPECT_TRUE(last<Throw>(s0)->hit);
+  EXPECT_EQ(last<Glass>(s0)->position, -1);
+}
+
 // [SECTION] Broken rules, drops and resumes
 // A frame that breaks the rules closes only the connection that sent it; in a match that is a drop
 // like any other, and a match beside it goes on untouched.
