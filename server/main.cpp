@@ -2,6 +2,7 @@
 // it and what it trusts.
 #include <sys/resource.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,13 +11,14 @@
 #include <string>
 
 #include "server/duel_rules.h"
+#include "server/ratings.h"
 #include "server/ws_server.h"
 
 namespace {
 
 const char* kUsage =
     "usage: ringduel-server [--port N] [--bind ADDRESS] [--allow-origin ORIGIN]... [--grace SECONDS]\n"
-    "                       [--max-per-address N] [--behind-proxy] [--content DIR]\n"
+    "                       [--max-per-address N] [--behind-proxy] [--content DIR] [--ratings FILE]\n"
     "  --port N             TCP port (default 8090; 0 picks a free one)\n"
     "  --bind ADDRESS       address to listen on (default 127.0.0.1; 0.0.0.0 serves a network)\n"
     "  --allow-origin O     a browser origin allowed in, e.g. http://192.168.1.5:8000 (repeatable;\n"
@@ -25,7 +27,8 @@ const char* kUsage =
     "  --max-per-address N  open connections from one address (default 16)\n"
     "  --behind-proxy       a reverse proxy on this machine forwards the players: count each by the\n"
     "                       address its X-Forwarded-For names\n"
-    "  --content DIR        the game's content, whose levels the server judges by\n";
+    "  --content DIR        the game's content, whose levels the server judges by\n"
+    "  --ratings FILE       the players' ratings, an SQLite file (default ringduel-ratings.db)\n";
 
 bool number(const char* text, double lo, double hi, double& out) {
   char* end = nullptr;
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
   ListenSettings listen;
   ServerSettings settings;
   std::string contentRoot = RD_CONTENT_DIR;
+  std::string ratingsFile = "ringduel-ratings.db";
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--behind-proxy") {
@@ -64,6 +68,8 @@ int main(int argc, char** argv) {
       listen.bind = value;
     else if (arg == "--content")
       contentRoot = value;
+    else if (arg == "--ratings")
+      ratingsFile = value;
     else if (arg == "--allow-origin")
       listen.allowedOrigins.emplace_back(value);
     else if (arg == "--grace" && number(value, 0, 3600, v))
@@ -85,7 +91,18 @@ int main(int argc, char** argv) {
     RuleBook book(contentRoot);
     if (!book.forLevel(0))
       throw std::runtime_error("no duel at the first level in the content at " + contentRoot);
+    RatingStore ratings(ratingsFile);
     MatchServer::Hooks hooks;
+    hooks.ratingOf = [&ratings](const std::string& id) {
+      try {
+        return ratings.rating(id);
+      } catch (const std::exception&) {  // unreadable now: pair as someone new rather than not at all
+        return kStartRating;
+      }
+    };
+    hooks.rate = [&ratings](const std::array<std::string, 2>& ids, int winner) {
+      return ratings.record(ids, winner);
+    };
     hooks.log = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
     hooks.rules = [&book](int level) { return book.forLevel(level - 1); };  // the wire counts from 1
     WsServer server(listen, settings, std::move(hooks));

@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <vector>
 
 #include "server/referee.h"
@@ -151,7 +152,8 @@ void MatchServer::onQueue(Connection& c) {
     it->second = c.id;
   }
   c.phase = Connection::Phase::Queued;
-  queue_.add(c.id, c.hello.level, hooks_.clock());
+  queue_.add(c.id, c.hello.level, hooks_.clock(),
+             hooks_.ratingOf ? hooks_.ratingOf(c.hello.id) : kStartRating);
 }
 
 void MatchServer::leaveQueue(Connection& c) {
@@ -291,9 +293,11 @@ void MatchServer::sideDropped(Match& m, int side) {
 }
 
 void MatchServer::endMatch(Match& m, int winner, FinishReason reason) {
-  for (const Match::Side& s : m.sides) {
+  std::array<std::string, 2> notes = rateMatch(m, winner, reason);
+  for (size_t side = 0; side < 2; ++side) {
+    const Match::Side& s = m.sides[side];
     if (s.connection == 0) continue;
-    send(s.connection, Finish{winner, reason});
+    send(s.connection, Finish{winner, reason, notes[side]});
     if (auto c = connections_.find(s.connection); c != connections_.end()) {
       c->second->phase = Connection::Phase::Lobby;
       c->second->match.clear();
@@ -308,6 +312,26 @@ void MatchServer::endMatch(Match& m, int winner, FinishReason reason) {
                m.sides[1].nick + ": " + who + " won (" + reasonName(reason) + ") after " + took + " s");
   }
   matches_.erase(m.id);  // m is gone from here on
+}
+
+// Each side's line for its winner panel: "rating 1516 (+16)"; none when nothing was rated.
+std::array<std::string, 2> MatchServer::rateMatch(const Match& m, int winner, FinishReason reason) {
+  if (!hooks_.rate || winner < 0 || reason == FinishReason::Shutdown) return {};
+  RatingOutcome o;
+  try {
+    o = hooks_.rate({m.sides[0].clientId, m.sides[1].clientId}, winner);
+  } catch (const std::exception& e) {
+    if (hooks_.log) hooks_.log("match " + m.id + " not rated: " + e.what());
+    return {};
+  }
+  std::array<std::string, 2> notes;
+  for (size_t s = 0; s < 2; ++s) {
+    char line[64];
+    long after = std::lround(o.after[s]), change = after - std::lround(o.before[s]);
+    std::snprintf(line, sizeof line, "rating %ld (%+ld)", after, change);
+    notes[s] = line;
+  }
+  return notes;
 }
 
 void MatchServer::sendBoth(Match& m, const Message& msg) {

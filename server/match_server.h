@@ -14,9 +14,12 @@
 // `rateBurst`; a message at least every `idleTimeout` seconds (a ping will do); at most
 // `maxPerAddress` connections from one address. A client that breaks one is closed with the reason
 // (Transport::close) and, in a match, counts as dropped; nothing else is touched by it.
+// A match won (glass, left or timeout; not a shutdown) moves both players' ratings through
+// Hooks::rate, and each side's finish carries its own change as the message.
 // Logs: one line per match when it ends, "match m1 level 3 Ann vs Bob: Ann won (glass) after 41.2 s".
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +31,7 @@
 #include "game/online/protocol.h"
 #include "server/duel_rules.h"
 #include "server/matchmaker.h"
+#include "server/ratings.h"
 #include "server/transport.h"
 
 namespace rd::server {
@@ -52,6 +56,10 @@ class MatchServer {
     std::function<double()> clock;                       // seconds, never going back
     std::function<void(const std::string&)> log;         // one line per match; may be empty
     std::function<std::optional<DuelRules>(int)> rules;  // a level's duel; nullopt: not a duel
+    // Ratings (ratings.h), by client id; both may be empty (no ratings). ratingOf steers pairing (never
+    // throws); rate records a match side `winner` won and may throw, which leaves the finish unrated.
+    std::function<double(const std::string&)> ratingOf;
+    std::function<RatingOutcome(const std::array<std::string, 2>&, int winner)> rate;
   };
 
   MatchServer(Transport& transport, ServerSettings settings, Hooks hooks);
@@ -88,6 +96,7 @@ class MatchServer {
   void attach(Match& m, int side, Connection& c);
   void sideDropped(Match& m, int side);
   void endMatch(Match& m, int winner, online::FinishReason reason);
+  std::array<std::string, 2> rateMatch(const Match& m, int winner, online::FinishReason reason);
   void sendBoth(Match& m, const online::Message& msg);
   void drop(ConnectionId c, const std::string& reason);
   void send(ConnectionId c, const online::Message& m);

@@ -1,13 +1,14 @@
 #include "server/matchmaker.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace rd::server {
 
-void Matchmaker::add(ConnectionId c, int level, double now) {
+void Matchmaker::add(ConnectionId c, int level, double now, double rating) {
   if (contains(c)) return;
   uint64_t order = nextOrder_++;
-  inOrder_[order] = {c, level, now};
+  inOrder_[order] = {c, level, now, rating};
   byLevel_[level][order] = c;
   where_[c] = order;
 }
@@ -25,17 +26,25 @@ void Matchmaker::erase(uint64_t order) {
   inOrder_.erase(it);
 }
 
-// The nearest level's longest-waiting player other than w, within the rules; on a tie in distance,
-// the one who has waited longer. Everyone who queued before w has found nobody near, so whoever
-// this finds queued after w and w's own wait decides whether the search may widen.
+// A player of the nearest level other than w, within the rules (of that level's longest waiting,
+// the closest rating); on a tie in distance, the one who has waited longer. Everyone who queued before w has
+// found nobody near, so whoever this finds queued after w and w's own wait decides whether the search may
+// widen.
 std::optional<Matchmaker::Partner> Matchmaker::partnerFor(uint64_t order, const Waiting& w,
                                                           double now) const {
   bool widened = now - w.since >= rules_.widenAfter;
   auto within = [&](int gap) { return widened || gap <= rules_.closeLevels; };
-  auto oldestBut = [&](const std::map<uint64_t, ConnectionId>& players) -> std::optional<uint64_t> {
-    for (const auto& [o, c] : players)
-      if (o != order) return o;
-    return std::nullopt;
+  auto closestOf = [&](const std::map<uint64_t, ConnectionId>& players) -> std::optional<uint64_t> {
+    std::optional<uint64_t> chosen;
+    double closest = 0;
+    int weighed = 0;
+    for (auto it = players.begin(); it != players.end() && weighed < kRatingChoice; ++it) {
+      if (it->first == order) continue;
+      ++weighed;
+      double apart = std::abs(inOrder_.at(it->first).rating - w.rating);
+      if (!chosen || apart < closest) chosen = it->first, closest = apart;
+    }
+    return chosen;
   };
   std::optional<Partner> best;
   auto consider = [&](int gap, std::optional<uint64_t> o) {
@@ -44,10 +53,10 @@ std::optional<Matchmaker::Partner> Matchmaker::partnerFor(uint64_t order, const 
   };
   auto from = byLevel_.lower_bound(w.level);
   for (auto up = from; up != byLevel_.end() && within(up->first - w.level); ++up)
-    if (consider(up->first - w.level, oldestBut(up->second))) break;
+    if (consider(up->first - w.level, closestOf(up->second))) break;
   for (auto down = from; down != byLevel_.begin();) {
     --down;
-    if (!within(w.level - down->first) || consider(w.level - down->first, oldestBut(down->second))) break;
+    if (!within(w.level - down->first) || consider(w.level - down->first, closestOf(down->second))) break;
   }
   return best;
 }

@@ -1,7 +1,8 @@
 // Matchmaker — the queue of players looking for an opponent and the rule that pairs them: levels
 // within `closeLevels` of each other at once; once either has waited `widenAfter` seconds, the
 // nearest level in the queue. The longest-waiting player is served first. The pair plays the lower
-// of their two levels, which both have reached.
+// of their two levels, which both have reached. Within that nearest level the partner is, among
+// the few who have waited longest there, the one whose rating is closest (the older on a tie).
 //
 //   Matchmaker mm({.closeLevels = 1, .widenAfter = 3});
 //   mm.add(connection, level, now);
@@ -33,7 +34,7 @@ class Matchmaker {
 
   explicit Matchmaker(Rules rules) : rules_(rules) {}
 
-  void add(ConnectionId c, int level, double now);
+  void add(ConnectionId c, int level, double now, double rating = 0);
   void remove(ConnectionId c);
   bool contains(ConnectionId c) const { return where_.count(c) > 0; }
   size_t size() const { return inOrder_.size(); }
@@ -46,6 +47,7 @@ class Matchmaker {
     ConnectionId c;
     int level;
     double since;
+    double rating;
   };
   struct Partner {
     int gap;
@@ -53,6 +55,10 @@ class Matchmaker {
   };
   std::optional<Partner> partnerFor(uint64_t order, const Waiting& w, double now) const;
   void erase(uint64_t order);
+
+  // How many of a level's longest waiting are weighed by rating: a close rating is preferred, but
+  // nobody waits behind a long queue of later players for it, and a pass stays cheap.
+  static constexpr int kRatingChoice = 8;
 
   Rules rules_;
   uint64_t nextOrder_ = 0;

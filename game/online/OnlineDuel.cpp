@@ -312,13 +312,15 @@ void OnlineDuel::finished(const online::Finish& f) {
   finishWinner_ = f.winner;
   forgetMatch();
   const bool playerWon = f.winner == match_.side;
+  finishNote_ = f.message;  // the server's line for this player: their rating's change
   if (f.reason == online::FinishReason::Glass) {
     phase_ = Phase::Finishing;  // the last glass moves still show; they end the duel
     finishedAt_ = secondsNow();
     return;
   }
-  if (f.reason == online::FinishReason::Left) finishNote_ = playerWon ? "opponent left" : "you left";
-  if (f.reason == online::FinishReason::Timeout) finishNote_ = "time ran out";
+  std::string why =
+      f.reason == online::FinishReason::Left ? (playerWon ? "opponent left" : "you left") : "time ran out";
+  finishNote_ = f.message.empty() ? why : why + ", " + f.message;
   decideNow(playerWon);
 }
 

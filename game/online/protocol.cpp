@@ -14,6 +14,7 @@ using nlohmann::json;
 constexpr size_t kMaxTokenLength = 64;
 constexpr size_t kMaxNickBytes = 64;  // before cleaning: 12 characters of up to 4 bytes, and slack
 constexpr size_t kMaxReasonBytes = 200;
+constexpr size_t kMaxMessageBytes = 64;
 constexpr int kMaxThrow = 1'000'000;
 constexpr int kMaxTrack = 1000;
 constexpr double kMaxElapsedMs = 1e7;
@@ -55,6 +56,7 @@ class Fields {
     if (s.size() > maxBytes) return fail(key, "short enough"), std::string();
     return s;
   }
+  bool has(const char* key) const { return o_.contains(key); }
   const std::string& errorSoFar() const { return error_; }
   // The error, once every field has been read; "" when the message is sound.
   std::string finish() {
@@ -130,7 +132,7 @@ std::optional<Message> readMessage(std::string_view type, Fields& f) {
   }
   if (type == "glass") return Glass{asInt(f.integer("position", -kMaxTrack, kMaxTrack))};
   if (type == "finish") {
-    Finish m{asInt(f.integer("winner", -1, 1))};
+    Finish m{asInt(f.integer("winner", -1, 1)), FinishReason::Glass, {}};
     std::string reason = f.text("reason", 16);
     static constexpr FinishReason kAll[] = {FinishReason::Glass, FinishReason::Left, FinishReason::Timeout,
                                             FinishReason::Shutdown};
@@ -138,6 +140,7 @@ std::optional<Message> readMessage(std::string_view type, Fields& f) {
     for (FinishReason r : kAll)
       if (reason == reasonName(r)) m.reason = r, known = true;
     if (!known) f.fail("field reason is not a finish reason");
+    if (f.has("message")) m.message = f.text("message", kMaxMessageBytes);
     return m;
   }
   if (type == "away") return Away{asInt(f.integer("grace", 0, 3600))};
@@ -231,7 +234,9 @@ std::string encode(const Message& m) {
             return json{{"position", g.position}};
           },
           [](const Finish& f) {
-            return json{{"winner", f.winner}, {"reason", reasonName(f.reason)}};
+            json fields{{"winner", f.winner}, {"reason", reasonName(f.reason)}};
+            if (!f.message.empty()) fields["message"] = f.message;
+            return fields;
           },
           [](const Away& a) {
             return json{{"grace", a.grace}};

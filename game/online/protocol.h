@@ -30,9 +30,11 @@
 //   <- throw {side, n, hit}    the verdict on one side's throw n.
 //   <- glass {position}        the glass moved; position counts slots from the middle, +1 per hit of
 //            side 0 and -1 per hit of side 1 (side 0 sees it as its own lead, side 1 negates it).
-//   <- finish {winner, reason} winner: a side, or -1 for nobody (a shutdown). reason "glass" (ran
+//   <- finish {winner, reason[, message]} winner: a side, or -1 for nobody (a shutdown). reason "glass" (ran
 //            off its end), "left" (the other side left or stayed away past the grace), "timeout"
 //            (the match ran past its limit), "shutdown" (the server is stopping; it then closes).
+//            message, when there: a line for this player's winner panel, e.g. their rating's
+//            change "rating 1516 (+16)"; the game shows it as it stands.
 //            After a finish the client may queue again; an armed, tap or leave it sent before it
 //            heard the finish is let be for a few seconds.
 //   <- away {grace} / back     the opponent dropped and has grace seconds to come back / came back.
@@ -123,6 +125,7 @@ enum class FinishReason { Glass, Left, Timeout, Shutdown };
 struct Finish {
   int winner = 0;  // -1: nobody
   FinishReason reason = FinishReason::Glass;
+  std::string message;  // "": none (and not on the wire)
 };
 struct Away {
   int grace = 0;  // seconds

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "game/duel/NeedleSwing.h"
@@ -66,10 +68,11 @@ class MatchServerTest : public ::testing::Test {
   ServerSettings settings;
   std::unique_ptr<MatchServer> server;
   ConnectionId nextId = 1;
+  MatchServer::Hooks ratingHooks;  // ratingOf and rate, when a test rates
 
   void SetUp() override { start(); }
   void start() {
-    MatchServer::Hooks hooks;
+    MatchServer::Hooks hooks = ratingHooks;
     hooks.clock = [this] { return now; };
     hooks.log = [this](const std::string& line) { logLines.push_back(line); };
     hooks.rules = [](int level) {
@@ -135,7 +138,7 @@ TEST_F(MatchServerTest, ADuelIsJudgedToItsFinishAndBothSidesSeeOneOrder) {
   std::vector<int> moves;
   for (const Glass& g : all<Glass>(s0)) moves.push_back(g.position);
   EXPECT_EQ(moves, (std::vector<int>{1, 0, 1, 2, 3}));
-  EXPECT_EQ(encode(Finish{0, FinishReason::Glass}), encode(*last<Finish>(s0)));
+  EXPECT_EQ(encode(Finish{0, FinishReason::Glass, {}}), encode(*last<Finish>(s0)));
   // Everything after matched reaches both sides alike and in the same order.
   std::vector<std::string> seen0, seen1;
   for (const Message& m : net.sent[s0])
@@ -338,7 +341,7 @@ TEST_F(MatchServerTest, ASilentSideInAMatchIsDroppedAndLoses) {
   server->closed(s1);
   now += settings.grace + 1;
   server->tick();
-  EXPECT_EQ(encode(*last<Finish>(s0)), encode(Finish{0, FinishReason::Left}));
+  EXPECT_EQ(encode(*last<Finish>(s0)), encode(Finish{0, FinishReason::Left, {}}));
 }
 
 // The finish and a client's last messages can cross on the wire; those are let be for a while, and
@@ -378,13 +381,40 @@ TEST_F(MatchServerTest, ALevelWithoutADuelIsNotQueued) {
   EXPECT_EQ(server->queued(), 0u);
 }
 
+TEST_F(MatchServerTest, AWonMatchIsRatedByClientIdAndEachSideHearsItsChange) {
+  std::vector<std::pair<std::array<std::string, 2>, int>> rated;
+  ratingHooks.rate = [&](const std::array<std::string, 2>& ids, int winner) {
+    rated.push_back({ids, winner});
+    if (ids[0] == "id-Cy-00000") throw std::runtime_error("disk full");
+    return RatingOutcome{{1500, 1600}, eloAfter({1500, 1600}, winner)};
+  };
+  start();
+  auto [s0, s1] = matchedPair();
+  say(s1, Leave{});
+  ASSERT_EQ(rated.size(), 1u);
+  EXPECT_EQ(rated[0].first[1], "id-Bob-00000");  // the id its game keeps, not the nickname
+  EXPECT_EQ(rated[0].second, 0);
+  EXPECT_EQ(last<Finish>(s0)->message, "rating 1520 (+20)");
+  EXPECT_EQ(last<Finish>(s1)->message, "rating 1580 (-20)");
+
+  auto [c0, c1] = matchedPair("Cy", "Di");
+  say(c0, Leave{});  // the store fails: the finish still comes, unrated, and the log says why
+  EXPECT_EQ(encode(*last<Finish>(c1)), encode(Finish{1, FinishReason::Left, {}}));
+  EXPECT_NE(logLines.end(), std::find(logLines.begin(), logLines.end(), "match m2 not rated: disk full"));
+
+  auto [d0, d1] = matchedPair("Ed", "Flo");
+  server->shutdown();  // nobody won: nothing to rate
+  EXPECT_EQ(rated.size(), 2u);
+  EXPECT_EQ(last<Finish>(d0)->message, "");
+}
+
 TEST_F(MatchServerTest, AMatchPastItsLimitGoesToTheLeader) {
   auto [s0, s1] = matchedPair();
   Bar bar1;
   throwOnce(s1, 0, bar1, 1.0f, true);
   now += settings.matchLimit;
   server->tick();
-  EXPECT_EQ(encode(*last<Finish>(s0)), encode(Finish{1, FinishReason::Timeout}));
+  EXPECT_EQ(encode(*last<Finish>(s0)), encode(Finish{1, FinishReason::Timeout, {}}));
 }
 
 }  // namespace

@@ -41,5 +41,19 @@ TEST(Matchmaker, TheLongestWaitingIsServedFirstWithItsNearest) {
   EXPECT_TRUE(mm.pairs(100).empty()) << "one player left waits alone";
 }
 
+TEST(Matchmaker, TheNearestLevelComesFirstAndWithinItTheClosestRating) {
+  Matchmaker mm({.closeLevels = 1, .widenAfter = 3});
+  mm.add(1, 5, 0, 1500);
+  mm.add(2, 6, 0, 1500);  // the same rating, a level away
+  mm.add(3, 5, 0, 1900);  // the same level, waited longer, far in rating
+  mm.add(4, 5, 0, 1480);
+  std::vector<Matchmaker::Pair> p = mm.pairs(0);
+  ASSERT_EQ(p.size(), 2u);
+  EXPECT_EQ(p[0].first, 1u);
+  EXPECT_EQ(p[0].second, 4u);
+  EXPECT_EQ(p[1].first, 2u);
+  EXPECT_EQ(p[1].second, 3u);
+}
+
 }  // namespace
 }  // namespace rd::server

@@ -1,5 +1,6 @@
 // ServerProcess — the built ringduel-server run as a user runs it, on a free loopback port, for
-// tests that need the real program (signals, sockets). It is killed when the test ends.
+// tests that need the real program (signals, sockets). It is killed when the test ends. Its ratings
+// live in memory unless args name a --ratings file.
 //
 //   ServerProcess server("--grace 1");
 //   WsClient a(server.port());
@@ -31,7 +32,8 @@ class ServerProcess {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      std::string cmd = shell + "exec " + std::string(RD_BINARY_DIR) + "/ringduel-server --port 0 " + args;
+      std::string cmd = shell + "exec " + std::string(RD_BINARY_DIR) +
+                        "/ringduel-server --port 0 --ratings :memory: " + args;
       execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "game/duel/NeedleSwing.h"
 #include "game/duel/PlayerDisplay.h"
@@ -105,11 +106,13 @@ TEST(ServerProgram, ADuelIsPlayedToItsFinishAndBothSidesSeeTheSameMovesInOneOrde
   // Side 0 hits three times and runs the glass off its end (the track is -2..2); side 1 misses once
   // and hits once between.
   std::vector<std::string> seen[2];
+  std::string ratingLine[2];  // each side's own, beside the order both share
   auto collect = [&](size_t count) {
     for (int s = 0; s < 2; ++s)
       for (size_t i = 0; i < count; ++i) {
         std::optional<Message> m = p.side[s]->next();
         ASSERT_TRUE(m);
+        if (auto* f = std::get_if<Finish>(&*m)) ratingLine[s] = std::exchange(f->message, "");
         seen[s].push_back(encode(*m));
       }
   };
@@ -128,8 +131,10 @@ TEST(ServerProgram, ADuelIsPlayedToItsFinishAndBothSidesSeeTheSameMovesInOneOrde
       encode(Throw{0, 0, true}), encode(Glass{1}),          encode(Throw{1, 0, false}),
       encode(Throw{1, 1, true}), encode(Glass{0}),          encode(Throw{0, 1, true}),
       encode(Glass{1}),          encode(Throw{0, 2, true}), encode(Glass{2}),
-      encode(Throw{0, 3, true}), encode(Glass{3}),          encode(Finish{0, FinishReason::Glass})};
+      encode(Throw{0, 3, true}), encode(Glass{3}),          encode(Finish{0, FinishReason::Glass, {}})};
   EXPECT_EQ(seen[0], want);
+  EXPECT_EQ(ratingLine[0], "rating 1516 (+16)");  // two newcomers: the winner takes half of K
+  EXPECT_EQ(ratingLine[1], "rating 1484 (-16)");
   std::string line = server.readLine(2);
   const std::string& first = p.matched[1].nick;  // side 0, as side 1 was told
   EXPECT_NE(line.find(first + " vs " + p.matched[0].nick + ": " + first + " won (glass)"), std::string::npos)

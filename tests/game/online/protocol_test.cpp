@@ -24,7 +24,7 @@ TEST(Protocol, EveryMessageRoundTripsInItsDirection) {
       Matched{"m12", "0123456789abcdef", 1, "Bob", 9, 4, 4000000000u},
       Throw{1, 3, true},
       Glass{-2},
-      Finish{-1, FinishReason::Shutdown},
+      Finish{1, FinishReason::Left, "rating 1484 (-16)"},
       Away{10},
       Back{},
       Pong{12345.25},
@@ -73,6 +73,8 @@ TEST(Protocol, FramesThatBreakTheRulesAreRefusedWithAReason) {
       {"{\"type\":\"hello\",\"v\":\"1\"}", "field v is not a whole number"},
       {"{\"type\":\"resume\",\"match\":\"m1\",\"token\":\"" + std::string(65, 'a') + "\"}",
        "field token is not short enough"},
+      {"{\"type\":\"finish\",\"winner\":0,\"reason\":\"glass\",\"message\":5}",
+       "field message is not a string"},
       {"{\"type\":\"ping\",\"t\":1e400}", "not a JSON object"},  // out of double's range: not JSON we take
       {"{\"type\":\"queue\",\"pad\":\"" + std::string(kMaxFrameBytes, 'x') + "\"}", "frame too large"},
       {"{\"type\":\"hello\",\"v\":1,\"id\":\"abcdefgh\",\"nick\":\"\xff\xfe\",\"flag\":0,\"level\":1}",
