@@ -18,7 +18,8 @@
 //   [SECTION] Runner levels
 //   [SECTION] Installing and offline
 //   [SECTION] Playing whole levels
-import { execFileSync } from 'node:child_process';
+//   [SECTION] Online duels
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -57,6 +58,21 @@ const { chromium } = await import('playwright-core');
 async function start(dir) {
   const server = await serve(dir, { port: 0 });
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+// The match server of the native build on a free loopback port: {port, stop()}.
+function startMatchServer() {
+  const program = path.join(root, 'build/release/ringduel-server');
+  if (!fs.existsSync(program)) throw new Error(`no ${program}: build the release preset first`);
+  const child = spawn(program, ['--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => { child.kill(); reject(new Error('ringduel-server did not start')); }, 10_000);
+    child.stdout.on('data', chunk => {
+      const m = /listening on [^:]+:(\d+)/.exec(String(chunk));
+      if (!m) return;
+      clearTimeout(timer);
+      resolve({ port: Number(m[1]), stop: () => child.kill() });
+    });
+  });
 }
 function stop(server) {
   server.closeAllConnections();
@@ -765,6 +781,75 @@ try {
     const stored = await duel.evaluate(() => localStorage.getItem('ringduel.Level'));
     expect(stored === '30', `the stored level went from 30 to ${stored}`);
     expect(duelProblems.length === 0, duelProblems.join('\n'));
+  });
+  // [SECTION] Online duels
+  // Two browsers duel each other through the match server (build/release/ringduel-server,
+  // on a free loopback port), each with a nickname and a flag of its own; a third whose server
+  // cannot be reached plays the game's own opponent.
+  await check('two pages duel each other through the match server, each naming the other', async () => {
+    const match = await startMatchServer();
+    // Ann plays the bar, Bob never taps: the duel ends by itself however slowly software WebGL runs.
+    const players = [{ nick: 'Ann', flag: 1, sprite: 'flag_corvia', bot: 'perfect' },
+                     { nick: 'Bob', flag: 2, sprite: 'flag_nordhav', bot: 'none' }];
+    const contexts = [];
+    try {
+      for (const p of players) {
+        const context = await browser.newContext({ viewport: { width: 360, height: 640 } });
+        contexts.push(context);
+        // Answered in an earlier visit: the bot goes straight to TAP TO PLAY.
+        await context.addInitScript(([nick, flag]) => {
+          localStorage.setItem('ringduel.Nickname', nick);
+          localStorage.setItem('ringduel.Flag', String(flag));
+        }, [p.nick, p.flag]);
+        p.page = await context.newPage();
+        await p.page.goto(`${url}?bot=${p.bot}&server=ws://127.0.0.1:${match.port}`);
+      }
+      const [ann, bob] = players;
+      for (const [me, other] of [[ann, bob], [bob, ann]]) {
+        await me.page.waitForFunction(nick => window.ringduel.log().some(l => l.startsWith(`Online: matched with ${nick}`)),
+                                      other.nick, { timeout: lobbyMs, polling: 100 });
+        await waitForEvent(me.page, 'Start', lobbyMs);
+        const shown = await me.page.evaluate(() => ({
+          name: window.ringduel.inspect('Canvas/InGame/Versus/OpponentName')?.components.find(c => c.type === 'UiText')?.text,
+          flag: window.ringduel.inspect('Canvas/InGame/Versus/OpponentFlag')?.components.find(c => c.type === 'UiImage')?.sprite,
+        }));
+        expect(shown.name === other.nick && shown.flag === other.sprite,
+               `${me.nick}'s page shows its opponent as ${JSON.stringify(shown)}, not ${other.nick} with ${other.sprite}`);
+      }
+      // The duel to its end: one page completes, the other fails, and both name the same winner.
+      const ends = await Promise.all(players.map(async p => {
+        await p.page.waitForFunction(() => window.ringduel.events().some(e => e.status === 'Complete' || e.status === 'Fail'),
+                                     null, { timeout: duelTimeoutMs, polling: 200 });
+        const won = (await events(p.page)).some(e => e.status === 'Complete');
+        await untilShown(p.page, 'Lobby/Finish');
+        const winner = await p.page.evaluate(() =>
+          window.ringduel.inspect('Lobby/Finish/Card/Name')?.components.find(c => c.type === 'UiText')?.text);
+        const glass = (await p.page.evaluate(() => window.ringduel.log())).filter(l => l.startsWith('Online glass'));
+        return { won, winner, glass };
+      }));
+      expect(ends[0].won && !ends[1].won, `Ann ${ends[0].won ? 'won' : 'lost'} and Bob ${ends[1].won ? 'won' : 'lost'}`);
+      const champion = ann.nick;
+      expect(ends.every(e => e.winner === champion), `the winner panels say ${ends.map(e => e.winner).join(' and ')}, not ${champion}`);
+      expect(JSON.stringify(ends[0].glass) === JSON.stringify(ends[1].glass), 'the two pages saw different glass moves');
+    } finally {
+      for (const context of contexts) await context.close();
+      match.stop();
+    }
+  });
+  await check('a page whose match server cannot be reached plays the game\'s own opponent', async () => {
+    const alone = await browser.newContext({ viewport: { width: 360, height: 640 } });
+    try {
+      const page = await alone.newPage();
+      // Port 9 on loopback: nothing listens there.
+      await page.goto(`${url}?bot=perfect&server=ws://127.0.0.1:9`);
+      await page.waitForFunction(() => window.ringduel.log().some(l => l.startsWith('Online: no match server')),
+                                 null, { timeout: lobbyMs, polling: 100 });
+      await waitForEvent(page, 'Start', lobbyMs);
+      const log = await page.evaluate(() => window.ringduel.log());
+      expect(!log.some(l => l.startsWith('Online: matched')), 'it found somebody to play');
+    } finally {
+      await alone.close();
+    }
   });
   console.log(`web e2e: took ${((Date.now() - started) / 1000).toFixed(1)} s`);
 } finally {

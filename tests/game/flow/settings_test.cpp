@@ -97,5 +97,42 @@ TEST(Settings, HeadlessListsTheSoundsItPlaysAndNoneWhenSwitchedOff) {
   EXPECT_NE(silent.out.find("analytics: Complete"), std::string::npos) << "the game itself is unchanged";
 }
 
+// The online switch: on by default exactly where a server is known (the host's address, else a
+// stored one), off once switched off, and never on without a server; the game scene shows it only
+// where a server is known.
+TEST(Settings, OnlineIsOnByDefaultOnlyWhereAServerIsKnown) {
+  struct Case {
+    const char* given;   // the host's --online / ?server=
+    const char* stored;  // "OnlineServer" in the store
+    int switched;        // "Online" stored: -1 absent, else 0 / 1
+    bool on;
+  };
+  const Case cases[] = {
+      {"", "", -1, false},
+      {"", "", 1, false},
+      {"ws://127.0.0.1:8090", "", -1, true},
+      {"ws://127.0.0.1:8090", "", 0, false},
+      {"", "ws://127.0.0.1:8090", -1, true},
+      {"", "ws://127.0.0.1:8090", 0, false},
+  };
+  for (const Case& c : cases) {
+    MemoryPrefStore prefs;
+    if (*c.stored) prefs.setString(SettingsPanel::kServerKey, c.stored);
+    if (c.switched >= 0) prefs.setInt(SettingsPanel::kOnline, c.switched);
+    Runtime rt(Services{.prefs = &prefs, .serverAddress = c.given});
+    EXPECT_EQ(SettingsPanel::onlineOn(rt), c.on) << c.given << " / " << c.stored << " / " << c.switched;
+  }
+  for (const char* given : {"", "ws://127.0.0.1:8090"}) {
+    Runtime rt(Services{.serverAddress = given, .contentRoot = RD_CONTENT_DIR});
+    ASSERT_TRUE(rt.loadScene("scenes/game.json").empty());
+    Object* online = rt.find("Canvas/Settings/Online");
+    EXPECT_EQ(online != nullptr, *given != 0) << "server '" << given << "'";
+    if (!online) continue;
+    rt.find("Canvas")->get<SettingsPanel>()->ToggleOnline();
+    EXPECT_EQ(online->child(0)->get<UiText>()->text, "ONLINE: OFF");
+    EXPECT_FALSE(SettingsPanel::onlineOn(rt));
+  }
+}
+
 }  // namespace
 }  // namespace rd
