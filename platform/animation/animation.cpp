@@ -206,6 +206,16 @@ void Animator::bind() {
     }
     return true;
   };
+  auto above = [&](int head) {
+    std::vector<Ref<Object>> objects;
+    if (rig_[size_t(head)] < 0) return objects;
+    for (Object* a = bones_[size_t(rig_[size_t(head)])].object->parent(); a && a != &object();
+         a = a->parent())
+      if (std::none_of(bones_.begin(), bones_.end(), [&](const Bone& b) { return b.object == a; }))
+        objects.push_back(a);
+    return objects;
+  };
+  aboveChain_ = {above(kSpine), above(kLeftUpper), above(kRightUpper)};
   lookAtChain_ = chained({kSpine, kChest, kNeck, kHead});
   armChain_[size_t(IkHand::Left)] = chained({kLeftUpper, kLeftLower, kLeftHand});
   armChain_[size_t(IkHand::Right)] = chained({kRightUpper, kRightLower, kRightHand});
@@ -245,10 +255,15 @@ void Animator::advance(float dt) {
 }
 
 void Animator::oweClipPose() {
-  // The new pose replaces every bone's: what was owed and never read is dropped.
-  release();
+  // The new pose replaces every bone's: what was owed and never read is dropped. Bones still held
+  // for an unread pose stay held, and stale, as nothing read them; the solve's other holds go.
   ikOwed_ = false;
   clipOwed_ = true;
+  if (clipHeld_) {
+    releaseSolveHolds();
+    return;
+  }
+  release();
   clipHeld_ = true;
   for (const Bone& b : bones_)
     if (Object* o = b.object.get()) o->setPendingPose(this, true);
@@ -347,7 +362,15 @@ void Animator::oweSolve() {
   owedLookGoal_ = lookAt_;
   ikOwed_ = true;
   // Held: the bones the solve turns (their subtrees go stale) and those it reads above them.
-  auto hold = [&](std::initializer_list<int> ids) {
+  auto hold = [&](Chain chain, std::initializer_list<int> ids) {
+    if (clipHeld_) {  // the bones are held and stale already: the objects above them that are no bones
+      for (const Ref<Object>& r : aboveChain_[size_t(chain)])
+        if (Object* a = r.get()) {
+          a->setPendingPose(this, false);
+          held_.push_back(a);
+        }
+      return;
+    }
     bool first = true;
     for (int id : ids) {
       Object* o = bones_[size_t(rig_[size_t(id)])].object.get();
@@ -362,9 +385,9 @@ void Animator::oweSolve() {
       first = false;
     }
   };
-  if (owedLook_) hold({kSpine, kChest, kNeck, kHead});
-  if (owedHands_[0]) hold({kLeftUpper, kLeftLower, kLeftHand});
-  if (owedHands_[1]) hold({kRightUpper, kRightLower, kRightHand});
+  if (owedLook_) hold(Chain::Look, {kSpine, kChest, kNeck, kHead});
+  if (owedHands_[0]) hold(Chain::LeftArm, {kLeftUpper, kLeftLower, kLeftHand});
+  if (owedHands_[1]) hold(Chain::RightArm, {kRightUpper, kRightLower, kRightHand});
 }
 
 void Animator::settle() {
@@ -385,6 +408,10 @@ void Animator::release() {
     for (const Bone& b : bones_)
       if (Object* o = b.object.get()) o->setPendingPose(nullptr, false);
   clipHeld_ = false;
+  releaseSolveHolds();
+}
+
+void Animator::releaseSolveHolds() {
   for (const Ref<Object>& r : held_)
     if (Object* o = r.get()) o->setPendingPose(nullptr, false);
   held_.clear();

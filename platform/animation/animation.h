@@ -149,6 +149,7 @@ class Animator : public Component, private PendingPose {
   };
   // The humanoid chains: spine, chest, neck, head; then each arm's upper arm, lower arm, hand.
   static constexpr size_t kRigBones = 10;
+  enum class Chain { Look, LeftArm, RightArm };
 
   HandGoal& goal(IkHand hand) { return hands_[size_t(hand)]; }
   void bind();
@@ -165,6 +166,7 @@ class Animator : public Component, private PendingPose {
   void oweSolve();
   void settle() override;
   void release();
+  void releaseSolveHolds();
   void solve();
 
   AnimatorParameters params_;
@@ -189,6 +191,8 @@ class Animator : public Component, private PendingPose {
   LookAtGoal owedLookGoal_;
   Quat owedRootInverse_;
   std::vector<Ref<Object>> held_;
+  std::array<std::vector<Ref<Object>>, 3>
+      aboveChain_;  // [Chain]: what lies between the root and its first bone, bones aside
 };
 
 }  // namespace rd
