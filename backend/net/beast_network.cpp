@@ -79,8 +79,8 @@ class BeastLink : public MessageLink {
         beast::get_lowest_layer(ws_).close();
         return finish("closed by the game");
       }
-      // A close frame after what is queued has gone, bounded: a silent server cannot hold us.
-      beast::get_lowest_layer(ws_).expires_after(kCloseTimeout);
+      // A close frame after what is queued has gone; the stream's own timeout bounds the closing
+      // handshake, so a silent server cannot hold the game up.
       if (!writing_) closeNow();
     });
   }
@@ -101,6 +101,7 @@ class BeastLink : public MessageLink {
       websocket::stream_base::timeout t =
           websocket::stream_base::timeout::suggested(beast::role_type::client);
       t.idle_timeout = kIdleTimeout;
+      t.handshake_timeout = kCloseTimeout;  // from here on it bounds only the closing handshake
       t.keep_alive_pings = true;
       ws_.set_option(t);
       ws_.text(true);
