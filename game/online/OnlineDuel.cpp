@@ -133,6 +133,10 @@ void OnlineDuel::send(const online::Message& m) {
 }
 
 void OnlineDuel::onFrame() {
+  if (giveLevelBack_ && !judges() && !GameManager::running(runtime())) {
+    giveLevelBack_ = false;
+    keepOwnLevel();
+  }
   if (!link_) return;
   while (std::optional<std::string> text = link_ ? link_->receive() : std::nullopt) {
     online::Decoded in = online::decodeFromServer(*text);
@@ -214,7 +218,9 @@ void OnlineDuel::matched(const online::Matched& m) {
   log(std::string(resuming_ ? "Online: resumed the match with " : "Online: matched with ") + m.nick +
       " on level " + std::to_string(m.level) + " as side " + std::to_string(m.side));
   LevelManager* levels = instanceOf<LevelManager>(runtime()).get();
+  ownLevel_ = levels ? levels->level : 0;
   if (levels && levels->level + 1 != m.level && m.level >= 1) {
+    giveLevelBack_ = true;
     levels->level = m.level - 1;
     levels->SetLevel();
   }
@@ -350,6 +356,13 @@ void OnlineDuel::lost(const std::string& why) {
   phase_ = Phase::Idle;
   glassMoves_.clear();
   note("");
+}
+
+// A match on a lower level than the player's own never lowers their progress: once its duel is over
+// (its result told as the level it was) the level is theirs again; retry plays it, next moves on.
+void OnlineDuel::keepOwnLevel() {
+  if (LevelManager* levels = instanceOf<LevelManager>(runtime()).get())
+    levels->level = std::max(levels->level, ownLevel_);
 }
 
 void OnlineDuel::forgetMatch() {

@@ -6,7 +6,8 @@
 // the server, says hello (the stored client id "OnlineId", the player's nickname, flag and level)
 // and queues. The lobby's dots run while it looks; no person within findSeconds, a refusal (another
 // protocol version) or no server, and the duel is against the game's own opponent, as offline.
-// Matched on another level than the player's, that level is spawned for the match.
+// Matched on another level than the player's, that level is spawned for the match; once decided,
+// a lower one gives the player's own level back (retry plays it, next moves on from it).
 //
 // Judging (the RemoteMatch seams in the duel): the player's arming and taps go to the server as
 // armed and tap; each throw lands as the server's verdict says; the opponent throws when the
@@ -91,6 +92,7 @@ class OnlineDuel : public RemoteMatch {
   void decideNow(bool playerWon);
   void note(const std::string& text);
   void forgetMatch();
+  void keepOwnLevel();
   std::string clientId();
   double secondsNow() const { return time().unscaledTime; }
 
@@ -114,6 +116,8 @@ class OnlineDuel : public RemoteMatch {
   double lastPing_ = 0;
   double finishedAt_ = 0;
   int finishWinner_ = -1;
+  int ownLevel_ = 0;            // the player's level index when matched
+  bool giveLevelBack_ = false;  // the match's level was spawned in place of it
   std::string finishNote_;
 };
 

@@ -117,10 +117,20 @@ int sideOf(const std::string& out) {
              : -1;
 }
 
+// The template of the level played: "duel_1.json".
+std::string templateOf(const std::string& out) {
+  std::smatch m;
+  return std::regex_search(out, m, std::regex("\"template\":\"([^\"]*)\"")) ? m[1].str() : "";
+}
+
 TEST(OnlineDuel, TwoBotsDuelThroughTheServerAndTellTheSameDuel) {
   ServerProcess server;
+  // B has reached the second level: the two are matched on one level, which both play, and B's
+  // progress is not lowered by it.
+  const std::string prefsB = freshPrefs("online_pair_b");
+  std::ofstream(prefsB) << R"({"Level": 1})";
   Game a("online_pair_a", botArgs(server.port(), freshPrefs("online_pair_a"), "perfect", 1));
-  Game b("online_pair_b", botArgs(server.port(), freshPrefs("online_pair_b"), "0.5", 2));
+  Game b("online_pair_b", botArgs(server.port(), prefsB, "0.5", 2));
   ASSERT_TRUE(a.finish(170) && b.finish(170)) << a.output() << b.output();
   const std::string outA = a.output(), outB = b.output();
 
@@ -143,6 +153,11 @@ TEST(OnlineDuel, TwoBotsDuelThroughTheServerAndTellTheSameDuel) {
   EXPECT_EQ(summaryField(outA, "winner"), sideOf(outA) == winner ? "you" : "opponent");
   EXPECT_EQ(summaryField(outB, "winner"), sideOf(outB) == winner ? "you" : "opponent");
   EXPECT_NE(summaryField(outA, "winner"), summaryField(outB, "winner"));
+
+  EXPECT_EQ(templateOf(outA), templateOf(outB)) << "one duel for both";
+  std::stringstream storedB;
+  storedB << std::ifstream(prefsB).rdbuf();
+  EXPECT_TRUE(std::regex_search(storedB.str(), std::regex("\"Level\": ?[1-9]"))) << storedB.str();
 }
 
 TEST(OnlineDuel, KilledGameLosesAfterTheGraceAndOneRestartedInTimeResumes) {
