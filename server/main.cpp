@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     std::printf("ringduel-server listening on %s:%u\n", listen.bind.c_str(), unsigned(server.port()));
     server.run();
     std::printf("ringduel-server stopped\n");
+    std::printf("frames handled: %s\n", server.handlingSummary().c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "ringduel-server: %s\n", e.what());
     return 1;

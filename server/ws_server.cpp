@@ -25,6 +25,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "server/latency_histogram.h"
+
 namespace rd::server {
 namespace {
 
@@ -90,6 +92,7 @@ struct WsServer::Impl : Transport {
   int maxPerAddress;
   size_t maxSessions = openFilesLeft();
   bool stopping = false;
+  LatencyHistogram handling;  // the core's time per frame
 
   Impl(const ListenSettings& l, const ServerSettings& s, MatchServer::Hooks hooks)
       : listen(l),
@@ -210,9 +213,11 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
     std::string frame = beast::buffers_to_string(buffer.data());
     buffer.consume(buffer.size());
     if (closing) return read();  // what comes after our close is dropped
-    if (ws.got_text())
+    if (ws.got_text()) {
+      auto began = std::chrono::steady_clock::now();
       server.core.received(id, frame);  // may close this session
-    else
+      server.handling.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    } else
       server.close(id, "text frames only");
     read();
   }
@@ -335,6 +340,8 @@ void WsServer::Impl::admit(tcp::socket socket) {
     socket.close(e);  // not even a session
     return;
   }
+  // Frames are small and each one waits on the other side: no holding them back to fill a packet.
+  socket.set_option(tcp::no_delay(true), e);
   auto s = std::make_shared<Session>(*this, nextId++, std::move(socket));
   if (!from.empty()) ++handshaking[from];
   s->handshakeFrom = from;
@@ -418,6 +425,8 @@ void WsServer::run() {
   impl_->tick();
   impl_->io.run();
 }
+
+std::string WsServer::handlingSummary() const { return impl_->handling.summary(); }
 
 void WsServer::stop() {
   asio::post(impl_->io, [this] { impl_->beginStop(); });

@@ -40,6 +40,8 @@ class WsServer {
   uint16_t port() const;
   // Serves until SIGINT or SIGTERM, or stop().
   void run();
+  // How long the core took over each frame received so far: "p50 0.004 ms, p99 ...".
+  std::string handlingSummary() const;
   // From any thread: the same clean ending as a signal.
   void stop();
 
