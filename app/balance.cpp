@@ -139,6 +139,7 @@ bool playAll(const Options& o, int levels, int seeds, std::vector<Runs>& out) {
   out.assign(kSkillCount, {});
   std::vector<char> loaded(kSkillCount, 1);  // not vector<bool>: its bits would share bytes across threads
   std::vector<std::thread> threads;
+  threads.reserve(kSkillCount);
   for (int i = 0; i < kSkillCount; ++i)
     threads.emplace_back([&o, &out, &loaded, i, levels, seeds] {
       Runs& runs = out[size_t(i)];

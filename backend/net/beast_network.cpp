@@ -23,7 +23,7 @@ using tcp = asio::ip::tcp;
 constexpr auto kConnectTimeout = std::chrono::seconds(5);
 constexpr auto kIdleTimeout = std::chrono::seconds(10);
 constexpr auto kCloseTimeout = std::chrono::seconds(1);
-constexpr size_t kMaxMessageBytes = 64 * 1024;
+constexpr size_t kMaxMessageBytes = size_t{64} * 1024;
 
 // Everything below the public calls runs on the link's own thread (io_); the frame thread only
 // posts work to it and reads the inbox and state under mutex_.
@@ -32,7 +32,7 @@ class BeastLink : public MessageLink {
   explicit BeastLink(WsAddress address) : address_(std::move(address)) {
     ws_.read_message_max(kMaxMessageBytes);
     resolver_.async_resolve(address_.host, address_.port,
-                            [this](beast::error_code ec, tcp::resolver::results_type found) {
+                            [this](beast::error_code ec, const tcp::resolver::results_type& found) {
                               if (ec) return fail("cannot find " + address_.host, ec);
                               connect(found);
                             });
