@@ -9,7 +9,9 @@
 // Figures (one JSON line at the end): the server's p99 handling per frame (its own timing, printed
 // when it stops), p99 round trip of the pings, events lost (a tap never judged) or out of order (a
 // throw's number not the one after the last of its side, a glass step other than one slot, two sides
-// of a match that saw different orders), and the server's peak RSS.
+// of a match that saw different orders), the server's peak RSS, and duels per core: the duels held
+// over the server's CPU time per second of the run. --server may name another program that takes
+// --port 0 and prints "listening on HOST:PORT" first (bench/load/relay.mjs).
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,9 +31,11 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -255,11 +259,14 @@ class Player : public std::enable_shared_from_this<Player> {
   double tapSentAt_ = 0;
 };
 
-// The server as a child process on a free loopback port; its output is read line by line.
+// The server as a child process on a free loopback port. Its output is read all the while: a
+// pipe left full would stop the server at its next log line.
 struct ServerChild {
   pid_t pid = -1;
   FILE* out = nullptr;
   uint16_t port = 0;
+  std::thread reader;
+  std::string handled;  // the server's own handling figures, its last line
 
   explicit ServerChild(const std::string& path) {
     int pipeFds[2];
@@ -280,6 +287,10 @@ struct ServerChild {
     if (first.find("listening on") == std::string::npos || colon == std::string::npos)
       throw std::runtime_error("the server did not start: " + first);
     port = uint16_t(std::atoi(first.c_str() + colon + 1));
+    reader = std::thread([this] {
+      for (std::string l = line(); !l.empty() || !std::feof(out); l = line())
+        if (l.rfind("frames handled: ", 0) == 0) handled = l.substr(16);
+    });
   }
   std::string line() {
     char buf[512];
@@ -298,12 +309,23 @@ struct ServerChild {
     }
     return 0;
   }
+  // CPU seconds the server has used, user and system.
+  double cpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream rest(text.substr(text.rfind(')') + 2));  // after the program's name
+    std::string field;
+    double user = 0, system = 0;
+    for (int i = 3; rest >> field && i <= 15; ++i) {
+      if (i == 14) user = std::atof(field.c_str());
+      if (i == 15) system = std::atof(field.c_str());
+    }
+    return (user + system) / double(sysconf(_SC_CLK_TCK));
+  }
   // SIGTERM, then the line with the server's own handling figures.
   std::string stop() {
     kill(pid, SIGTERM);
-    std::string handled;
-    for (std::string l = line(); !l.empty() || !std::feof(out); l = line())
-      if (l.rfind("frames handled: ", 0) == 0) handled = l.substr(16);
+    reader.join();  // the pipe ends with the server
     waitpid(pid, nullptr, 0);
     fclose(out);
     return handled;
@@ -385,6 +407,9 @@ int main(int argc, char** argv) {
       peakRss = std::max(peakRss.load(), server.rssKb());
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
+    double cpu = server.cpuSeconds();
+    double wall = std::chrono::duration<double>(Clock::now() - begin).count();
+    double perCore = o.duels * wall / std::max(cpu, 1e-3);
     for (auto& th : threads) th.join();
     Tally all;
     for (size_t t = 0; t < tallies.size(); ++t) {
@@ -400,18 +425,18 @@ int main(int argc, char** argv) {
         "load: %d duels (%d connections) for %.0f s: server handling %s; round trip %s; "
         "%llu matches, %llu finishes, %llu lost, %llu out of order, %llu failed connections, %llu closed "
         "(%s); "
-        "server peak RSS %.1f MB\n",
+        "server peak RSS %.1f MB, CPU %.1f s over %.1f s (%.0f duels per core)\n",
         o.duels, connections, o.seconds, handled.c_str(), all.rtt.summary().c_str(),
         (unsigned long long)all.matches / 2, (unsigned long long)all.finishes / 2,
         (unsigned long long)all.lost, (unsigned long long)all.reordered,
         (unsigned long long)all.failedConnections, (unsigned long long)all.closed, all.closeReason.c_str(),
-        double(peakRss) / 1024);
+        double(peakRss) / 1024, cpu, wall, perCore);
     std::printf(
         "{\"duels\":%d,\"handling_p99_ms\":%.3f,\"rtt_p99_ms\":%.3f,\"lost\":%llu,\"reordered\":%llu,"
-        "\"failed\":%llu,\"matches\":%llu,\"rss_mb\":%.1f}\n",
+        "\"failed\":%llu,\"matches\":%llu,\"rss_mb\":%.1f,\"duels_per_core\":%.0f}\n",
         o.duels, handlingP99, all.rtt.percentile(0.99) * 1e3, (unsigned long long)all.lost,
         (unsigned long long)all.reordered, (unsigned long long)all.failedConnections,
-        (unsigned long long)all.matches / 2, double(peakRss) / 1024);
+        (unsigned long long)all.matches / 2, double(peakRss) / 1024, perCore);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "rd_load_duels: %s\n", e.what());
     return 1;
