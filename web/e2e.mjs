@@ -214,11 +214,10 @@ async function playAsNewcomer(page, cdp) {
     }
     const ready = parts.filter(p => seen.has(p.path) && now - seen.get(p.path) >= newcomerReactionMs);
     // A barrel or a bar in the runner's way, close now: one swipe.
-    // A person flicks a moment before the obstacle, judged by eye: a barrel about 0.4 s off (2.5 m
-    // at a run), a bar about 0.55 s off (3.4 m; a slide flicked much later met the bar in this
-    // browser). The flick reaches the game about 40 ms after it starts. A look at the page takes a
-    // while (a frame or more), so a flick due before the next look waits for its moment.
-    const pressAt = p => (passState.get(p.path) === 'Jump' ? 2.5 : 3.4);
+    // A person flicks a moment before the obstacle, judged by eye: about 0.3 s off (1.8 m at a
+    // run), barrel or bar. The flick reaches the game about 40 ms after it starts. A look at the
+    // page takes a while (a frame or more), so a flick due before the next look waits for its moment.
+    const pressAt = () => 1.8;
     const due = p => (p.min[2] - z - pressAt(p)) / Math.max(speed, 0.1) * 1000 - 40;
     const hop = ready.find(p => passState.get(p.path) && !acted.has(p.path) && !around.has(p.path) && p.min[0] < x + 0.4 &&
                                 p.max[0] > x - 0.4 && due(p) < lookMs * 1.5);

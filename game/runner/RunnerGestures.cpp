@@ -14,10 +14,11 @@ void RunnerGestures::onFrame() {
   if (!GameManager::running(runtime())) return;
   const Input& in = input();
   if (in.pointerPressed()) {
-    downAt_ = in.pointerPosition();
+    downAt_ = in.pointerPressPosition();
     used_ = false;
   }
-  if (!in.pointerHeld() || used_) return;
+  // A quick flick may be down, across and up within one slow frame: its release frame counts too.
+  if (used_ || !(in.pointerHeld() || in.pointerReleased())) return;
   Vec2 d = in.pointerPosition() - downAt_;
   if (std::fabs(d.y) < swipeFraction * runtime().screenSize().y || std::fabs(d.y) <= std::fabs(d.x)) return;
   AnimationSystem* gate = object().get<AnimationSystem>();

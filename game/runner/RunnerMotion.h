@@ -8,7 +8,8 @@
 // steering does that itself); when the game ends, a runner that is not stumbling stands still and
 // smiles. A stumble throws the runner back, shows the block pose and a confused face, and holds it
 // for `stumbleSeconds` of game time; then it runs on. It costs time, never the level: the obstacle
-// is still ahead and has to be cleared.
+// is still ahead and has to be cleared, and the knock back leaves a person the room to react to it
+// once up (much less and the second try meets it before the swipe lands, every time).
 #pragma once
 
 #include "platform/core/behaviour.h"
@@ -21,7 +22,7 @@ class RunnerMotion : public Behaviour {
   float speed = 0;              // world units per second along the facing
   float speedPerBlend = 0;      // world units per second per unit of the animator's "yDir"
   float runBlend = 0;           // AnimatorDisplay::ForwardMovement value at the start; 0: none
-  float stumbleBack = 0.6f;     // how far an obstacle throws the runner back, world units
+  float stumbleBack = 3.0f;     // the knock back, world units: at 6 a second, 0.5 s to swipe again
   float stumbleSeconds = 0.8f;  // how long it is down: the block clip's length
   bool stumbled = false;        // in a stumble: no travel until it is up again
 

@@ -15,7 +15,7 @@ void SidewaysSteering::onFrame() {
   if (input().pointerHeld()) FingerDrag();
 }
 
-void SidewaysSteering::FingerDown() { firstMousePosition = input().pointerPosition(); }
+void SidewaysSteering::FingerDown() { firstMousePosition = input().pointerPressPosition(); }
 
 void SidewaysSteering::FingerDrag() {
   lastMousePosition = input().pointerPosition();

@@ -90,6 +90,9 @@ class Input {
   // so nothing that waits for one (a button's click) happens.
   bool pointerCancelled() const { return cancelled_; }
   Vec2 pointerPosition() const { return position_; }
+  // Where the latest press landed. A slow frame may see the press and the finger's travel at once,
+  // so a gesture measured from pointerPosition on its press frame would read no travel.
+  Vec2 pointerPressPosition() const { return pressPosition_; }
   // When this frame's press landed: unscaled seconds after the moment the previous frame showed,
   // the picture the player was looking at; 0 when the host cannot tell (or for a press at once).
   float pointerPressLead() const { return pressLead_; }
@@ -107,7 +110,7 @@ class Input {
   // Host side.
   // lead: see pointerPressLead; the first press of a frame is the one that counts.
   void pointerDown(Vec2 p, float lead = 0) {
-    position_ = p;
+    position_ = pressPosition_ = p;
     if (!pressed_) pressLead_ = lead;
     pressed_ = held_ = true;
   }
@@ -142,7 +145,7 @@ class Input {
 
  private:
   bool pressed_ = false, held_ = false, released_ = false, claimed_ = false, cancelled_ = false;
-  Vec2 position_;
+  Vec2 position_, pressPosition_;
   float pressLead_ = 0;
   bool keys_[int(Key::Count)] = {};
   std::string typed_;

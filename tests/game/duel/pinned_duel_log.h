@@ -12,6 +12,6 @@
 
 namespace rd::testing {
 
-inline constexpr uint64_t kPinnedDuelLogHash = 0x620909739cc1ef59ULL;
+inline constexpr uint64_t kPinnedDuelLogHash = 0xaef880666ec223a1ULL;
 
 }  // namespace rd::testing

@@ -2,6 +2,9 @@
 // the keyboard driver's gate is open, and a sideways drag is steering, not an action.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "game/runner/AnimationSystem.h"
 #include "game/runner/AnimatorDisplay.h"
 #include "game/runner/RunnerGestures.h"
@@ -66,6 +69,30 @@ TEST_F(GesturesTest, OneActionPerTouchAndNoneWhileTheGateIsClosed) {
   gate->canDoAction = true;
   w.hold(200, 460);
   EXPECT_TRUE(display->isJump) << "and fires once the gate opens";
+}
+
+// A phone's flick: down, the whole way some 40 ms later, up 100 ms after that. At a browser's slow
+// frame rate one frame can see the press and the travel, or the whole flick; it still slides.
+TEST_F(GesturesTest, AFlickSlidesWhateverTheFrameRate) {
+  for (float fps : {60.0f, 30.0f, 20.0f, 10.0f, 6.0f}) {
+    SCOPED_TRACE(std::to_string(int(fps)) + " fps");
+    display->AllStateBoolFalse();
+    const double frame = 1.0 / fps;
+    struct Event {
+      double at;
+      int kind;  // 0 down, 1 move, 2 up
+    } flick[] = {{0.005, 0}, {0.045, 1}, {0.145, 2}};
+    size_t next = 0;
+    for (double start = 0; start < 0.3; start += frame) {
+      for (; next < std::size(flick) && flick[next].at < start + frame; ++next) {
+        if (flick[next].kind == 0) w.rt.input().pointerDown({200, 400});
+        if (flick[next].kind == 1) w.rt.input().pointerMove({200, 310});
+        if (flick[next].kind == 2) w.rt.input().pointerUp({200, 310});
+      }
+      w.rt.frame(float(frame));
+    }
+    EXPECT_TRUE(display->isSlide);
+  }
 }
 
 TEST_F(GesturesTest, NothingWhileTheGameIsNotRunning) {

@@ -83,7 +83,7 @@ TEST(RunnerMotion, AStumbleCostsItsTimeAndThenTheRunnerRunsOn) {
   w.rt.time().timeScale = 1;
   for (int i = 0; i < 120; ++i) w.frame();
   EXPECT_FALSE(motion->stumbled);
-  // 1 s at 5, back 0.6, then 2 s less the 0.8 s down at 5.
+  // 1 s at 5, the knock back, then 2 s less the 0.8 s down at 5.
   EXPECT_NEAR(w.runner->position().z, 5 - motion->stumbleBack + 1.2f * 5, 0.2f);
 }
 

@@ -77,6 +77,23 @@ TEST(RunnerHeadless, AScriptedRunClearsTheCourseAndOneThatDoesNothingNeverFinish
   }
 }
 
+// Runs into the first bar without sliding, then flicks down a person's reaction time (0.3 s) after
+// getting up: the knock back leaves the room for that second try, so there is one stumble only.
+TEST(RunnerHeadless, AfterAStumbleASwipeAtAPersonsPaceClearsTheObstacle) {
+  ASSERT_GE(runner1Index(), 0);
+  // The run starts at 3.93 s; the barrel is jumped, the bar met at 10.05 s, up again at 10.85 s; the
+  // wall after it, not steered round here, comes at 12.5 s.
+  std::string script = buildFile("runner_second_try.txt",
+                                 "0.3 click Lobby/Start/Card/Play\n1.0 click Canvas/MainMenu/TapToPlay\n"
+                                 "8.716 key Up\n11.15 down 270 500\n11.19 move 270 400\n11.29 up\n");
+  rd::testing::ProgramRun r = runRingduel("--headless --scene scenes/game.json --seconds 12 --input " +
+                                          script + " --prefs " + atRunner1("runner_second_try_prefs"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  size_t first = r.out.find("sound: thud");
+  ASSERT_NE(first, std::string::npos) << "the bar was not met";
+  EXPECT_EQ(r.out.find("sound: thud", first + 1), std::string::npos) << r.out;
+}
+
 TEST(RunnerHeadless, PerfectBotCompletesTheWholeListInOrder) {
   std::vector<std::string> list = levelList();
   ASSERT_FALSE(list.empty());
