@@ -106,6 +106,9 @@ TEST(HostileClients, AServerOutOfRoomCutsNewcomersAndRecovers) {
   EXPECT_TRUE(closedWithin(fds.back(), 2));
   EXPECT_FALSE(closedWithin(fds.front(), 0.2));
   EXPECT_TRUE(closedWithin(fds.front(), 10)) << "cut at its handshake's timeout";
+  // The others time out at about the same moment: a player arriving before the last of them is
+  // gone would still find the server full.
+  for (int fd : fds) EXPECT_TRUE(closedWithin(fd, 2));
   WsClient player(server.port());
   player.send(helloFor("Ann"));
   EXPECT_TRUE(player.expect<Welcome>());
