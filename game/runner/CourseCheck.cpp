@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <optional>
 
+#include "game/flow/LevelFileCheck.h"
 #include "game/runner/FinishPlatform.h"
 #include "game/runner/Joystick.h"
 #include "game/runner/RunnerMotion.h"
 #include "platform/animation/spline.h"
-#include "platform/core/content.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/physics.h"
 
@@ -71,44 +70,22 @@ std::string straightCourse(const RunnerMotion& runner, const Box& finish) {
   return "running straight ahead it never reaches the finish within an hour";
 }
 
-std::string levelError(Runtime& rt, const std::string& path) {
-  std::vector<std::string> errors;
-  Template t = rt.content().loadTemplate(path, &errors);
-  if (!errors.empty() || !t) return "";  // the load check reports these
-  Object* level = rt.instantiate(t);
-  if (!level) return "";
-  std::string error, name = level->name;
-  const FinishPlatform* finish = level->getInChildren<FinishPlatform>(true);
+// What keeps the level's runner from its finish, or "".
+std::string courseError(Object& level) {
+  const FinishPlatform* finish = level.getInChildren<FinishPlatform>(true);
   std::optional<Box> volume = finish ? finishVolume(*finish) : std::nullopt;
-  if (finish && !volume) error = "its finish has no box volume to cross";
-  const SplineFollower* follower = level->getInChildren<SplineFollower>(true);
-  const RunnerMotion* motion = level->getInChildren<RunnerMotion>(true);
-  if (volume && follower && follower->spline)
-    error = splineCourse(*follower, *volume);
-  else if (volume && motion && !motion->object().get<Joystick>())
-    error = straightCourse(*motion, *volume);
-  rt.destroy(level);
-  rt.frame(0);  // destruction happens at the end of a frame
-  return error.empty() ? "" : path + ": " + name + ": " + error;
+  if (finish && !volume) return "its finish has no box volume to cross";
+  const SplineFollower* follower = level.getInChildren<SplineFollower>(true);
+  const RunnerMotion* motion = level.getInChildren<RunnerMotion>(true);
+  if (volume && follower && follower->spline) return splineCourse(*follower, *volume);
+  if (volume && motion && !motion->object().get<Joystick>()) return straightCourse(*motion, *volume);
+  return "";
 }
 
 }  // namespace
 
 std::vector<std::string> courseErrors(Runtime& rt, const std::string& dir) {
-  namespace fs = std::filesystem;
-  fs::path root = !dir.empty() && dir[0] == '/' ? fs::path(dir) : fs::path(rt.content().root()) / dir;
-  std::vector<std::string> paths;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    if (it->path().extension() == ".json" && it->path().parent_path().filename() == "levels")
-      paths.push_back(dir[0] == '/' ? it->path().string()
-                                    : fs::relative(it->path(), rt.content().root(), ec).string());
-  std::sort(paths.begin(), paths.end());
-  std::vector<std::string> errors;
-  for (const std::string& p : paths)
-    if (std::string e = levelError(rt, p); !e.empty()) errors.push_back(e);
-  return errors;
+  return checkLevelFiles(rt, dir, courseError);
 }
 
 }  // namespace rd
