@@ -21,7 +21,7 @@ const char* kUsage =
     "                       [--max-per-address N] [--behind-proxy] [--content DIR] [--ratings FILE]\n"
     "  --port N             TCP port (default 8090; 0 picks a free one)\n"
     "  --bind ADDRESS       address to listen on (default 127.0.0.1; 0.0.0.0 serves a network)\n"
-    "  --allow-origin O     a browser origin allowed in, e.g. http://192.168.1.5:8000 (repeatable;\n"
+    "  --allow-origin O     a browser origin allowed in, e.g. https://game.example (repeatable;\n"
     "                       default: pages from the host the server is reached by)\n"
     "  --grace SECONDS      how long a dropped player may take to come back (default 10)\n"
     "  --max-per-address N  open connections from one address (default 16)\n"

@@ -159,7 +159,7 @@ TEST(HostileClients, TheCapPerAddressCountsWhomAProxyForwards) {
   };
   std::vector<std::unique_ptr<WsClient>> keep;
   for (const char* player : {"203.0.113.1", "203.0.113.2", "203.0.113.3"}) {
-    auto [c, ok] = opens("127.0.0.1", std::string("10.1.1.1, ") + player);
+    auto [c, ok] = opens("127.0.0.1", std::string("127.0.0.9, ") + player);
     EXPECT_TRUE(ok) << player;
     keep.push_back(std::move(c));
   }

@@ -304,17 +304,17 @@ TEST_F(MatchServerTest, SilentGreedyAndCrowdingClientsAreClosed) {
   settings.maxPerAddress = 3;
   settings.rateBurst = 5;
   start();
-  ConnectionId silent = connect("10.0.0.1");
-  ConnectionId idle = connect("10.0.0.2");
+  ConnectionId silent = connect("127.0.10.1");
+  ConnectionId idle = connect("127.0.10.2");
   say(idle, Hello{kProtocolVersion, "idle-client", "Idle", 0, 1});
-  ConnectionId greedy = connect("10.0.0.3");
+  ConnectionId greedy = connect("127.0.10.3");
   say(greedy, Hello{kProtocolVersion, "greedy-client", "Greedy", 0, 1});
   for (int i = 0; i < 10; ++i) say(greedy, Ping{double(i)});
   EXPECT_EQ(net.closedWith[greedy], "too many messages");
   EXPECT_EQ(all<Pong>(greedy).size(), 4u);  // the burst, less the hello
 
   std::vector<ConnectionId> crowd;
-  for (int i = 0; i < 4; ++i) crowd.push_back(connect("10.0.0.9"));
+  for (int i = 0; i < 4; ++i) crowd.push_back(connect("127.0.10.9"));
   EXPECT_EQ(net.closedWith[crowd[3]], "too many connections from this address");
   EXPECT_FALSE(net.closedWith.count(crowd[2]));
 
