@@ -19,7 +19,6 @@
 #include "backend/net/beast_network.h"
 #endif
 #include "platform/core/content.h"
-#include "platform/render/render.h"
 #include "platform/ui/ui.h"
 
 namespace rd::app {
@@ -105,6 +104,8 @@ int runHeadless(const Options& o) {
       return 2;
     }
   }
+  // Without a picture nothing is ever drawn: the runtime is told before the scene is made.
+  if (!OffscreenRender::wanted(o)) rt.setNeverDrawn();
   if (!session.start()) return 1;
   std::string renderError;
   auto offscreen = OffscreenRender::create(o, rt, wallStart, renderError);
@@ -112,7 +113,6 @@ int runHeadless(const Options& o) {
     std::fprintf(stderr, "error: %s\n", renderError.c_str());
     return 1;
   }
-  if (!offscreen) rt.facility<RenderSystem>()->setNeverDrawn();
 
   double defaultSeconds = bot ? kBotSecondsPerLevel * std::max(1, o.levels) : 10.0;
   int64_t frames =

@@ -74,7 +74,7 @@ class GlOffscreenRender : public OffscreenRender {
 
 std::unique_ptr<OffscreenRender> OffscreenRender::create(const Options& o, Runtime& rt,
                                                          Clock::time_point started, std::string& error) {
-  if (o.screenshot.empty() && !o.stats) return nullptr;
+  if (!wanted(o)) return nullptr;
   auto r = std::make_unique<GlOffscreenRender>(o, rt, started);
   if (!r->init(error)) return nullptr;
   return r;

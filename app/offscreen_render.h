@@ -15,6 +15,8 @@ namespace rd::app {
 class OffscreenRender {
  public:
   using Clock = std::chrono::steady_clock;
+  // Whether the options ask for drawing at all (--screenshot, --stats).
+  static bool wanted(const Options& o) { return !o.screenshot.empty() || o.stats; }
   // nullptr when neither option is given, or (with a message in error) when no offscreen GL can
   // be had. started: when the program started, for the time to the first frame.
   static std::unique_ptr<OffscreenRender> create(const Options& o, Runtime& rt, Clock::time_point started,

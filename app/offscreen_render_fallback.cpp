@@ -5,8 +5,7 @@ namespace rd::app {
 
 std::unique_ptr<OffscreenRender> OffscreenRender::create(const Options& o, Runtime&, Clock::time_point,
                                                          std::string& error) {
-  if (!o.screenshot.empty() || o.stats)
-    error = "this build has no renderer (--screenshot and --stats need one)";
+  if (wanted(o)) error = "this build has no renderer (--screenshot and --stats need one)";
   return nullptr;
 }
 

@@ -144,6 +144,7 @@ void FaceDisplay::describe(TypeBuilder<FaceDisplay>& t) {
   RD_FIELDS(FaceDisplay, _skinmesh, targetShape, angryIndex, happyIndex, confusedIndex, mouthOpenIndex,
             eyesOpenCloseIndex, movementLerp, eyesScale, emotes, _emoteSprite, spriteList, emoteSystem,
             myFace, faceMaterialIndex, stopEyes, eyesOpen, actived, faceColor, painted)
+      .pictureOnly(kFrameCallback)  // the emote turning to the camera, the flush key
       // Blend shape indices: a mesh-less renderer grows its weights list to the index it is given.
       .range("angryIndex", 0, kMaxShapeIndex)
       .range("happyIndex", 0, kMaxShapeIndex)

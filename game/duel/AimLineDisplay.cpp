@@ -41,7 +41,9 @@ void AimLineDisplay::hide() {
   if (AimLineManager* line = instanceOf<AimLineManager>(runtime()).get()) line->HideLine();
 }
 
-void AimLineDisplay::describe(TypeBuilder<AimLineDisplay>& t) { RD_FIELDS(AimLineDisplay, showAimLine); }
+void AimLineDisplay::describe(TypeBuilder<AimLineDisplay>& t) {
+  RD_FIELDS(AimLineDisplay, showAimLine).pictureOnly(kLateFrameCallback);
+}
 
 RD_COMPONENT(AimLineDisplay)
 

@@ -53,7 +53,7 @@ void TapWord::onFrame() {
 }
 
 void TapWord::describe(TypeBuilder<TapWord>& t) {
-  RD_FIELDS(TapWord, perfectColor, goodColor, missColor, seconds, rise);
+  RD_FIELDS(TapWord, perfectColor, goodColor, missColor, seconds, rise).pictureOnly(kFrameCallback);
 }
 
 RD_COMPONENT(TapWord)

@@ -43,7 +43,8 @@ Routine FlagChoose::ChooseFlag() {
 
 void FlagChoose::describe(TypeBuilder<FlagChoose>& t) {
   RD_FIELDS(FlagChoose, randomize, _sprite, flagList, flagIndex, nickList, nickText, yourNick, closeMode,
-            flagmode);
+            flagmode)
+      .pictureOnly(kFrameCallback);  // the turn towards the camera
 }
 
 RD_COMPONENT(FlagChoose)

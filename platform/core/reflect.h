@@ -191,6 +191,9 @@ struct TypeInfo {
   // The frame callbacks a behaviour type defines itself rather than inheriting Behaviour's empty one:
   // the frame loop passes over the rest. Unregistered types get every callback.
   uint8_t frameCallbacks = kAllFrameCallbacks;
+  // Those of them whose only effect is the picture (TypeBuilder::pictureOnly): a runtime that is
+  // never drawn passes over them too.
+  uint8_t pictureCallbacks = 0;
   PlainFunction<std::unique_ptr<Component>()> create;  // null for abstract types
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
@@ -298,6 +301,14 @@ class TypeBuilder {
   // Bounds the numbers content may give the declared field `name`.
   TypeBuilder& range(const char* name, double min, double max) {
     limitField(info_, name, ValueRange{min, max});
+    return *this;
+  }
+
+  // The frame callbacks (FrameCallback bits) of this behaviour type that change only what is drawn:
+  // nothing else reads what they write, so a runtime that is never drawn does not call them
+  // (Runtime::setNeverDrawn). Every other callback, and the routines, still run.
+  TypeBuilder& pictureOnly(uint8_t callbacks) {
+    info_.pictureCallbacks = callbacks;
     return *this;
   }
 

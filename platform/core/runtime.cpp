@@ -301,8 +301,15 @@ void Runtime::runDestruction() {
   closeBehaviourGaps();
 }
 
+void Runtime::setNeverDrawn() {
+  // Behaviours are listed for their callbacks as they come: the answer must hold for all of them.
+  assert(objects_.empty());
+  neverDrawn_ = true;
+}
+
 void Runtime::listBehaviour(Behaviour& b) {
-  uint8_t callbacks = b.typeInfo().frameCallbacks;
+  const TypeInfo& type = b.typeInfo();
+  uint8_t callbacks = type.frameCallbacks & ~(neverDrawn_ ? type.pictureCallbacks : 0);
   for (size_t k = 0; k < behaviourLists_.size(); ++k)
     if (k == kAllBehaviours || (callbacks & (1u << (k - 1)))) {
       b.listSlot_[k] = behaviourLists_[k].size();

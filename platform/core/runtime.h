@@ -150,6 +150,11 @@ class Runtime {
   ScreenInsets safeInsets() const { return safeInsets_; }
   void setSafeInsets(ScreenInsets pixels) { safeInsets_ = pixels; }
   uint64_t physicsSteps() const { return physicsSteps_; }
+  // A host that will never draw this runtime (headless without a picture) says so before anything
+  // is created: the render phase then does nothing, and behaviours are not called for the frame
+  // callbacks their type declares picture-only (TypeBuilder::pictureOnly, platform/core/reflect.h).
+  void setNeverDrawn();
+  bool neverDrawn() const { return neverDrawn_; }
   // Where this runtime's objects, components, routines and tweens get their slots (platform/core/ref.h).
   SlotTable& slots() { return slots_; }
 
@@ -257,6 +262,7 @@ class Runtime {
   Vec2 screenSize_{540, 960};
   ScreenInsets safeInsets_;
   bool behavioursDirty_ = false;
+  bool neverDrawn_ = false;
   bool rootHoles_ = false;
 };
 

@@ -293,14 +293,12 @@ TweenRef fadeTo(SpriteRenderer* s, float alpha, float duration);
 
 class RenderSystem : public Facility {
  public:
-  // Simulates particle emitters; builds the frame when a host asked for it.
+  // Simulates particle emitters; builds the frame when a host asked for it. A runtime that is never
+  // drawn (Runtime::setNeverDrawn) skips the phase: particles are only ever read to be drawn.
   void run(Phase phase, float dt) override;
 
   // A host that draws asks for frames; without one, the render phase only moves particles.
   void setCapture(bool on) { capture_ = on; }
-  // A host that will never draw (headless without a picture) says so, and the render phase does
-  // nothing: particles are only ever read to be drawn.
-  void setNeverDrawn() { neverDrawn_ = true; }
   bool capturing() const { return capture_; }
   // The frame built in the last render phase while capturing: camera, light, renderers in
   // hierarchy order, and the user interface's screen quads.
@@ -318,7 +316,6 @@ class RenderSystem : public Facility {
   std::vector<LineDraw> spareLines_;
   std::vector<ScreenQuad> overlay_;
   bool capture_ = false;
-  bool neverDrawn_ = false;
   double buildMs_ = 0;
 };
 

@@ -124,7 +124,7 @@ void setLight(RenderFrame& f, const DirectionalLight* l) {
 }  // namespace
 
 void RenderSystem::run(Phase phase, float dt) {
-  if (phase != Phase::Render || neverDrawn_) return;
+  if (phase != Phase::Render || runtime().neverDrawn()) return;
   if (!capture_) {
     // Nothing to draw: only the particles move on, so that a later capture shows them mid-flight.
     if (dt > 0)

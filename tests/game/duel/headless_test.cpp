@@ -74,9 +74,10 @@ TEST(DuelHeadless, BotThatNeverTapsLoses) {
   EXPECT_LE(story.opponentHits, story.opponentThrows);
 }
 
-// The run behind the pinned hash, with its wall-clock figures blanked.
-Played pinnedDuel(const std::string& prefsName) {
-  Played r = ringduel("--bot 0.8 --levels 5 --seed 11 --log-times --prefs " + freshPrefs(prefsName));
+// The run behind the pinned hash, with its wall-clock figures blanked; more: further options.
+Played pinnedDuel(const std::string& prefsName, const std::string& more = "") {
+  Played r =
+      ringduel("--bot 0.8 --levels 5 --seed 11 --log-times --prefs " + freshPrefs(prefsName) + " " + more);
   r.out = std::regex_replace(r.out, std::regex("\"(wall_seconds|speedup)\":[0-9.e+-]+"), "\"$1\":_");
   return r;
 }
@@ -120,6 +121,15 @@ TEST(DuelHeadless, FiveLevelLogMatchesThePinnedHash) {
       << "the duel's log changed; if that is intended, set kPinnedDuelLogHash in "
          "tests/game/duel/pinned_duel_log.h to "
       << got << " and say why in the commit";
+}
+
+// A run without a picture skips work that only the picture reads; a run that draws does it all.
+// Both must play the same duel.
+TEST(DuelHeadless, ARunThatDrawsPlaysTheSameDuelAsOneThatDrawsNothing) {
+  Played drawn = pinnedDuel("duel_drawn_prefs",
+                            "--size 90x160 --screenshot " + std::string(RD_BINARY_DIR) + "/duel_drawn.png");
+  ASSERT_EQ(drawn.status, 0) << drawn.out;
+  EXPECT_EQ(fnv1a(drawn.out), rd::testing::kPinnedDuelLogHash) << drawn.out;
 }
 
 TEST(DuelHeadless, BadSkillIsRefused) {

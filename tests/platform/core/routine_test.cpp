@@ -197,9 +197,14 @@ struct PassStep : Behaviour {
   void onPhysicsStep() override { out->push_back(object().name + ".step"); }
   static void describe(TypeBuilder<PassStep>&) {}
 };
+// Its late frame only changes the picture.
+struct PassPictureLate : PassFrameAndLate {
+  static void describe(TypeBuilder<PassPictureLate>& t) { t.pictureOnly(kLateFrameCallback); }
+};
 RD_COMPONENT(PassFrame)
 RD_COMPONENT(PassFrameAndLate)
 RD_COMPONENT(PassStep)
+RD_COMPONENT(PassPictureLate)
 
 template <class T>
 T* addPassTester(Runtime& rt, const char* name, std::vector<std::string>& log) {
@@ -230,6 +235,19 @@ TEST_F(RoutineTest, PassesCallWhatEachTypeDefinesInCreationOrderAcrossDestructio
   log.clear();
   frames(1);
   EXPECT_EQ(log, (std::vector<std::string>{"c.step", "f.step", "e.frame", "e.late"}));
+}
+
+TEST_F(RoutineTest, PictureOnlyCallbacksAreLeftOutOnlyWhereNothingIsEverDrawn) {
+  std::vector<std::string> undrawnLog;
+  Runtime undrawn;
+  undrawn.setNeverDrawn();
+  addPassTester<PassPictureLate>(rt, "p", log);
+  addPassTester<PassPictureLate>(undrawn, "p", undrawnLog);
+  addPassTester<PassFrameAndLate>(undrawn, "q", undrawnLog);
+  rt.frame(kFrame);
+  undrawn.frame(kFrame);
+  EXPECT_EQ(log, (std::vector<std::string>{"p.frame", "p.late"}));
+  EXPECT_EQ(undrawnLog, (std::vector<std::string>{"p.frame", "q.frame", "q.late"}));
 }
 
 TEST_F(RoutineTest, BehavioursCreatedInFirstFrameStartTheSameFrame) {
