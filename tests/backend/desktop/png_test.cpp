@@ -33,7 +33,8 @@ std::vector<uint8_t> picture(int width, int height) {
 }
 
 TEST(Png, DecodesToTheSamePixels) {
-  for (auto [width, height] : {std::pair{1, 1}, {3, 2}, {257, 5}, {64, 64}}) {
+  // Tall ones are deflated in stripes that join into one stream: three, and the most with uneven ones.
+  for (auto [width, height] : {std::pair{1, 1}, {3, 2}, {257, 5}, {64, 64}, {5, 200}, {3, 1003}}) {
     std::string path = std::string(RD_BINARY_DIR) + "/png_test.png";
     std::vector<uint8_t> rgba = picture(width, height);
     std::string error;
