@@ -65,6 +65,13 @@ bool apply(const InputEvent& e, Runtime& rt) {
   }
   return true;
 }
+// The process ends soon after the picture: it takes the GL context and the driver's threads back
+// at once, where tearing them down one by one costs more than the frame drawn in them. Held by a
+// global, so that a leak checker sees it reachable.
+void leaveToTheEnd(std::unique_ptr<OffscreenRender> render) {
+  static auto* held = new std::unique_ptr<OffscreenRender>;
+  *held = std::move(render);
+}
 }  // namespace
 
 int runHeadless(const Options& o) {
@@ -174,6 +181,7 @@ int runHeadless(const Options& o) {
     return 1;
   }
   std::printf("%s\n", summary.dump().c_str());
+  if (offscreen) leaveToTheEnd(std::move(offscreen));
   for (const std::string& e : rt.contentErrors()) std::fprintf(stderr, "error: %s\n", e.c_str());
   return rt.contentErrors().empty() ? 0 : 1;
 }
