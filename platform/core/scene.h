@@ -190,6 +190,9 @@ class Object : public Tracked {
     ensureWorld();
     return poseVersion_;
   }
+  // Whether poseVersion() would now answer anything but version, asked without working out (or
+  // settling) the pose: mirrors that kept still can tell so at the cost of one compare.
+  bool poseMovedSince(uint64_t version) const { return poseVersion_ != version; }
   // Holds the object's pose until p settles it (nullptr: released). With staleBelow the world poses
   // of the object and its subtree go stale now, so that reading any of them reaches p first.
   void setPendingPose(PendingPose* p, bool staleBelow);

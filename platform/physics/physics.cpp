@@ -83,6 +83,7 @@ void RigidBody::setKinematic(bool kinematic) {
   if (!kinematic) world.setBodyPose(id_, object().position(), object().rotation());
   writtenPosition_ = object().position();
   writtenRotation_ = object().rotation();
+  writtenPoseVersion_ = object().poseVersion();
 }
 
 bool RigidBody::isSleeping() const { return id_ && physics_->world().isSleeping(id_); }
@@ -106,8 +107,10 @@ void RigidBody::activeChanged(bool nowActive) {
 
 void RigidBody::enterWorld() {
   if (id_) return;
+  physics_->bodiesChanged_ = true;
   writtenPosition_ = object().position();
   writtenRotation_ = object().rotation();
+  writtenPoseVersion_ = object().poseVersion();
   sent_ = {std::max(mass, kSmallest), std::fabs(drag), std::fabs(angularDrag), useGravity};
   id_ = physics_->world().createBody({.position = writtenPosition_,
                                       .rotation = writtenRotation_,
@@ -123,6 +126,7 @@ void RigidBody::enterWorld() {
 // Its colliders leave with it, silently; they come back on the body when it returns.
 void RigidBody::leaveWorld() {
   if (!id_) return;
+  physics_->bodiesChanged_ = true;
   velocity_ = velocity();
   angularVelocity_ = angularVelocity();
   physics_->world().destroyBody(id_);
@@ -141,6 +145,13 @@ RigidBody* Collider::attachedRigidBody() const {
     bodyVersion_ = runtime().hierarchyVersion();
   }
   return body_;
+}
+
+bool Collider::heldAsSent() const {
+  if (!activeAndEnabled()) return true;  // a sync passes it by
+  return id_ && sentHierarchy_ == runtime().hierarchyVersion() &&
+         !object().poseMovedSince(sentPoseVersion_) && center == sentCenter_ && isTrigger == sentTrigger_ &&
+         shapeRotation() == sentShapeRotation_ && scaledShape(sentScale_) == sentShape_;
 }
 
 void Collider::attached() {
@@ -231,9 +242,14 @@ std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float ma
   return RaycastHit{colliderOf(world_, hit->collider), hit->distance, hit->point, hit->normal};
 }
 
+// Colliders go in the order they came, whichever of them has news: that order numbers them in
+// the world, and the numbers order the solver's work.
 void Physics::syncToWorld() {
   for (RigidBody* rb : bodies_) syncBody(*rb);
-  for (Collider* c : colliders_) syncCollider(*c);
+  bool all = bodiesChanged_;
+  bodiesChanged_ = false;
+  for (Collider* c : colliders_)
+    if (all || !c->heldAsSent()) syncCollider(*c);
 }
 
 void Physics::syncBody(RigidBody& rb) {
@@ -247,20 +263,25 @@ void Physics::syncBody(RigidBody& rb) {
     world_.setUseGravity(rb.id_, fields.useGravity);
     rb.sent_ = fields;
   }
-  Vec3 position = rb.object().position();
-  Quat rotation = rb.object().rotation();
-  if (rb.kinematic_) {
-    world_.moveKinematic(rb.id_, position, rotation);
-  } else if (!(position == rb.writtenPosition_) || !(rotation == rb.writtenRotation_)) {
-    world_.setBodyPose(rb.id_, position, rotation);  // moved by the game: a teleport
+  // An object unmoved since it was last read is where it was then: reading it again could only
+  // settle an animator's pose above it early.
+  const Object& o = rb.object();
+  if (o.poseMovedSince(rb.writtenPoseVersion_)) {
+    Vec3 position = o.position();
+    Quat rotation = o.rotation();
+    rb.writtenPoseVersion_ = o.poseVersion();
+    if (!rb.kinematic_ && (!(position == rb.writtenPosition_) || !(rotation == rb.writtenRotation_)))
+      world_.setBodyPose(rb.id_, position, rotation);  // moved by the game: a teleport
     rb.writtenPosition_ = position;
     rb.writtenRotation_ = rotation;
   }
+  if (rb.kinematic_) world_.moveKinematic(rb.id_, rb.writtenPosition_, rb.writtenRotation_);
 }
 
 void Physics::syncCollider(Collider& c) {
   if (!c.activeAndEnabled()) return;  // disabled in the world since it went inactive
   RigidBody* rb = c.attachedRigidBody();
+  c.sentHierarchy_ = runtime().hierarchyVersion();
   BodyId body = rb ? rb->id_ : BodyId{};
   if (c.id_ && (!world_.isValid(c.id_) || !(c.sentBody_ == body))) {
     world_.destroyCollider(c.id_);  // its body changed: ends its overlaps silently
@@ -329,6 +350,7 @@ void Physics::syncFromWorld() {
     o.setRotation(world_.bodyRotation(rb->id_));
     rb->writtenPosition_ = o.position();  // as the object reads back, so the next step sees no move
     rb->writtenRotation_ = o.rotation();
+    rb->writtenPoseVersion_ = o.poseVersion();
   }
 }
 

@@ -81,8 +81,11 @@ class RigidBody : public Component {
     bool operator==(const Sent&) const = default;
   } sent_;
   Vec3 velocity_, angularVelocity_;  // held while the body is out of the world (inactive)
-  Vec3 writtenPosition_;             // the object's pose as the simulation last left it
+  // The object's pose as last read or as the simulation last left it, and the object's
+  // poseVersion() then: while that holds, the pose is not read again.
+  Vec3 writtenPosition_;
   Quat writtenRotation_;
+  uint64_t writtenPoseVersion_ = 0;
 };
 
 class Collider : public Component {
@@ -117,8 +120,12 @@ class Collider : public Component {
   // attachedRigidBody() is asked every step: the answer holds until the hierarchy changes.
   mutable RigidBody* body_ = nullptr;
   mutable uint64_t bodyVersion_ = 0;
-  // What was last sent to the world: its body, shape and role, its pose and what that was worked
-  // out from.
+  // Whether the world still holds what a sync would send: nothing it is worked out from has
+  // changed since (asked of every collider every step, so it only compares).
+  bool heldAsSent() const;
+  // What was last sent to the world: its body (as of a hierarchy version), shape and role, its
+  // pose and what that was worked out from.
+  uint64_t sentHierarchy_ = 0;
   BodyId sentBody_;
   ColliderShape sentShape_;
   bool sentTrigger_ = false;
@@ -189,6 +196,8 @@ class Physics : public Facility {
   PhysicsWorld world_;
   std::vector<RigidBody*> bodies_;  // in the order they came into the world
   std::vector<Collider*> colliders_;
+  // A body entered or left the world since the last sync: its colliders' ids are to be made anew.
+  bool bodiesChanged_ = false;
 };
 
 inline Physics& physics(Runtime& rt) { return *rt.facility<Physics>(); }

@@ -201,6 +201,33 @@ TEST(PhysicsLinks, ColliderFollowsTheNearestBodyAboveAsTheHierarchyChanges) {
   EXPECT_EQ(collider->attachedRigidBody(), bodyB);
 }
 
+// A collider is sent again for news that leaves its pose alone: a body arriving above it (two
+// triggers on one body stop overlapping, silently) and a size written at run time.
+TEST(PhysicsLinks, CollidersTakeNewsThatLeavesTheirPoseAlone) {
+  Runtime rt;
+  Object* zone = rt.createObject("Zone");
+  zone->add<BoxCollider>()->isTrigger = true;
+  auto* log = &zone->add<PhysicsRecorder>()->log;
+  auto* probe = rt.createObject("Probe", zone)->add<SphereCollider>();
+  probe->isTrigger = true;
+  probe->radius = 0.1f;
+  Object* far = rt.createObject("Far");
+  far->setPosition({3, 0, 0});
+  auto* farSphere = far->add<SphereCollider>();
+  farSphere->isTrigger = true;
+  farSphere->radius = 0.1f;
+  rt.frame(kStep);
+  EXPECT_EQ(*log, (std::vector<std::string>{"enter Probe", "stay Probe"}));
+  log->clear();
+  zone->add<RigidBody>()->setKinematic(true);
+  rt.frame(kStep);
+  rt.frame(kStep);
+  EXPECT_TRUE(log->empty()) << (*log)[0];
+  farSphere->radius = 2.55f;  // reaches the zone's box, not the probe
+  rt.frame(kStep);
+  EXPECT_EQ(*log, (std::vector<std::string>{"enter Far", "stay Far"}));
+}
+
 // Colliders send their pose only when something it depends on changed: moving the object, its
 // parent, or the collider's centre must each still move the shape in the world.
 TEST(PhysicsLinks, StaticColliderFollowsItsObjectItsParentAndItsCentre) {
