@@ -7,18 +7,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "server/duel_rules.h"
 #include "server/ratings.h"
 #include "server/ws_server.h"
+#ifdef RD_WITH_NATS
+#include "server/cluster_node.h"
+#include "server/nats_bus.h"
+#endif
 
 namespace {
 
 const char* kUsage =
     "usage: ringduel-server [--port N] [--bind ADDRESS] [--allow-origin ORIGIN]... [--grace SECONDS]\n"
     "                       [--max-per-address N] [--behind-proxy] [--content DIR] [--ratings FILE]\n"
+    "                       [--nats URL]\n"
     "  --port N             TCP port (default 8090; 0 picks a free one)\n"
     "  --bind ADDRESS       address to listen on (default 127.0.0.1; 0.0.0.0 serves a network)\n"
     "  --allow-origin O     a browser origin allowed in, e.g. https://game.example (repeatable;\n"
@@ -28,7 +34,14 @@ const char* kUsage =
     "  --behind-proxy       a reverse proxy on this machine forwards the players: count each by the\n"
     "                       address its X-Forwarded-For names\n"
     "  --content DIR        the game's content, whose levels the server judges by\n"
-    "  --ratings FILE       the players' ratings, an SQLite file (default ringduel-ratings.db)\n";
+    "  --ratings FILE       the players' ratings, an SQLite file (default ringduel-ratings.db); the\n"
+    "                       servers of one cluster on one machine may share it\n"
+#ifdef RD_WITH_NATS
+    "  --nats URL           join the cluster of servers on this NATS server, e.g. nats://127.0.0.1:4222:\n"
+    "                       players on any of them meet (default: match in this process alone)\n";
+#else
+    "  --nats URL           not in this build: libnats (libnats-dev) was missing when it was configured\n";
+#endif
 
 bool number(const char* text, double lo, double hi, double& out) {
   char* end = nullptr;
@@ -46,6 +59,7 @@ int main(int argc, char** argv) {
   ServerSettings settings;
   std::string contentRoot = RD_CONTENT_DIR;
   std::string ratingsFile = "ringduel-ratings.db";
+  std::string natsUrl;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--behind-proxy") {
@@ -70,6 +84,8 @@ int main(int argc, char** argv) {
       contentRoot = value;
     else if (arg == "--ratings")
       ratingsFile = value;
+    else if (arg == "--nats")
+      natsUrl = value;
     else if (arg == "--allow-origin")
       listen.allowedOrigins.emplace_back(value);
     else if (arg == "--grace" && number(value, 0, 3600, v))
@@ -105,8 +121,29 @@ int main(int argc, char** argv) {
     };
     hooks.log = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
     hooks.rules = [&book](int level) { return book.forLevel(level - 1); };  // the wire counts from 1
-    WsServer server(listen, settings, std::move(hooks));
+    std::unique_ptr<WsServer> serving;
+    std::string clusterId;
+    if (natsUrl.empty()) {
+      serving = std::make_unique<WsServer>(listen, settings, std::move(hooks));
+    } else {
+#ifdef RD_WITH_NATS
+      auto log = hooks.log;
+      serving = std::make_unique<WsServer>(
+          listen, settings,
+          [&](const EndpointHost& host) {
+            auto node = std::make_unique<ClusterNode>(host, std::make_unique<NatsBus>(natsUrl, host.post),
+                                                      settings, hooks);
+            clusterId = node->id();
+            return node;
+          },
+          log);
+#else
+      throw std::runtime_error("--nats: this build has no NATS client (libnats-dev was missing)");
+#endif
+    }
+    WsServer& server = *serving;
     std::printf("ringduel-server listening on %s:%u\n", listen.bind.c_str(), unsigned(server.port()));
+    if (!clusterId.empty()) std::printf("cluster: this server is %s\n", clusterId.c_str());
     server.run();
     std::printf("ringduel-server stopped\n");
     std::printf("frames handled: %s\n", server.handlingSummary().c_str());

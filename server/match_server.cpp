@@ -251,6 +251,18 @@ void MatchServer::tick() {
   for (auto& [m, how] : ending) endMatch(*m, how.first, how.second);
 }
 
+bool MatchServer::pair(ConnectionId first, ConnectionId second, int level) {
+  auto ready = [this](ConnectionId c) {
+    auto it = connections_.find(c);
+    using Phase = Connection::Phase;
+    return it != connections_.end() && !it->second->closing &&
+           (it->second->phase == Phase::Lobby || it->second->phase == Phase::Queued);
+  };
+  if (first == second || !ready(first) || !ready(second) || !hooks_.rules(level)) return false;
+  startMatch({first, second, level});
+  return true;
+}
+
 void MatchServer::startMatch(const Matchmaker::Pair& p) {
   std::optional<DuelRules> rules = hooks_.rules(p.level);
   std::array<Connection*, 2> players{connections_.at(p.first).get(), connections_.at(p.second).get()};
@@ -273,7 +285,8 @@ void MatchServer::startMatch(const Matchmaker::Pair& p) {
     attach(*m, side, *players[size_t(side)]);
   }
   for (int side = 0; side < 2; ++side) send(players[size_t(side)]->id, m->matchedFor(side));
-  matches_[m->id] = std::move(m);
+  const Match& started = *(matches_[m->id] = std::move(m));
+  if (hooks_.began) hooks_.began(sidesOf(started));
 }
 
 void MatchServer::attach(Match& m, int side, Connection& c) {
@@ -304,14 +317,34 @@ void MatchServer::endMatch(Match& m, int winner, FinishReason reason) {
       c->second->lastHeard = c->second->finishedAt = hooks_.clock();
     }
   }
-  if (hooks_.log) {
-    char took[32];
-    std::snprintf(took, sizeof took, "%.1f", hooks_.clock() - m.startedAt);
-    std::string who = winner < 0 ? "nobody" : m.sides[size_t(winner)].nick;
-    hooks_.log("match " + m.id + " level " + std::to_string(m.level) + " " + m.sides[0].nick + " vs " +
-               m.sides[1].nick + ": " + who + " won (" + reasonName(reason) + ") after " + took + " s");
-  }
+  if (hooks_.log) hooks_.log(matchLine(sidesOf(m), winner, reason, hooks_.clock() - m.startedAt));
+  if (hooks_.ended) hooks_.ended(sidesOf(m));
   matches_.erase(m.id);  // m is gone from here on
+}
+
+MatchSides MatchServer::sidesOf(const Match& m) const {
+  MatchSides out{m.id, m.level, {}, {}, {}};
+  for (size_t s = 0; s < 2; ++s) {
+    out.connections[s] = m.sides[s].connection;
+    out.ids[s] = m.sides[s].clientId;
+    out.nicks[s] = m.sides[s].nick;
+  }
+  return out;
+}
+
+std::string matchLine(const MatchSides& m, int winner, FinishReason reason, double seconds) {
+  char took[32];
+  std::snprintf(took, sizeof took, "%.1f", seconds);
+  std::string who = winner < 0 ? "nobody" : m.nicks[size_t(winner)];
+  return "match " + m.match + " level " + std::to_string(m.level) + " " + m.nicks[0] + " vs " + m.nicks[1] +
+         ": " + who + " won (" + reasonName(reason) + ") after " + took + " s";
+}
+
+std::string ratingNote(const RatingOutcome& o, int side) {
+  char line[64];
+  long after = std::lround(o.after[size_t(side)]), change = after - std::lround(o.before[size_t(side)]);
+  std::snprintf(line, sizeof line, "rating %ld (%+ld)", after, change);
+  return line;
 }
 
 // Each side's line for its winner panel: "rating 1516 (+16)"; none when nothing was rated.
@@ -324,14 +357,7 @@ std::array<std::string, 2> MatchServer::rateMatch(const Match& m, int winner, Fi
     if (hooks_.log) hooks_.log("match " + m.id + " not rated: " + e.what());
     return {};
   }
-  std::array<std::string, 2> notes;
-  for (size_t s = 0; s < 2; ++s) {
-    char line[64];
-    long after = std::lround(o.after[s]), change = after - std::lround(o.before[s]);
-    std::snprintf(line, sizeof line, "rating %ld (%+ld)", after, change);
-    notes[s] = line;
-  }
-  return notes;
+  return {ratingNote(o, 0), ratingNote(o, 1)};
 }
 
 void MatchServer::sendBoth(Match& m, const Message& msg) {
@@ -358,6 +384,27 @@ void MatchServer::closed(ConnectionId c) {
   }
   if (--perAddress_[conn.address] <= 0) perAddress_.erase(conn.address);
   connections_.erase(it);
+}
+
+std::optional<MatchServer::Released> MatchServer::release(ConnectionId c) {
+  auto it = connections_.find(c);
+  using Phase = Connection::Phase;
+  if (it == connections_.end() || it->second->closing ||
+      (it->second->phase != Phase::Lobby && it->second->phase != Phase::Queued))
+    return std::nullopt;
+  Released out{it->second->hello, it->second->address};
+  closed(c);
+  return out;
+}
+
+void MatchServer::adopt(ConnectionId c, const std::string& address, Hello hello, bool justFinished) {
+  opened(c, address);
+  Connection& conn = *connections_.at(c);
+  hello.nick = cleanNickname(hello.nick);  // another server's word, held to this one's rules
+  if (hello.nick.empty()) hello.nick = "Player";
+  conn.hello = std::move(hello);
+  conn.phase = Connection::Phase::Lobby;
+  if (justFinished) conn.finishedAt = hooks_.clock();
 }
 
 void MatchServer::shutdown() {

@@ -17,6 +17,9 @@
 // A match won (glass, left or timeout; not a shutdown) moves both players' ratings through
 // Hooks::rate, and each side's finish carries its own change as the message.
 // Logs: one line per match when it ends, "match m1 level 3 Ann vs Bob: Ann won (glass) after 41.2 s".
+// In a cluster a node (cluster_node.h) moves greeted players between cores: release() forgets one
+// that is not playing, adopt() takes one greeted elsewhere into the lobby, pair() starts a match the
+// node chose, and Hooks::began / ended say which connections play which match.
 #pragma once
 
 #include <array>
@@ -27,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "game/online/protocol.h"
 #include "server/duel_rules.h"
@@ -50,7 +54,20 @@ struct ServerSettings {
   Matchmaker::Rules matching;  // who may play whom, and when that widens
 };
 
-class MatchServer {
+// Who plays a match: its connections (0 while a side is away), client ids and nicknames, by side.
+struct MatchSides {
+  std::string match;
+  int level = 0;
+  std::array<ConnectionId, 2> connections{};
+  std::array<std::string, 2> ids, nicks;
+};
+
+// The log line of a match's end, as the core writes it.
+std::string matchLine(const MatchSides& m, int winner, online::FinishReason reason, double seconds);
+// A side's line for its winner panel: "rating 1516 (+16)".
+std::string ratingNote(const RatingOutcome& o, int side);
+
+class MatchServer : public Endpoint {
  public:
   struct Hooks {
     std::function<double()> clock;                       // seconds, never going back
@@ -60,6 +77,9 @@ class MatchServer {
     // throws); rate records a match side `winner` won and may throw, which leaves the finish unrated.
     std::function<double(const std::string&)> ratingOf;
     std::function<RatingOutcome(const std::array<std::string, 2>&, int winner)> rate;
+    // A match began (both sides told) / ended (both told, back in the lobby); both may be empty.
+    // They must not call back into the core.
+    std::function<void(const MatchSides&)> began, ended;
   };
 
   MatchServer(Transport& transport, ServerSettings settings, Hooks hooks);
@@ -67,15 +87,31 @@ class MatchServer {
   MatchServer(const MatchServer&) = delete;
   MatchServer& operator=(const MatchServer&) = delete;
 
-  void opened(ConnectionId c, const std::string& address);
-  void received(ConnectionId c, std::string_view frame);
-  // The transport measured the connection's round trip (its own pings).
-  void measuredRoundTrip(ConnectionId c, double seconds);
-  void closed(ConnectionId c);
+  void opened(ConnectionId c, const std::string& address) override;
+  void received(ConnectionId c, std::string_view frame) override;
+  void measuredRoundTrip(ConnectionId c, double seconds) override;
+  void closed(ConnectionId c) override;
   // Timeouts, pairing and grace periods: call a few times a second.
-  void tick();
+  void tick() override;
   // Ends every match with "shutdown", tells both sides and closes every connection.
-  void shutdown();
+  void shutdown() override;
+
+  // Forgets a greeted connection that is in the lobby or the queue, as if it had closed, without
+  // closing it: its hello, or nullopt (unknown, greeting, playing or closing) and nothing changes.
+  struct Released {
+    online::Hello hello;
+    std::string address;
+  };
+  std::optional<Released> release(ConnectionId c);
+  bool isQueued(ConnectionId c) const { return queue_.contains(c); }
+  // A connection greeted by another core, now in this one's lobby. justFinished: its match ended a
+  // moment ago, so a late armed, tap or leave is let be.
+  void adopt(ConnectionId c, const std::string& address, online::Hello hello, bool justFinished);
+  // Starts a match of two connections in the lobby or the queue, first as side 0: false (and
+  // nothing changes) when either is not, or the level has no duel.
+  bool pair(ConnectionId first, ConnectionId second, int level);
+  // The queue, in the order its players queued.
+  std::vector<Matchmaker::Waiting> waiting() const { return queue_.waiting(); }
 
   size_t connectionCount() const { return connections_.size(); }
   size_t matchCount() const { return matches_.size(); }
@@ -96,6 +132,7 @@ class MatchServer {
   void attach(Match& m, int side, Connection& c);
   void sideDropped(Match& m, int side);
   void endMatch(Match& m, int winner, online::FinishReason reason);
+  MatchSides sidesOf(const Match& m) const;
   std::array<std::string, 2> rateMatch(const Match& m, int winner, online::FinishReason reason);
   void sendBoth(Match& m, const online::Message& msg);
   void drop(ConnectionId c, const std::string& reason);

@@ -78,4 +78,11 @@ std::vector<Matchmaker::Pair> Matchmaker::pairs(double now) {
   return out;
 }
 
+std::vector<Matchmaker::Waiting> Matchmaker::waiting() const {
+  std::vector<Waiting> out;
+  out.reserve(inOrder_.size());
+  for (const auto& [order, w] : inOrder_) out.push_back(w);
+  return out;
+}
+
 }  // namespace rd::server

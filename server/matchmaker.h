@@ -31,6 +31,12 @@ class Matchmaker {
     ConnectionId first, second;  // first waited longer
     int level;
   };
+  struct Waiting {
+    ConnectionId c;
+    int level;
+    double since;
+    double rating;
+  };
 
   explicit Matchmaker(Rules rules) : rules_(rules) {}
 
@@ -41,14 +47,10 @@ class Matchmaker {
   // Takes every pair the rules allow out of the queue: a lookup by level for each waiting player,
   // so a pass over many thousands stays cheap.
   std::vector<Pair> pairs(double now);
+  // Everyone waiting, in the order they queued.
+  std::vector<Waiting> waiting() const;
 
  private:
-  struct Waiting {
-    ConnectionId c;
-    int level;
-    double since;
-    double rating;
-  };
   struct Partner {
     int gap;
     uint64_t order;

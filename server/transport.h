@@ -1,13 +1,17 @@
-// transport — what the match server's core needs from whatever carries its frames (WebSockets
-// today, a message bus beside it later): send a text frame to a connection, close one with a reason.
-// The core calls these from the one thread that calls it; a transport calls the core back the same
-// way (MatchServer::opened / received / closed), never from two threads at once.
+// transport — the two faces between the match server's core and whatever carries its frames
+// (WebSockets, and in a cluster the message bus too). Transport is what the core needs: send a text
+// frame to a connection, close one with a reason. Endpoint is what a transport feeds: the
+// connections' openings, frames and closings, and the time passing. MatchServer is an Endpoint; a
+// cluster's node (cluster_node.h) is one too, wrapped round a MatchServer. Each side calls the other
+// from the one thread that runs the core, never from two threads at once.
 //
 // Not here: sockets, timers, threads. Those are the transport's.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace rd::server {
 
@@ -20,6 +24,30 @@ class Transport {
   virtual void send(ConnectionId c, std::string frame) = 0;
   // Sends what is queued, then closes with the reason; the transport then reports closed(c).
   virtual void close(ConnectionId c, std::string reason) = 0;
+};
+
+class Endpoint {
+ public:
+  virtual ~Endpoint() = default;
+  // opened() comes first for each connection, closed() once when it is gone (asked for or not).
+  virtual void opened(ConnectionId c, const std::string& address) = 0;
+  virtual void received(ConnectionId c, std::string_view frame) = 0;
+  // The transport measured the connection's round trip (its own pings).
+  virtual void measuredRoundTrip(ConnectionId c, double seconds) = 0;
+  virtual void closed(ConnectionId c) = 0;
+  // A few times a second.
+  virtual void tick() = 0;
+  // Ends everything and closes every connection; the transport then stops.
+  virtual void shutdown() = 0;
+};
+
+// What an endpoint gets from the transport that feeds it: the transport to its connections, the
+// clock (seconds, never going back), and a way to run work later on the thread that calls the
+// endpoint, from any thread.
+struct EndpointHost {
+  Transport& transport;
+  std::function<double()> clock;
+  std::function<void(std::function<void()>)> post;
 };
 
 }  // namespace rd::server

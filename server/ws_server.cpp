@@ -83,7 +83,7 @@ struct WsServer::Impl : Transport {
   asio::steady_timer acceptPause{io};
   ListenSettings listen;
   std::function<void(const std::string&)> log;
-  MatchServer core;
+  std::unique_ptr<Endpoint> core;
   std::unordered_map<ConnectionId, std::shared_ptr<Session>> sessions;
   ConnectionId nextId = 1;
   int ticks = 0;
@@ -94,15 +94,10 @@ struct WsServer::Impl : Transport {
   bool stopping = false;
   LatencyHistogram handling;  // the core's time per frame
 
-  Impl(const ListenSettings& l, const ServerSettings& s, MatchServer::Hooks hooks)
-      : listen(l),
-        log(hooks.log),
-        core(*this, s, withClock(std::move(hooks))),
-        maxPerAddress(s.maxPerAddress) {}
-
-  static MatchServer::Hooks withClock(MatchServer::Hooks hooks) {
-    hooks.clock = secondsNow;
-    return hooks;
+  Impl(const ListenSettings& l, const ServerSettings& s, const EndpointMaker& make,
+       std::function<void(const std::string&)> logTo)
+      : listen(l), log(std::move(logTo)), maxPerAddress(s.maxPerAddress) {
+    core = make({*this, secondsNow, [this](std::function<void()> work) { asio::post(io, std::move(work)); }});
   }
 
   static double secondsNow() {
@@ -184,7 +179,7 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
     if (ec) return finish();
     server.handshakeDone(handshakeFrom);
     open = true;
-    server.core.opened(id, clientAddress());
+    server.core->opened(id, clientAddress());
     read();
   }
 
@@ -215,7 +210,7 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
     if (closing) return read();  // what comes after our close is dropped
     if (ws.got_text()) {
       auto began = std::chrono::steady_clock::now();
-      server.core.received(id, frame);  // may close this session
+      server.core->received(id, frame);  // may close this session
       server.handling.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     } else
       server.close(id, "text frames only");
@@ -234,7 +229,7 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
     std::string text(payload.data(), payload.size());
     char* end = nullptr;
     double sent = std::strtod(text.c_str(), &end);
-    if (end != text.c_str()) server.core.measuredRoundTrip(id, secondsNow() - sent);
+    if (end != text.c_str()) server.core->measuredRoundTrip(id, secondsNow() - sent);
   }
 
   void queue(std::string frame) {
@@ -353,7 +348,7 @@ void WsServer::Impl::tick() {
   ticker.expires_after(kTickEvery);
   ticker.async_wait([this](beast::error_code ec) {
     if (ec || stopping) return;
-    core.tick();
+    core->tick();
     if (++ticks % kTicksPerPing == 0)
       for (auto& [id, s] : sessions) s->ping();
     tick();
@@ -367,7 +362,7 @@ void WsServer::Impl::beginStop() {
   acceptor.close(ignored);
   ticker.cancel();
   signals.cancel();
-  core.shutdown();
+  core->shutdown();
   for (auto& [id, s] : sessions)
     if (!s->open) s->finish();  // still in the handshake: nothing to tell
   if (sessions.empty()) return io.stop();
@@ -390,15 +385,27 @@ void WsServer::Impl::finished(ConnectionId c) {
   // Erased after the handler that called this returns: the session keeps itself alive until then.
   asio::post(io, [this, c, wasOpen] {
     sessions.erase(c);
-    if (wasOpen) core.closed(c);
+    if (wasOpen) core->closed(c);
     if (stopping && sessions.empty()) io.stop();
   });
 }
 
 // [SECTION] WsServer
 
-WsServer::WsServer(const ListenSettings& listen, const ServerSettings& settings, MatchServer::Hooks hooks)
-    : impl_(std::make_unique<Impl>(listen, settings, std::move(hooks))) {
+WsServer::WsServer(const ListenSettings& listen, const ServerSettings& settings,
+                   const MatchServer::Hooks& hooks)
+    : WsServer(
+          listen, settings,
+          [settings, hooks](const EndpointHost& host) {
+            MatchServer::Hooks withClock = hooks;
+            withClock.clock = host.clock;
+            return std::make_unique<MatchServer>(host.transport, settings, std::move(withClock));
+          },
+          hooks.log) {}
+
+WsServer::WsServer(const ListenSettings& listen, const ServerSettings& settings, const EndpointMaker& make,
+                   std::function<void(const std::string&)> log)
+    : impl_(std::make_unique<Impl>(listen, settings, make, std::move(log))) {
   beast::error_code ec;
   tcp::endpoint at(asio::ip::make_address(listen.bind, ec), listen.port);
   if (ec) throw std::runtime_error("--bind " + listen.bind + " is not an address");

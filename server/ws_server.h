@@ -11,10 +11,13 @@
 // with no allow-list, the same host the page reached the server by (its Host header). A client
 // that sends no Origin (not a browser) is let in. Refused handshakes get HTTP 403.
 // Errors: the constructor throws std::runtime_error when the address cannot be bound.
+// What it feeds is a MatchServer, or any Endpoint a maker builds round the server's own transport,
+// clock and thread (a cluster's node, cluster_node.h).
 // Not here: TLS (put a reverse proxy in front), the protocol (MatchServer).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +35,15 @@ struct ListenSettings {
   bool behindProxy = false;
 };
 
+using EndpointMaker = std::function<std::unique_ptr<Endpoint>(const EndpointHost&)>;
+
 class WsServer {
  public:
   // hooks: the log and the rules; the clock is the server's own.
-  WsServer(const ListenSettings& listen, const ServerSettings& settings, MatchServer::Hooks hooks);
+  WsServer(const ListenSettings& listen, const ServerSettings& settings, const MatchServer::Hooks& hooks);
+  // The endpoint is made once, inside the constructor; log as the hooks' log above.
+  WsServer(const ListenSettings& listen, const ServerSettings& settings, const EndpointMaker& make,
+           std::function<void(const std::string&)> log);
   ~WsServer();
   uint16_t port() const;
   // Serves until SIGINT or SIGTERM, or stop().

@@ -5,9 +5,7 @@
 #include <thread>
 #include <utility>
 
-#include "game/duel/NeedleSwing.h"
-#include "game/duel/PlayerDisplay.h"
-#include "server/duel_rules.h"
+#include "tests/server/honest_bar.h"
 #include "tests/server/server_process.h"
 #include "tests/server/ws_client.h"
 
@@ -38,31 +36,6 @@ Pair matchedPair(uint16_t port, int level = 1) {
   p.matched[1] = aFirst ? *mb : *ma;
   return p;
 }
-
-// An honest client's bar on the first duel as shipped: it taps when its needle reads in (or out of)
-// the band, timed by its own clock.
-struct HonestBar {
-  server::DuelRules rules = *server::RuleBook(RD_CONTENT_DIR).forLevel(0);
-  float from = 0;
-  void throwOnce(WsClient& c, int n, int lead, bool hit) {
-    float speed = rules.swingSpeed(lead);
-    // The middle of the first stretch that reads as wanted: a late thread here or there keeps the verdict.
-    auto reads = [&](double at) {
-      return PlayerDisplay::inGreenBand(needleAngle(float(at), speed, from), rules.minGreen, rules.maxGreen);
-    };
-    double begin = 0.3;
-    while (reads(begin) != hit) begin += 0.005;
-    double end = begin;
-    while (reads(end + 0.005) == hit && end < begin + 1) end += 0.005;
-    double t = (begin + end) / 2;
-    auto armedAt = std::chrono::steady_clock::now();
-    c.send(Armed{n});
-    std::this_thread::sleep_until(armedAt + std::chrono::duration<double>(t));
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - armedAt).count();
-    c.send(Tap{n, true, elapsed * 1000});
-    from += float(elapsed) * speed;
-  }
-};
 
 TEST(ServerProgram, RefusesAnotherProtocolVersionWithAReasonAndCloses) {
   ServerProcess server;
