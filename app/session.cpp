@@ -80,7 +80,7 @@ std::string contentRoot(const Options& o) {
 
 std::unique_ptr<FilePrefStore> openPlayerPrefs(const std::string& path) {
   auto prefs = std::make_unique<FilePrefStore>(
-      path, [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
+      systemFiles(), path, [](const std::string& w) { std::fprintf(stderr, "%s\n", w.c_str()); });
   for (const char* key : kRisingPrefs) prefs->keepHighest(key);
   return prefs;
 }

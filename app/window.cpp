@@ -17,6 +17,7 @@
 #include "app/resume_card.h"
 #include "app/session.h"
 #include "backend/audio/openal_output.h"
+#include "backend/files/posix_files.h"
 #include "backend/gl/renderer.h"
 #include "backend/net/beast_network.h"
 #include "game/flow/GameManager.h"

@@ -156,7 +156,7 @@ std::string playStore(const World& w, std::string_view text) {
   writeAll(store, text);
   std::string finding;
   {
-    rd::FilePrefStore prefs(store.string(), [](const std::string&) {});
+    rd::FilePrefStore prefs(rd::systemFiles(), store.string(), [](const std::string&) {});
     std::cmatch m;
     static const std::regex leadingLevel(R"(^\{\s*"Level"\s*:\s*([0-9]{1,9})\s*[,}])");
     if (std::regex_search(text.data(), text.data() + std::min<size_t>(text.size(), 64), m, leadingLevel) &&

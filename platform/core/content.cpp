@@ -9,15 +9,7 @@
 //   [SECTION] Checking folders
 #include "platform/core/content.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +17,7 @@
 #include <utility>
 
 #include "platform/core/codec.h"
+#include "platform/core/files.h"
 #include "platform/core/runtime.h"
 
 namespace rd {
@@ -570,8 +563,8 @@ class ParsedFiles {
 
 // [SECTION] Content
 
-Content::Content(std::string root, SlotTable& slots)
-    : root_(std::move(root)), slots_(slots), parsed_(std::make_unique<ParsedFiles>()) {}
+Content::Content(std::string root, const Files& files, SlotTable& slots)
+    : root_(std::move(root)), files_(files), slots_(slots), parsed_(std::make_unique<ParsedFiles>()) {}
 Content::~Content() = default;
 
 std::string Content::fullPath(const std::string& path) const {
@@ -587,32 +580,11 @@ std::string Content::readJson(const std::string& path, std::shared_ptr<const Jso
 }
 
 std::string Content::readFile(const std::string& path, std::string& out) const {
-  std::string full = fullPath(path);
-  // Non-blocking, so that opening a pipe returns at once; the checks below then refuse it.
-  int fd = ::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::strerror(errno);
-  std::string why;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    why = std::strerror(errno);
-  } else if (!S_ISREG(st.st_mode)) {
-    why = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
-  } else if (st.st_size > kMaxFileBytes) {
-    why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
-  } else {
-    out.clear();
-    char buf[8192];
-    ssize_t n = 0;
-    // The size again while reading: the file may grow meanwhile.
-    while (why.empty() && (n = ::read(fd, buf, sizeof buf)) > 0) {
-      out.append(buf, size_t(n));
-      if (long(out.size()) > kMaxFileBytes)
-        why = "larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
-    }
-    if (n < 0 && why.empty()) why = std::strerror(errno);
-  }
-  ::close(fd);
-  return why;
+  out.clear();
+  return files_
+      .read(
+          fullPath(path), [&](std::string_view piece) { out.append(piece); }, kMaxFileBytes)
+      .why;
 }
 
 Template Content::loadTemplate(const std::string& path, std::vector<std::string>* errors) {
@@ -687,9 +659,10 @@ std::vector<std::string> Content::readBuildList(std::vector<std::string>& scenes
   const std::string path = "scenes/build.json";
   scenes.clear();
   std::string text;
-  if (std::string why = readFile(path, text); !why.empty())
-    return why == std::strerror(ENOENT) ? std::vector<std::string>{}
-                                        : std::vector<std::string>{path + ": " + why};
+  FileResult read = files_.read(
+      fullPath(path), [&](std::string_view piece) { text.append(piece); }, kMaxFileBytes);
+  if (read.status == FileResult::Status::Absent) return {};
+  if (!read.ok()) return {path + ": " + read.why};
   std::vector<std::string> errors;
   Json doc;
   if (!parseJson(text, path, doc, errors)) return errors;
@@ -771,24 +744,19 @@ std::vector<std::string> Content::checkDirectory(const std::string& dir) {
   std::vector<std::string> files, errors;
   // Links may lead back up (a "." link loops, two of them multiply): each real folder is walked
   // once, by the first path in name order that reaches it.
-  std::set<std::pair<dev_t, ino_t>> walked;
+  std::set<std::pair<uint64_t, uint64_t>> walked;
   std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& full,
                                                                          const std::string& rel) {
     std::vector<std::string> names;
-    if (DIR* d = opendir(full.c_str())) {
-      while (dirent* e = readdir(d))
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-      closedir(d);  // before going down, so that deep trees do not hold a descriptor per level
-    } else {
-      errors.push_back(full + ": cannot open the folder: " + std::strerror(errno));
+    if (FileResult listed = files_.list(full, names); !listed.ok()) {
+      errors.push_back(full + ": cannot open the folder: " + listed.why);
       return;
     }
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) {
       std::string f = full + "/" + n, r = rel.empty() ? n : rel + "/" + n;
-      struct stat st;
-      if (stat(f.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        if (walked.insert({st.st_dev, st.st_ino}).second) walk(f, r);
+      if (PathInfo info = files_.inspect(f); info.kind == PathKind::Folder) {
+        if (walked.insert(info.folder).second) walk(f, r);
       } else if (n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0) {
         files.push_back(r);  // a pipe, a device or a dangling link too: reading it reports it
       }
@@ -796,9 +764,9 @@ std::vector<std::string> Content::checkDirectory(const std::string& dir) {
   };
   std::string full = !dir.empty() && dir[0] == '/' ? dir : root_ + "/" + dir;
   std::string relBase = dir == "." || dir.empty() || (dir[0] == '/') ? "" : dir;
-  struct stat top;
-  if (stat(full.c_str(), &top) != 0 || !S_ISDIR(top.st_mode)) return {full + ": no such folder"};
-  walked.insert({top.st_dev, top.st_ino});
+  PathInfo top = files_.inspect(full);
+  if (top.kind != PathKind::Folder) return {full + ": no such folder"};
+  walked.insert(top.folder);
   walk(full, "");
   std::sort(files.begin(), files.end());
   for (const std::string& rel : files) {

@@ -41,12 +41,14 @@
 
 namespace rd {
 
+class Files;
 class ParsedFiles;
 class Runtime;
 
 class Content {
  public:
-  Content(std::string root, SlotTable& slots);
+  // Reads through files (the runtime's, platform/core/files.h), which must outlive it.
+  Content(std::string root, const Files& files, SlotTable& slots);
   ~Content();
   const std::string& root() const { return root_; }
 
@@ -93,6 +95,7 @@ class Content {
     bool reported = false;  // its errors went to a caller once; later callers are not told again
   };
   std::string root_;
+  const Files& files_;
   SlotTable& slots_;  // the runtime's: objects built here are tracked in it
   std::unique_ptr<ParsedFiles> parsed_;
   std::map<std::string, Cached> templates_;

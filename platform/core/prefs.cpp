@@ -1,27 +1,15 @@
-// prefs.cpp — the preference stores: in memory, and the file store with its scanner, lock and atomic writes.
+// prefs.cpp — the preference stores: in memory, and the file store with its scanner and merge.
 //
 // Index of this file:
 //   [SECTION] Memory store
 //   [SECTION] Reading a store file
-//   [SECTION] Writing and locking
+//   [SECTION] Writing
 //   [SECTION] File store
-//   [SECTION] Where the store lives
 #include "platform/core/prefs.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -214,22 +202,12 @@ class StoreScanner {
   size_t depth_ = 0, deepest_ = 0, seen_ = 0, kept_ = 0;
 };
 
-enum class Read { Ok, Absent, Failed };
-
-// Feeds a whole file to the scanner; Failed sets errno.
-Read scanFile(const std::string& path, StoreScanner& scanner) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? Read::Absent : Read::Failed;
-  char buf[16384];
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) scanner.feed(std::string_view(buf, size_t(n)));
-  int e = errno;
-  ::close(fd);
-  errno = e;
-  return n < 0 ? Read::Failed : Read::Ok;
+// Feeds a whole file to the scanner, piece by piece.
+FileResult scanFile(const Files& files, const std::string& path, StoreScanner& scanner) {
+  return files.read(path, [&](std::string_view piece) { scanner.feed(piece); });
 }
 
-// [SECTION] Writing and locking
+// [SECTION] Writing
 std::string storeText(const std::vector<StoredEntry>& entries) {
   std::string out = "{";
   for (const StoredEntry& e : entries) {
@@ -239,105 +217,33 @@ std::string storeText(const std::vector<StoredEntry>& entries) {
   return out + "}\n";
 }
 
-bool makeDirectories(const std::string& dir) {
-  if (dir.empty()) return true;
-  struct stat st;
-  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !makeDirectories(dir.substr(0, slash))) return false;
-  return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-std::string parentOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-// Removes "<path>.tmp.PID" files whose writer is no longer running (a copy killed mid-save).
-void removeOrphanedTemporaries(const std::string& path) {
-  std::string dir = parentOf(path), base = path.substr(path.find_last_of('/') + 1) + ".tmp.";
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return;
-  while (dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    if (name.rfind(base, 0) != 0) continue;
-    char* end = nullptr;
-    long pid = std::strtol(name.c_str() + base.size(), &end, 10);
-    if (pid <= 0 || *end != '\0') continue;
-    if (pid != ::getpid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-      ::unlink((dir.empty() ? name : dir + "/" + name).c_str());
-  }
-  ::closedir(d);
-}
-
-// Holds an exclusive lock on "<path>.lock" while two copies read, merge and write the store.
-class StoreLock {
- public:
-  explicit StoreLock(const std::string& path)
-      : fd_(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~StoreLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-  }
-  StoreLock(const StoreLock&) = delete;
-  StoreLock& operator=(const StoreLock&) = delete;
-
- private:
-  int fd_;
-};
-
-// The file a store at path writes: the end of its chain of symlinks, which need not exist yet (a link
-// to a store not written so far), so that every link the player made stays a link.
-std::string followLinks(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-    char target[4096];
-    ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-    if (n <= 0) break;
-    std::string t(target, size_t(n));
-    std::string dir = parentOf(path);
-    path = t[0] == '/' || dir.empty() ? t : dir + "/" + t;
-  }
-  return path;
-}
-
 std::optional<MemoryPrefStore::Value> readable(const StoredEntry& e) {
   return readable(Json::parse(e.valueText, nullptr, false));
 }
 
-// The first free name of .damaged, .damaged.1, ...: an earlier copy is never overwritten.
-std::string freeAsideName(const std::string& path) {
-  std::string aside = path + ".damaged";
-  struct stat st;
-  for (int i = 1; ::lstat(aside.c_str(), &st) == 0; ++i) aside = path + ".damaged." + std::to_string(i);
-  return aside;
-}
-
 }  // namespace
 
-FilePrefStore::FilePrefStore(std::string path, Warn warn)
-    : path_(std::move(path)), shown_(path_), warn_(std::move(warn)) {
+FilePrefStore::FilePrefStore(Files& files, std::string path, Warn warn)
+    : files_(files), path_(std::move(path)), shown_(path_), warn_(std::move(warn)) {
   load();
 }
 
 // [SECTION] File store
 void FilePrefStore::load() {
-  path_ = followLinks(path_);
-  struct stat st;
-  if (::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  path_ = files_.followLinks(path_);
+  PathKind kind = files_.inspect(path_).kind;
+  if (kind != PathKind::Absent && kind != PathKind::File) {
     persistent_ = false;
     if (warn_)
       warn_("preferences: " + shown_ +
             " is not a regular file; leaving it alone, progress lasts this run only");
     return;
   }
-  removeOrphanedTemporaries(path_);
+  files_.tidyAfterCrashes(path_);
   StoreScanner scanner;
-  Read r = scanFile(path_, scanner);
-  if (r == Read::Absent) return;
-  if (r == Read::Failed) return keepAside(std::string("cannot be read (") + std::strerror(errno) + ")");
+  FileResult r = scanFile(files_, path_, scanner);
+  if (r.status == FileResult::Status::Absent) return;
+  if (!r.ok()) return keepAside("cannot be read (" + r.why + ")");
   StoreScanner::Result store = scanner.finish();
   if (!store.object) return keepAside("is damaged");
   for (const StoredEntry& e : store.entries)
@@ -347,24 +253,22 @@ void FilePrefStore::load() {
 }
 
 void FilePrefStore::keepAside(const std::string& why) {
-  std::string aside = freeAsideName(path_);
-  bool kept = std::rename(path_.c_str(), aside.c_str()) == 0;
-  if (!kept) persistent_ = false;  // writing now would destroy the only copy
+  std::string aside;
+  FileResult kept = files_.setAside(path_, ".damaged", false, aside);
+  if (!kept.ok()) persistent_ = false;  // writing now would destroy the only copy
   if (!warn_) return;
   warn_("preferences: " + shown_ + " " + why + "; starting empty (" +
-        (kept ? "kept as " + aside
-              : "could not keep a copy: " + std::string(std::strerror(errno)) +
-                    "; nothing will be written over it") +
+        (kept.ok() ? "kept as " + aside
+                   : "could not keep a copy: " + kept.why + "; nothing will be written over it") +
         ")");
 }
 
 void FilePrefStore::keepEntriesAside(const std::vector<std::string>& problems) {
   // The file as it was stays beside the store (a second name for it, so even a huge one costs no
   // copy); the store itself is then written again without the entries that cannot be read.
-  std::string aside = freeAsideName(path_);
-  bool kept = ::link(path_.c_str(), aside.c_str()) == 0;
-  int e = errno;
-  if (kept)
+  std::string aside;
+  FileResult kept = files_.setAside(path_, ".damaged", true, aside);
+  if (kept.ok())
     save();
   else
     persistent_ = false;  // writing now would destroy the only copy of those entries
@@ -373,9 +277,8 @@ void FilePrefStore::keepEntriesAside(const std::vector<std::string>& problems) {
   for (size_t i = 0; i < problems.size() && i < 3; ++i) list += (i ? "; " : "") + problems[i];
   if (problems.size() > 3) list += "; and " + std::to_string(problems.size() - 3) + " more";
   warn_("preferences: " + shown_ + ": " + list + "; every other entry is kept (" +
-        (kept ? "the file as it was kept as " + aside
-              : "could not keep a copy: " + std::string(std::strerror(e)) +
-                    "; nothing will be written over it") +
+        (kept.ok() ? "the file as it was kept as " + aside
+                   : "could not keep a copy: " + kept.why + "; nothing will be written over it") +
         ")");
 }
 
@@ -393,15 +296,11 @@ void FilePrefStore::setString(std::string_view key, std::string value) {
 
 void FilePrefStore::save() {
   if (!persistent_) return;
-  auto fail = [&](const std::string& what) {
-    if (warn_) warn_("preferences: cannot write " + shown_ + ": " + what);
-  };
-  if (!makeDirectories(parentOf(path_))) return fail(std::strerror(errno));
-  StoreLock lock(path_);
+  std::unique_ptr<FileLock> lock = files_.lock(path_);
   // What is on disk now wins for every key this copy did not set (another copy may have written it).
   StoreScanner scanner;
   std::vector<StoredEntry> merged = snapshot_;
-  if (scanFile(path_, scanner) == Read::Ok)
+  if (scanFile(files_, path_, scanner).ok())
     if (StoreScanner::Result disk = scanner.finish(); disk.object) merged = std::move(disk.entries);
   for (const std::string& key : changed_) {
     const Value& mine = values_.at(key);
@@ -417,36 +316,13 @@ void FilePrefStore::save() {
         continue;
     theirs->valueText = jsonText(mine);
   }
-  std::string out = storeText(merged);
-  // A temporary name of this process's own: two running copies never write one file together.
-  std::string tmp = path_ + ".tmp." + std::to_string(::getpid());
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return fail(std::strerror(errno));
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (::fsync(::fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path_.c_str()) != 0) {
-    int e = errno;
-    std::remove(tmp.c_str());
-    return fail(std::strerror(e));
+  if (FileResult written = files_.writeAtomically(path_, storeText(merged)); !written.ok()) {
+    if (warn_) warn_("preferences: cannot write " + shown_ + ": " + written.why);
+    return;
   }
   for (const StoredEntry& e : merged)
     if (auto value = readable(e)) values_[e.key] = std::move(*value);
   snapshot_ = std::move(merged);
-}
-
-// [SECTION] Where the store lives
-std::string defaultPrefsPath() {
-  std::string base;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x)
-    base = x;
-  else if (const char* h = std::getenv("HOME"); h && *h)
-    base = std::string(h) + "/.local/share";
-  else
-    base = ".";
-  // The folder itself is made (with its parents) by the first save.
-  return base + "/ringduel/prefs.json";
 }
 
 }  // namespace rd

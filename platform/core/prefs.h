@@ -4,8 +4,9 @@
 //   prefs().setInt("Level", level + 1);               // persisted before setInt returns
 //   std::string name = prefs().getString("Nickname"); // "" when absent or not a string
 //
-// FilePrefStore keeps a JSON object in one file and writes it atomically (a temporary file of this
-// process, flushed and synced, then renamed over the store), so a crash never leaves a torn file.
+// FilePrefStore keeps a JSON object in one file and writes it atomically through the host's files
+// (platform/core/files.h: on the desktop a temporary file of this process, flushed and synced, then
+// renamed over the store), so a crash never leaves a torn file.
 // What it promises a player's progress:
 // - Every entry it can read is kept: a number written as 5.0 reads as 5, one past the int range
 //   reads saturated; entries of other kinds or unknown keys are written back byte for byte. The file
@@ -26,6 +27,7 @@
 //   down (a second copy still on an older level cannot lower the stored one).
 // - The store's folder is created, with its parents, at the first save; temporary files left by a
 //   killed copy are removed at load.
+// The browser keeps its preferences in its own storage instead (backend/web/web_services.h).
 #pragma once
 
 #include <functional>
@@ -35,6 +37,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/core/files.h"
 
 namespace rd {
 
@@ -71,7 +75,8 @@ struct StoredEntry {
 class FilePrefStore : public MemoryPrefStore {
  public:
   using Warn = std::function<void(const std::string&)>;
-  explicit FilePrefStore(std::string path, Warn warn = {});
+  // Reads the store at path through files, which must outlive it.
+  FilePrefStore(Files& files, std::string path, Warn warn = {});
   void setInt(std::string_view key, int value) override;
   void setString(std::string_view key, std::string value) override;
   // A key whose stored value only ever rises, whichever copy of the game writes it.
@@ -85,6 +90,7 @@ class FilePrefStore : public MemoryPrefStore {
   void save();
   void keepAside(const std::string& why);
   void keepEntriesAside(const std::vector<std::string>& problems);
+  Files& files_;
   std::string path_;   // the file written: a symlink's target
   std::string shown_;  // the path as given, for messages
   Warn warn_;
@@ -92,8 +98,5 @@ class FilePrefStore : public MemoryPrefStore {
   std::vector<StoredEntry> snapshot_;  // the entries last read or written, each as its text stood
   std::set<std::string, std::less<>> changed_, highest_;
 };
-
-// The user's data directory for this game on desktop: $XDG_DATA_HOME/ringduel or ~/.local/share/ringduel.
-std::string defaultPrefsPath();
 
 }  // namespace rd

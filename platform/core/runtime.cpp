@@ -13,6 +13,7 @@
 
 #include "platform/core/behaviour.h"
 #include "platform/core/content.h"
+#include "platform/core/files.h"
 
 namespace rd {
 namespace {
@@ -36,9 +37,10 @@ Runtime::Runtime(Services s) : services_(std::move(s)), random_(s.seed) {
   if (!services_.analytics)
     services_.analytics = (ownAnalytics_ = std::make_unique<RecordingAnalytics>()).get();
   if (!services_.haptics) services_.haptics = (ownHaptics_ = std::make_unique<RecordingHaptics>()).get();
+  if (!services_.files) services_.files = &systemFiles();
   haptics_.out = services_.haptics;
   random_.setSeed(services_.seed);
-  content_ = std::make_unique<Content>(services_.contentRoot, slots_);
+  content_ = std::make_unique<Content>(services_.contentRoot, *services_.files, slots_);
   for (auto& [order, make] : facilityMakers()) {
     facilities_.push_back(make());
     facilities_.back()->runtime_ = this;

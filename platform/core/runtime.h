@@ -48,6 +48,7 @@ namespace rd {
 
 class Behaviour;
 class Content;
+class Files;
 
 // How far, in pixels, the screen's edges are covered by notches, rounded corners or the home
 // indicator. Screen-space user interface lays out inside what is left.
@@ -87,6 +88,7 @@ struct Services {
   std::string serverAddress{};  // the match server the host was told of; "" when none
   uint64_t seed = 1;
   std::string contentRoot = "content";
+  Files* files = nullptr;  // where content is read from; default: systemFiles(), the machine's
 };
 
 class Runtime {
@@ -166,6 +168,7 @@ class Runtime {
   HapticsSwitch& hapticsSwitch() { return haptics_; }
   Random& random() { return random_; }
   Network* network() { return services_.network; }  // null when the host offers none
+  Files& files() { return *services_.files; }
   const std::string& serverAddress() const { return services_.serverAddress; }
 
   // Called every phase: the answer is kept per type, as the facilities never change.

@@ -16,7 +16,7 @@ namespace rd {
 namespace {
 
 struct Launch {
-  explicit Launch(const std::string& prefsPath) : prefs(prefsPath), rt(services()) {
+  explicit Launch(Files& disk) : prefs(disk, "prefs.json"), rt(services()) {
     rt.facility<Audio>()->setOutput(&sound);
     // Inactive while it is configured, as content does it: creation comes on activation.
     Object* o = rt.createObject("Settings");
@@ -41,10 +41,9 @@ struct Launch {
 };
 
 TEST(Settings, SwitchesAreStoredAppliedAndKeptAcrossARestart) {
-  std::string path = std::string(RD_BINARY_DIR) + "/settings_restart.json";
-  std::remove(path.c_str());
+  MemoryFiles disk;
   {
-    Launch first(path);
+    Launch first(disk);
     EXPECT_EQ(first.sound.musicName, "bar_tune") << "absent switches read as on";
     EXPECT_EQ(first.effectsLabel->text, "SOUND: ON");
     first.panel->ToggleEffects();
@@ -58,7 +57,7 @@ TEST(Settings, SwitchesAreStoredAppliedAndKeptAcrossARestart) {
     EXPECT_TRUE(first.haptics.impacts.empty());
     first.prefs.setInt("Level", 3);
   }
-  Launch second(path);
+  Launch second(disk);
   EXPECT_EQ(second.prefs.getInt("Level"), 3) << "stored beside the level, which is kept";
   EXPECT_EQ(second.effectsLabel->text, "SOUND: OFF");
   EXPECT_EQ(second.sound.musicName, "");

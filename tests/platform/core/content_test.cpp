@@ -291,22 +291,22 @@ TEST(Content, SizesFromContentAreBounded) {
 
 // [SECTION] Checking folders and reading files
 TEST(Content, CheckDirectoryReportsEveryBadFile) {
-  ContentDir dir;
-  dir.write("templates/ring.json", kRingTemplate);
-  dir.write("templates/two.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
-  dir.write("scenes/s.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
-  dir.write("scenes/build.json", R"({"scenes": ["scenes/s.json"]})");
+  MemoryFiles disk;
+  disk.put("content/templates/ring.json", kRingTemplate);
+  disk.put("content/templates/two.json", R"({"objects": [{"name": "A"}, {"name": "B"}]})");
+  disk.put("content/scenes/s.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  disk.put("content/scenes/build.json", R"({"scenes": ["scenes/s.json"]})");
   // A scene the game could not start from is an error, not a file to skip.
-  dir.write("scenes/list.json", "[]");
-  dir.write("scenes/misspelt.json", R"({"objets": []})");
-  dir.write("scenes/null.json", "null");
+  disk.put("content/scenes/list.json", "[]");
+  disk.put("content/scenes/misspelt.json", R"({"objets": []})");
+  disk.put("content/scenes/null.json", "null");
   // Nor is a level or template the game could not spawn; data of other kinds is left alone.
-  dir.write("levels/empty.json", "{}");
-  dir.write("levels/list.json", "[]");
-  dir.write("templates/null.json", "null");
-  dir.write("templates/misspelt.json", R"({"objects": [{"name": "A"}], "comment": "typo"})");
-  dir.write("tables/numbers.json", "[1, 2, 3]");
-  Runtime rt({.contentRoot = dir.root});
+  disk.put("content/levels/empty.json", "{}");
+  disk.put("content/levels/list.json", "[]");
+  disk.put("content/templates/null.json", "null");
+  disk.put("content/templates/misspelt.json", R"({"objects": [{"name": "A"}], "comment": "typo"})");
+  disk.put("content/tables/numbers.json", "[1, 2, 3]");
+  Runtime rt({.contentRoot = "content", .files = &disk});
   auto errors = rt.content().checkDirectory(".");
   const char* expected[] = {"levels/empty.json: expected {\"objects\"",
                             "levels/list.json: expected {\"objects\"",
@@ -323,7 +323,7 @@ TEST(Content, CheckDirectoryReportsEveryBadFile) {
 
   auto missing = rt.content().checkDirectory("no/such/folder");
   ASSERT_EQ(missing.size(), 1u);
-  EXPECT_NE(missing[0].find(dir.root + "/no/such/folder: no such folder"), std::string::npos) << missing[0];
+  EXPECT_NE(missing[0].find("content/no/such/folder: no such folder"), std::string::npos) << missing[0];
 }
 
 // Only regular files of a sane size are read, and each real folder is walked once: links back up,
@@ -389,21 +389,21 @@ TEST(Content, ABrokenTemplatesErrorsAreListedOnceAndEveryUseFails) {
 // Parsed files belong to their runtime: another runtime parses its own copy, so worlds in two
 // threads share nothing that a parse could change, and a file rewritten on disk is read anew.
 TEST(Content, EachRuntimeParsesItsOwnFilesAndAChangedOneAgain) {
-  ContentDir dir;
-  dir.write("templates/t.json", R"({"objects": [{"name": "A"}]})");
+  MemoryFiles disk;
+  disk.put("content/templates/t.json", R"({"objects": [{"name": "A"}]})");
   auto load = [&](std::vector<std::string>* errors = nullptr) {
-    Runtime rt({.contentRoot = dir.root});
+    Runtime rt({.contentRoot = "content", .files = &disk});
     return rt.content().loadTemplate("templates/t.json", errors);
   };
   Template first = load(), again = load();
   ASSERT_TRUE(first && again);
   EXPECT_NE(first.data->root.get(), again.data->root.get()) << "no parse is shared between runtimes";
-  dir.write("templates/t.json", R"({"objects": [{"name": "B"}]})");
+  disk.put("content/templates/t.json", R"({"objects": [{"name": "B"}]})");
   Template changed = load();
   ASSERT_TRUE(changed);
   EXPECT_EQ((*changed.data->root)["name"], "B");
   EXPECT_EQ((*first.data->root)["name"], "A") << "a template handed out keeps its own parse";
-  dir.write("templates/t.json", R"({"objects": [{"name": "B"})");
+  disk.put("content/templates/t.json", R"({"objects": [{"name": "B"})");
   std::vector<std::string> errors;
   EXPECT_FALSE(load(&errors));
   ASSERT_EQ(errors.size(), 1u);
