@@ -15,7 +15,11 @@ void Timer::onFrame() {
   if (display && display->activeSelf() != running) display->setActive(running);
   if (!running) return;
   time += Behaviour::time().deltaTime;
-  if (timerText) timerText->text = textFor(int(time));
+  // The label changes once a second: its text is not formatted anew in every frame.
+  int seconds = int(time);
+  if (!timerText || seconds == shownSeconds_) return;
+  timerText->text = textFor(seconds);
+  shownSeconds_ = seconds;
 }
 
 std::string Timer::textFor(int seconds) const {

@@ -27,6 +27,9 @@ class Timer : public Behaviour {
   void onFrame() override;
 
   static void describe(TypeBuilder<Timer>& t);
+
+ private:
+  int shownSeconds_ = -1;  // the whole seconds the label was last given; -1: none yet
 };
 
 }  // namespace rd
