@@ -87,6 +87,7 @@ std::optional<Play> play(const Options& base, int level, const char* who, uint64
   Session session(o, nullptr);
   session.printer().quiet = true;
   Runtime& rt = session.runtime();
+  rt.setNeverDrawn();  // only the game's state is read
   rt.prefs().setInt("Level", level);
   if (!session.start()) return std::nullopt;
   std::string error;
