@@ -1,11 +1,9 @@
-// The game's animation clips, named for content files ("clip": "idle").
-//
-//   "idle"         the characters' breathing and slight sway, 4 s, looping
-//   "sad"          slumped shoulders, bowed head, a slow sigh, 4 s, looping
-//   "stick_swing"  the timing bar's stick, 2 s, looping: see below
+// The game's animation clips, each registered under the name content files give it ("clip": "idle")
+// where it is written.
 //
 // Humanoid clips hold absolute local rotations of the humanoid skeleton's bones (all of which rest at
 // the identity but the hands, which these clips leave alone).
+#include "content/recipes/named.h"
 #include "game/duel/NeedleSwing.h"
 #include "platform/animation/animation_clip.h"
 #include "platform/animation/skeleton.h"
@@ -16,10 +14,11 @@ namespace {
 namespace h = humanoid;
 
 Vec3 restOf(const char* bone) {
-  const Skeleton& s = *findSkeleton("humanoid");
+  const Skeleton& s = *findSkeleton(h::kSkeleton);
   return s.bones[size_t(s.find(bone))].position;
 }
 
+// The characters' breathing and slight sway, 4 s, looping.
 AnimationClip idle() {
   Vec3 hips = restOf(h::kHips);
   AnimationClip c;
@@ -34,7 +33,9 @@ AnimationClip idle() {
       .rotation(h::kLeftLowerArm, {{0, {-14, 0, 0}}, {2, {-16, 0, 0}}, {4, {-14, 0, 0}}});
   return c;
 }
+const Named<registerClipRecipe> idleClip("idle", idle);
 
+// Slumped shoulders, bowed head, a slow sigh, 4 s, looping.
 AnimationClip sad() {
   Vec3 hips = restOf(h::kHips) - Vec3{0, 0.015f, 0};
   AnimationClip c;
@@ -52,10 +53,11 @@ AnimationClip sad() {
       .rotation(h::kLeftLowerArm, {{0, {-8, 0, 0}}, {4, {-8, 0, 0}}});
   return c;
 }
+const Named<registerClipRecipe> sadClip("sad", sad);
 
-// The stick turns about its local x from 200 to 340 degrees and back at an even pace
-// (game/duel/NeedleSwing.h holds the numbers and the same arithmetic as a function). Its pointer
-// lies along its local +Z, so at x = 270 it points straight up and x = 270 -/+ a leans it a degrees
+// The timing bar's stick, 2 s, looping. It turns about its local x from 200 to 340 degrees and back
+// at an even pace (game/duel/NeedleSwing.h holds the numbers and the same arithmetic as a function). Its
+// pointer lies along its local +Z, so at x = 270 it points straight up and x = 270 -/+ a leans it a degrees
 // to either side. The bar reads the angle as 360 minus the local x Euler angle, and Euler angles
 // read back fold x into [270, 360) and [0, 90]: the reading is the pointer's elevation above the
 // level, 90 upright, 80 for x = 260 as for x = 280. A green band 90 - w .. 90 + w on that reading
@@ -69,13 +71,7 @@ AnimationClip stickSwing() {
       Interpolation::Linear);
   return c;
 }
-
-const bool registered = [] {
-  registerClipRecipe("idle", idle);
-  registerClipRecipe("sad", sad);
-  registerClipRecipe("stick_swing", stickSwing);
-  return true;
-}();
+const Named<registerClipRecipe> stickSwingClip("stick_swing", stickSwing);
 
 }  // namespace
 }  // namespace rd

@@ -5,17 +5,11 @@
 // rotation is the identity except the hands', so the arms hang straight down at rest and the idle
 // clip brings them into a relaxed pose. A hand's own frame is the reaching hand: fingers along +Z,
 // palm towards -Y, thumb towards the body's middle; an IK rotation goal with the identity thus
-// holds the hand out flat, palm down.
-//
-// Meshes:
-//   "humanoid_player", "humanoid_opponent"  the body (clothes, hair, hands, neck), skinned to every
-//                                           bone; the two differ only in colours
-//   "humanoid_head"   the head's skin (ears, nose): rigid, in the Head bone's space; skin alone, so
-//                     that a "_Tint" flush of its material reddens the face but not eyes or hair
-//   "humanoid_face"   the eyes, brows, mouth and eyelids with the face's blend shapes
-//                     (content/recipes/humanoid_face.cpp), rigid in the Head bone's space
+// holds the hand out flat, palm down. The skeleton and each mesh are registered under their names
+// where they are written.
 #include "content/recipes/humanoid.h"
 
+#include "content/recipes/named.h"
 #include "content/recipes/rig_mesh.h"
 #include "platform/render/mesh_shapes.h"
 
@@ -66,8 +60,9 @@ Skeleton makeSkeleton() {
   }
   return s;
 }
+const Named<registerSkeletonRecipe> humanoidSkeleton(h::kSkeleton, makeSkeleton);
 
-const Skeleton& skeleton() { return *findSkeleton("humanoid"); }
+const Skeleton& skeleton() { return *findSkeleton(h::kSkeleton); }
 
 // A tapered tube from a bone's joint to its child's joint (the child's rest offset), radius r0 at
 // the joint and r1 at the far end.
@@ -133,6 +128,7 @@ void hair(RigMesh& m, const Palette& p) {
           headSpace(place({x, 0.38f - std::fabs(x) * 0.3f, 0.15f}, {-30, x * 120, 0}, {1.25f, 0.55f, 0.8f})));
 }
 
+// The body (clothes, hair, hands, neck), skinned to every bone; the two sides differ only in colours.
 MeshData body(const Palette& p) {
   RigMesh m(skeleton());
   torso(m, p);
@@ -143,7 +139,15 @@ MeshData body(const Palette& p) {
   }
   return m.finish();
 }
+const Named<registerMeshRecipe> playerBody("humanoid_player", [] {
+  return body({hex("#3f7fe0"), hex("#2d3142"), hex("#5b3a24")});
+});
+const Named<registerMeshRecipe> opponentBody("humanoid_opponent", [] {
+  return body({hex("#f0642a"), hex("#3b2e2a"), hex("#262022")});
+});
 
+// The head's skin (ears, nose): rigid, in the Head bone's space; skin alone, so that a "_Tint"
+// flush of its material reddens the face but not eyes or hair.
 MeshData head() {
   MeshData m;
   appendShape(m, makeSphere(0.24f, 16, 12, kSkin), place({0, 0.2f, 0}));
@@ -154,25 +158,16 @@ MeshData head() {
   scaleMesh(m, kHeadScale);
   return m;
 }
+const Named<registerMeshRecipe> headMesh("humanoid_head", head);
 
+// The eyes, brows, mouth and eyelids with the face's blend shapes (content/recipes/humanoid_face.cpp),
+// rigid in the Head bone's space.
 MeshData face() {
   MeshData m = makeHumanoidFace();
   scaleMesh(m, kHeadScale);
   return m;
 }
-
-const bool registered = [] {
-  registerSkeletonRecipe("humanoid", makeSkeleton);
-  registerMeshRecipe("humanoid_player", [] {
-    return body({hex("#3f7fe0"), hex("#2d3142"), hex("#5b3a24")});
-  });
-  registerMeshRecipe("humanoid_opponent", [] {
-    return body({hex("#f0642a"), hex("#3b2e2a"), hex("#262022")});
-  });
-  registerMeshRecipe("humanoid_head", head);
-  registerMeshRecipe("humanoid_face", face);
-  return true;
-}();
+const Named<registerMeshRecipe> faceMesh("humanoid_face", face);
 
 }  // namespace
 }  // namespace rd

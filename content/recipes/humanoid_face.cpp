@@ -1,12 +1,7 @@
-// The humanoid's face (registered as "humanoid_face" by content/recipes/humanoid.cpp): the features on the
-// front of the humanoid's head (eyes, brows, mouth, cheeks, eyelids), rigid in the Head bone's space, with
-// the blend shapes the face behaviour drives:
-//   0 "angry"      brows pulled down to the middle, mouth corners down
-//   1 "happy"      wide smile, brows and cheeks up
-//   2 "confused"   one brow up, the other furrowed, mouth askew
-//   3 "mouthOpen"  the mouth opens (worn together with "confused")
-//   4 "blink"      the eyelids close; at 0 they are a thin lid line above each eye
-// Laid out on the head sphere of content/recipes/humanoid.h.
+// The humanoid's face (the mesh content/recipes/humanoid.cpp registers): the features on the front of
+// the humanoid's head (eyes, brows, mouth, cheeks, eyelids), rigid in the Head bone's space, with the
+// blend shapes the face behaviour drives, numbered in the order they are made below (the indices of
+// game/characters/FaceDisplay.h). Laid out on the head sphere of content/recipes/humanoid.h.
 #include "content/recipes/humanoid.h"
 #include "content/recipes/rig_mesh.h"
 #include "platform/render/mesh_shapes.h"
@@ -114,22 +109,27 @@ MeshData makeHumanoidFace() {
     f.position(i).y += 0.006f * u * u;
   }
 
+  // 0: brows pulled down to the middle, mouth corners down.
   f.shape("angry", {brows[0], brows[1], mouthRange}, [&](Vec3 p) {
     if (p.y > 0.28f) return Vec3{0, -0.022f * innerness(p) + 0.006f * (1 - innerness(p)) - 0.004f, 0};
     float u = acrossMouth(p);
     return Vec3{0, -0.02f * u * u + 0.004f, 0};
   });
+  // 1: a wide smile, brows and cheeks up.
   f.shape("happy", {brows[0], brows[1], mouthRange, cheeks[0], cheeks[1]}, [&](Vec3 p) {
     if (p.y > 0.28f) return Vec3{0, 0.012f, 0};
     if (std::fabs(p.x) > 0.1f) return Vec3{0, 0.01f, 0};
     float u = acrossMouth(p);
     return Vec3{p.x * 0.15f, 0.018f * u * u - 0.003f, 0};
   });
+  // 2: one brow up, the other furrowed, the mouth askew.
   f.shape("confused", {brows[0], brows[1], mouthRange}, [&](Vec3 p) {
     if (p.y > 0.28f) return p.x > 0 ? Vec3{0, 0.024f, 0} : Vec3{0, -0.006f - 0.01f * innerness(p), 0};
     return Vec3{0.008f, 0.014f * acrossMouth(p), 0};
   });
+  // 3: the mouth opens (worn together with "confused").
   f.shape("mouthOpen", {mouthRange}, [&](Vec3 p) { return Vec3{0, (p.y - mouthY) * 2.0f, 0}; });
+  // 4: the eyelids close; at 0 they are a thin lid line above each eye.
   BlendShape blink{"blink", std::vector<Vec3>(f.size())};
   size_t k = 0;
   for (Range r : lids)

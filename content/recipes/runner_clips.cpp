@@ -1,19 +1,12 @@
-// The runner's animation clips on the humanoid skeleton (content/templates/runner_player.json).
-//
-//   "walk"    an easy stride, 1 s, looping
-//   "run"     a forward-leaning sprint with pumping arms, 0.6 s, looping
-//   "jump"    crouch, leap with tucked legs and raised arms, land, 0.75 s, once
-//   "slide"   drop low on the back leg with the front leg out, arms back, 0.9 s, once
-//   "attack"  a straight punch of the right arm, 0.5 s, once
-//   "dodge"   a hop to the side and back, 0.5 s, once
-//   "block"   the stumble: thrown back with the arms up before the face, 0.8 s, once
-//   "fly"     arms spread, legs trailing, a slow bob, 1 s, looping
+// The runner's animation clips on the humanoid skeleton (content/templates/runner_player.json), each
+// registered under its name where it is written.
 //
 // Rotations follow the game's rules (math.h): about x, a positive angle swings a hanging limb
 // backwards and tips the spine forwards. The hips' position carries the whole body's height, so a
 // jump lifts the character and a slide lowers it; the root object stays where the steering puts it.
 #include <array>
 
+#include "content/recipes/named.h"
 #include "platform/animation/animation_clip.h"
 #include "platform/animation/skeleton.h"
 
@@ -23,7 +16,7 @@ namespace {
 namespace h = humanoid;
 
 Vec3 hipsRest() {
-  const Skeleton& s = *findSkeleton("humanoid");
+  const Skeleton& s = *findSkeleton(h::kSkeleton);
   return s.bones[size_t(s.find(h::kHips))].position;
 }
 
@@ -45,6 +38,7 @@ void stride(AnimationClip& c, const char* right, const char* left, float period,
   add(left, 2, -1);
 }
 
+// An easy stride, 1 s, looping.
 AnimationClip walk() {
   Vec3 hips = hipsRest();
   AnimationClip c;
@@ -61,7 +55,9 @@ AnimationClip walk() {
   stride(c, h::kRightLowerArm, h::kLeftLowerArm, 1, {-20, -25, -20, -25});
   return c;
 }
+const Named<registerClipRecipe> walkClip("walk", walk);
 
+// A forward-leaning sprint with pumping arms, 0.6 s, looping.
 AnimationClip run() {
   Vec3 hips = hipsRest();
   Vec3 low = hips - Vec3{0, 0.05f, 0}, high = hips + Vec3{0, 0.03f, 0};
@@ -77,7 +73,9 @@ AnimationClip run() {
   stride(c, h::kRightLowerArm, h::kLeftLowerArm, 0.6f, {-70, -90, -80, -90});
   return c;
 }
+const Named<registerClipRecipe> runClip("run", run);
 
+// Crouch, leap with tucked legs and raised arms, land, 0.75 s, once.
 AnimationClip jump() {
   Vec3 hips = hipsRest();
   AnimationClip c;
@@ -100,7 +98,9 @@ AnimationClip jump() {
       .rotation(h::kLeftLowerArm, {{0, {-40, 0, 0}}, {0.36f, {-15, 0, 0}}, {0.75f, {-60, 0, 0}}});
   return c;
 }
+const Named<registerClipRecipe> jumpClip("jump", jump);
 
+// Drop low on the back leg with the front leg out, arms back, 0.9 s, once.
 AnimationClip slide() {
   Vec3 hips = hipsRest();
   Vec3 down = hips - Vec3{0, 0.5f, 0};
@@ -124,7 +124,9 @@ AnimationClip slide() {
                 {{0, {20, 0, -10}}, {0.15f, {55, 0, -40}}, {0.72f, {55, 0, -40}}, {0.9f, {20, 0, -10}}});
   return c;
 }
+const Named<registerClipRecipe> slideClip("slide", slide);
 
+// A straight punch of the right arm, 0.5 s, once.
 AnimationClip attack() {
   AnimationClip c;
   c.length = 0.5f;
@@ -136,7 +138,9 @@ AnimationClip attack() {
       .rotation(h::kLeftLowerArm, {{0, {-100, 0, 0}}, {0.5f, {-40, 0, 0}}});
   return c;
 }
+const Named<registerClipRecipe> attackClip("attack", attack);
 
+// A hop to the side and back, 0.5 s, once.
 AnimationClip dodge() {
   Vec3 hips = hipsRest();
   AnimationClip c;
@@ -148,7 +152,9 @@ AnimationClip dodge() {
       .rotation(h::kLeftUpperArm, {{0, {0, 0, -10}}, {0.2f, {0, 0, -55}}, {0.5f, {0, 0, -10}}});
   return c;
 }
+const Named<registerClipRecipe> dodgeClip("dodge", dodge);
 
+// The stumble: thrown back with the arms up before the face, 0.8 s, once.
 AnimationClip block() {
   Vec3 hips = hipsRest();
   AnimationClip c;
@@ -166,7 +172,9 @@ AnimationClip block() {
       .rotation(h::kLeftLowerLeg, {{0, {20, 0, 0}}, {0.2f, {35, 0, 0}}, {0.8f, {20, 0, 0}}});
   return c;
 }
+const Named<registerClipRecipe> blockClip("block", block);
 
+// Arms spread, legs trailing, a slow bob, 1 s, looping.
 AnimationClip fly() {
   Vec3 hips = hipsRest();
   AnimationClip c;
@@ -181,18 +189,7 @@ AnimationClip fly() {
       .rotation(h::kLeftLowerLeg, {{0, {30, 0, 0}}, {1, {30, 0, 0}}});
   return c;
 }
-
-const bool registered = [] {
-  registerClipRecipe("walk", walk);
-  registerClipRecipe("run", run);
-  registerClipRecipe("jump", jump);
-  registerClipRecipe("slide", slide);
-  registerClipRecipe("attack", attack);
-  registerClipRecipe("dodge", dodge);
-  registerClipRecipe("block", block);
-  registerClipRecipe("fly", fly);
-  return true;
-}();
+const Named<registerClipRecipe> flyClip("fly", fly);
 
 }  // namespace
 }  // namespace rd

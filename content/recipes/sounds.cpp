@@ -4,15 +4,11 @@
 // below kEffectPeak, softer ones lower, and the bar tune at kMusicPeak.
 #include <cmath>
 
+#include "content/recipes/named.h"
 #include "platform/audio/synth.h"
 
 namespace rd {
 namespace {
-
-// Registers a recipe at start-up, beside its definition.
-struct Named {
-  Named(const char* name, SoundRecipe recipe) { registerSoundRecipe(name, std::move(recipe)); }
-};
 
 // "tick": the needle turning at the end of its swing.
 Sound tick() {
@@ -22,7 +18,7 @@ Sound tick() {
       {.seconds = 0.01f, .lowFrom = 7000, .high = 2500, .gain = 0.6f, .attack = 0.0005f, .decay = 0.003f});
   return s.finish(0.18f);
 }
-const Named tickSound("tick", tick);
+const Named<registerSoundRecipe> tickSound("tick", tick);
 
 // "tap": the player's tap.
 Sound tap() {
@@ -31,7 +27,7 @@ Sound tap() {
   s.noise({.seconds = 0.02f, .lowFrom = 5000, .high = 800, .gain = 0.5f, .attack = 0.0005f, .decay = 0.005f});
   return s.finish(0.3f);
 }
-const Named tapSound("tap", tap);
+const Named<registerSoundRecipe> tapSound("tap", tap);
 
 // "whoosh": a ring thrown.
 Sound whoosh() {
@@ -39,7 +35,7 @@ Sound whoosh() {
   s.noise({.seconds = 0.42f, .lowFrom = 500, .lowTo = 2600, .high = 300, .gain = 1, .swell = 0.55f});
   return s.finish(0.28f);
 }
-const Named whooshSound("whoosh", whoosh);
+const Named<registerSoundRecipe> whooshSound("whoosh", whoosh);
 
 // "clink": a ring landing on its peg. A ring on a wooden peg with a glassy ring to it: a knock and a few
 // inharmonic partials.
@@ -51,7 +47,7 @@ Sound clink() {
   s.tone({.seconds = 0.08f, .from = 420, .to = 300, .gain = 0.7f, .attack = 0.0008f, .decay = 0.015f});
   return s.finish(kEffectPeak);
 }
-const Named clinkSound("clink", clink);
+const Named<registerSoundRecipe> clinkSound("clink", clink);
 
 // "thud": a missed ring braked at the peg.
 Sound thud() {
@@ -60,7 +56,7 @@ Sound thud() {
   s.noise({.seconds = 0.06f, .lowFrom = 900, .gain = 0.8f, .attack = 0.001f, .decay = 0.018f});
   return s.finish(0.42f);
 }
-const Named thudSound("thud", thud);
+const Named<registerSoundRecipe> thudSound("thud", thud);
 
 // "slide": the glass moving one coaster. Glass on wood: low, rough noise that rises and falls, with a faint
 // ringing of the glass.
@@ -70,7 +66,7 @@ Sound slide() {
   s.tone({.at = 0.05f, .seconds = 0.45f, .from = 1568, .gain = 0.05f, .attack = 0.05f, .decay = 0.2f});
   return s.finish(0.26f);
 }
-const Named slideSound("slide", slide);
+const Named<registerSoundRecipe> slideSound("slide", slide);
 
 // "beep": a countdown step.
 Sound beep() {
@@ -78,7 +74,7 @@ Sound beep() {
   s.tone({.seconds = 0.16f, .from = 660, .gain = 1, .attack = 0.005f, .wave = Wave::Triangle});
   return s.finish(0.3f);
 }
-const Named beepSound("beep", beep);
+const Named<registerSoundRecipe> beepSound("beep", beep);
 
 // "go": the countdown's end.
 Sound go() {
@@ -93,7 +89,7 @@ Sound go() {
           .wave = Wave::Triangle});
   return s.finish(0.38f);
 }
-const Named goSound("go", go);
+const Named<registerSoundRecipe> goSound("go", go);
 
 // "splash": the water thrown. A throw of water: a broad burst that falls away, then drips (short rising
 // chirps).
@@ -118,7 +114,7 @@ Sound splash() {
             .decay = 0.015f});
   return s.finish(kEffectPeak);
 }
-const Named splashSound("splash", splash);
+const Named<registerSoundRecipe> splashSound("splash", splash);
 
 // "fanfare": a won level. C major rising to the octave, the last note held.
 Sound fanfare() {
@@ -137,7 +133,7 @@ Sound fanfare() {
   }
   return s.finish(kEffectPeak);
 }
-const Named fanfareSound("fanfare", fanfare);
+const Named<registerSoundRecipe> fanfareSound("fanfare", fanfare);
 
 // "sting": a lost level. Two soft falling notes, a minor third and then the tonic.
 Sound sting() {
@@ -164,7 +160,7 @@ Sound sting() {
            .brightness = 0.2f});
   return s.finish(0.34f);
 }
-const Named stingSound("sting", sting);
+const Named<registerSoundRecipe> stingSound("sting", sting);
 
 // "click": a button.
 Sound click() {
@@ -172,7 +168,7 @@ Sound click() {
   s.tone({.seconds = 0.04f, .from = 1250, .to = 900, .gain = 1, .attack = 0.0005f, .decay = 0.01f});
   return s.finish(0.25f);
 }
-const Named clickSound("click", click);
+const Named<registerSoundRecipe> clickSound("click", click);
 
 Sound chime(std::initializer_list<float> semitones, float step, float peak) {
   Synth s(step * float(semitones.size()) + 0.35f);
@@ -199,9 +195,9 @@ Sound missWord() {
 }
 
 // "perfect", "good", "miss": the word under the tap, each with its own sound.
-const Named perfectSound("perfect", [] { return chime({7, 11, 14}, 0.07f, 0.34f); });
-const Named goodSound("good", [] { return chime({7, 11}, 0.08f, 0.3f); });
-const Named missSound("miss", missWord);
+const Named<registerSoundRecipe> perfectSound("perfect", [] { return chime({7, 11, 14}, 0.07f, 0.34f); });
+const Named<registerSoundRecipe> goodSound("good", [] { return chime({7, 11}, 0.08f, 0.3f); });
+const Named<registerSoundRecipe> missSound("miss", missWord);
 
 // "bar_tune", the music. Four bars at 120 beats a minute: C, A minor, F, G. A plucked bass on the beat, the
 // chord on the off-beats, and a few high notes on top; quiet enough to talk over.
@@ -238,7 +234,7 @@ Sound barTune() {
     }
   return s.finishLoop(kMusicPeak, kLoop);
 }
-const Named barTuneSound("bar_tune", barTune);
+const Named<registerSoundRecipe> barTuneSound("bar_tune", barTune);
 
 }  // namespace
 }  // namespace rd

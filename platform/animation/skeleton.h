@@ -48,8 +48,9 @@ const Skeleton* findSkeleton(std::string_view name);
 // Creates one object per bone below root, named and posed at rest; returns them in bone order.
 std::vector<Object*> buildSkeleton(const Skeleton& skeleton, Object* root);
 
-// Bone names of the humanoid rig.
+// The humanoid rig: its skeleton's recipe name and its bone names.
 namespace humanoid {
+inline constexpr const char* kSkeleton = "humanoid";
 inline constexpr const char* kHips = "Hips";
 inline constexpr const char* kSpine = "Spine";
 inline constexpr const char* kChest = "Chest";
