@@ -77,6 +77,7 @@ ClusterNode::ClusterNode(const EndpointHost& host, std::unique_ptr<Bus> bus, con
                          MatchServer::Hooks hooks)
     : host_(host), bus_(std::move(bus)), settings_(settings), hooks_(std::move(hooks)), id_(serverId()) {
   hooks_.clock = host.clock;
+  selfHeardAt_ = host.clock();
   MatchServer::Hooks mine = hooks_;
   mine.began = [this](const MatchSides& m) {
     for (int side = 0; side < 2; ++side) {
@@ -201,8 +202,8 @@ void ClusterNode::onLobby(const BusMessage& m) {
   if (!j) return;
   try {
     std::string server = j->at("server").get<std::string>();
-    if (server == id_) return;
     double now = host_.clock();
+    if (server == id_) return heardMyself(now);
     bool fresh = !peers_.count(server);
     Peer& p = peers_[server];
     p.heardAt = now;
@@ -215,8 +216,25 @@ void ClusterNode::onLobby(const BusMessage& m) {
   }
 }
 
+// The bus echoes this server's own lobby messages. While they do not come back, the silence of the
+// others says nothing about them: nobody is judged gone until the bus is heard again, and then
+// everyone gets a fresh timeout, since their messages were lost as ours were.
+void ClusterNode::heardMyself(double now) {
+  if (now - selfHeardAt_ > kPeerTimeout) {
+    for (auto& [server, p] : peers_) p.heardAt = now;
+    if (hooks_.log && deaf_) hooks_.log("cluster: hearing the bus again");
+  }
+  deaf_ = false;
+  selfHeardAt_ = now;
+}
+
 void ClusterNode::forgetSilentPeers() {
   double now = host_.clock();
+  if (now - selfHeardAt_ > kPeerTimeout) {
+    if (hooks_.log && !deaf_) hooks_.log("cluster: not hearing the bus; no server is judged gone meanwhile");
+    deaf_ = true;
+    return;
+  }
   std::vector<std::string> gone;
   for (const auto& [server, p] : peers_)
     if (now - p.heardAt > kPeerTimeout) gone.push_back(server);
@@ -247,12 +265,17 @@ void ClusterNode::pairAcross() {
                    [](const Candidate& a, const Candidate& b) { return a.w.since < b.w.since; });
   Matchmaker everyone(settings_.matching);
   for (size_t i = 0; i < all.size(); ++i) everyone.add(i, all[i].w.level, all[i].w.since, all[i].w.rating);
-  for (const Matchmaker::Pair& p : everyone.pairs(host_.clock())) {
+  double now = host_.clock();
+  std::erase_if(failed_, [now](const auto& f) { return f.second < now; });
+  for (const Matchmaker::Pair& p : everyone.pairs(now)) {
     const Candidate &first = all[p.first], &second = all[p.second];
     if (first.server.empty() == second.server.empty()) continue;  // ours pair at home; theirs, there
     const Candidate& theirs = first.server.empty() ? second : first;
     const Candidate& ours = first.server.empty() ? first : second;
-    claim(theirs.server, theirs.w.c, ours.w.c, first.server.empty(), p.level);
+    auto key = std::make_tuple(theirs.server, theirs.w.c, ours.w.c);
+    if (failed_.count(key)) continue;
+    if (!claim(theirs.server, theirs.w.c, ours.w.c, first.server.empty(), p.level))
+      failed_[key] = now + kRetryAfter;  // e.g. one player queued on both: not every tick
   }
 }
 

@@ -24,11 +24,13 @@
 //   to the host and the host's frames back, per connection ("ringduel.to.<id>",
 //   "ringduel.from.<id>"). When the match ends the player goes home: back in their own server's
 //   lobby, where they queue next. So a hosted match has at most one player from elsewhere.
-// - A server that falls silent for kPeerTimeout seconds is gone. A host that loses a guest's home
-//   treats the guest as dropped (the other player sees "away", then wins "left" after the grace,
-//   as when a client drops). A home that loses the host of one of its players' matches ends that
-//   match itself: the player wins "left" at once, the rating is recorded there, once, and the
-//   player is back in the home's lobby. Matches between players of the other servers go on.
+// - A server that falls silent for kPeerTimeout seconds is gone, unless this one's own lobby
+//   messages have stopped coming back too: then the bus is at fault and nobody is judged. A host
+//   that loses a guest's home treats the guest as dropped (the other player sees "away", then wins
+//   "left" after the grace, as when a client drops). A home that loses the host of one of its
+//   players' matches ends that match itself: the player wins "left" at once, the rating is
+//   recorded there, once, and the player is back in the home's lobby. Matches between players of
+//   the other servers go on.
 // Ratings are whatever the hooks keep; the servers of one machine share one SQLite file.
 // Not here: resuming a hosted match after the guest's connection dropped (the guest's own server
 // does not know the match; it ends "left" after the grace); the bus itself (nats_bus.h).
@@ -41,6 +43,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -55,6 +58,7 @@ class ClusterNode : public Endpoint, Transport {
   static constexpr double kAdvertEvery = 0.2;   // seconds between lobby messages
   static constexpr double kPeerTimeout = 2;     // silent this long: that server is gone
   static constexpr double kClaimTimeout = 0.3;  // seconds a claim is waited for
+  static constexpr double kRetryAfter = 5;      // seconds before a failed pairing is tried again
 
   ClusterNode(const EndpointHost& host, std::unique_ptr<Bus> bus, const ServerSettings& settings,
               MatchServer::Hooks hooks);
@@ -98,6 +102,7 @@ class ClusterNode : public Endpoint, Transport {
   void onToHome(const BusMessage& m);
   void onFromHome(const BusMessage& m);
   void advertise();
+  void heardMyself(double now);
   void forgetSilentPeers();
   void pairAcross();
   bool claim(const std::string& peer, ConnectionId there, ConnectionId local, bool localFirst, int level);
@@ -118,9 +123,12 @@ class ClusterNode : public Endpoint, Transport {
   std::unordered_map<ConnectionId, Guest> guests_;                        // by the id the core knows them by
   std::map<std::pair<std::string, ConnectionId>, ConnectionId> guestOf_;  // (home, there) -> guest
   std::unordered_map<ConnectionId, Lent> lent_;
+  std::map<std::tuple<std::string, ConnectionId, ConnectionId>, double> failed_;  // (server, there, ours)
   std::vector<ConnectionId> goingHome_;  // sent home once the core's call returns
   uint64_t nextGuest_ = 1;
   double advertisedAt_ = -1e9;
+  double selfHeardAt_ = 0;  // the bus echoes our own lobby messages: proof it carries ours
+  bool deaf_ = false;
   bool stopping_ = false;
 };
 

@@ -259,6 +259,8 @@ bool MatchServer::pair(ConnectionId first, ConnectionId second, int level) {
            (it->second->phase == Phase::Lobby || it->second->phase == Phase::Queued);
   };
   if (first == second || !ready(first) || !ready(second) || !hooks_.rules(level)) return false;
+  // Two connections of one player (two tabs, on two servers) never play each other.
+  if (connections_.at(first)->hello.id == connections_.at(second)->hello.id) return false;
   startMatch({first, second, level});
   return true;
 }

@@ -108,7 +108,7 @@ class MatchServer : public Endpoint {
   // moment ago, so a late armed, tap or leave is let be.
   void adopt(ConnectionId c, const std::string& address, online::Hello hello, bool justFinished);
   // Starts a match of two connections in the lobby or the queue, first as side 0: false (and
-  // nothing changes) when either is not, or the level has no duel.
+  // nothing changes) when either is not, both are one player (one client id), or the level has no duel.
   bool pair(ConnectionId first, ConnectionId second, int level);
   // The queue, in the order its players queued.
   std::vector<Matchmaker::Waiting> waiting() const { return queue_.waiting(); }
