@@ -168,6 +168,16 @@ void Object::ensureWorld() const {
     worldRotation_ = localRotation_;
   }
   worldDirty_ = false;
+  inverseDirty_ = true;
+}
+
+const Mat4& Object::worldToLocal() const {
+  ensureWorld();
+  if (inverseDirty_) {
+    inverseMatrix_ = worldMatrix_.inverse();
+    inverseDirty_ = false;
+  }
+  return inverseMatrix_;
 }
 
 // Writing the value a transform already holds leaves its world pose (and its subtree's) cached:

@@ -178,7 +178,7 @@ class Object : public Tracked {
     ensureWorld();
     return worldMatrix_;
   }
-  Mat4 worldToLocal() const { return localToWorld().inverse(); }
+  const Mat4& worldToLocal() const;  // worked out once per change of the world pose
   Vec3 transformPoint(Vec3 local) const { return localToWorld().transformPoint(local); }
   Vec3 inverseTransformPoint(Vec3 world) const { return worldToLocal().transformPoint(world); }
   Vec3 forward() const { return rotation() * Vec3::forward(); }
@@ -264,9 +264,11 @@ class Object : public Tracked {
   mutable Mat4 localMatrix_;
   mutable Mat4 worldMatrix_;
   mutable Quat worldRotation_;
+  mutable Mat4 inverseMatrix_;
   mutable bool worldDirty_ = true;
-  mutable bool localDirty_ = true;  // localMatrix_ no longer matches the local pose
-  uint64_t poseVersion_ = 0;        // bumped as the cached world pose goes stale
+  mutable bool inverseDirty_ = true;  // inverseMatrix_ no longer inverts worldMatrix_
+  mutable bool localDirty_ = true;    // localMatrix_ no longer matches the local pose
+  uint64_t poseVersion_ = 0;          // bumped as the cached world pose goes stale
   PendingPose* pendingPose_ = nullptr;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;

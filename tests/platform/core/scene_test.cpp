@@ -7,6 +7,7 @@
 //   [SECTION] MeshRegistry
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "platform/core/behaviour.h"
@@ -119,7 +120,16 @@ TEST(Scene, CachedWorldPoseFollowsEveryChange) {
     changes[i]();
     for (const Object* o : {root, mid, leaf, other}) {
       Mat4 want = fresh(o);
-      for (int k = 0; k < 16; ++k) ASSERT_NEAR(o->localToWorld().m[k], want.m[k], 1e-5f) << "change " << i;
+      Mat4 inverse = want.inverse();
+      for (int k = 0; k < 16; ++k) {
+        ASSERT_NEAR(o->localToWorld().m[k], want.m[k], 1e-5f) << "change " << i;
+        ASSERT_NEAR(o->worldToLocal().m[k], inverse.m[k], 1e-4f) << "change " << i;
+      }
+      // The cache's own product gives the general one's bits: every seed's duel rests on them.
+      if (const Object* p = o->parent()) {
+        Mat4 general = p->localToWorld() * Mat4::trs(o->localPosition(), o->localRotation(), o->localScale());
+        ASSERT_EQ(std::memcmp(general.m, o->localToWorld().m, sizeof general.m), 0) << "change " << i;
+      }
     }
   }
 }
