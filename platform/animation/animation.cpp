@@ -125,6 +125,7 @@ class AnimatorSystem : public Facility {
       if (Animator* a = animators_[i].get(); a && a->activeAndEnabled()) a->ikPass();
     std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
   }
+  unsigned phases() const override { return phaseBit(Phase::Animation); }
   void add(Animator& a) { animators_.push_back(&a); }
   void remove(Animator& a) {
     for (Ref<Animator>& r : animators_)

@@ -94,6 +94,7 @@ class TweenSystem : public Facility {
     return r;
   }
   void run(Phase phase, float dt) override;
+  unsigned phases() const override { return phaseBit(Phase::Tweens); }
   void killAllOf(const Object* target);
   size_t count() const { return tweens_.size(); }
 

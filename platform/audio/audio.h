@@ -116,6 +116,7 @@ class Audio : public Facility {
   bool effectsOn() const { return effectsOn_; }
   bool musicOn() const { return musicOn_; }
   bool muted() const { return muted_; }
+  unsigned phases() const override { return 0; }  // it acts when told, never in a frame phase
 
  private:
   float musicGain() const;

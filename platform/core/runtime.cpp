@@ -45,6 +45,9 @@ Runtime::Runtime(Services s) : services_(std::move(s)), random_(s.seed) {
     facilities_.push_back(make());
     facilities_.back()->runtime_ = this;
   }
+  for (size_t p = 0; p < kPhaseCount; ++p)
+    for (auto& f : facilities_)
+      if (f->phases() & phaseBit(Phase(p))) phaseFacilities_[p].push_back(f.get());
   objects_.reserve(1024);
   for (auto& list : behaviourLists_) list.reserve(1024);
 }
@@ -413,8 +416,12 @@ void Runtime::physicsStep() {
   ++physicsSteps_;
   time_.fixedTime += time_.fixedDeltaTime;
   forEachBehaviour(kPhysicsStepBehaviours, [](Behaviour& b) { b.onPhysicsStep(); });
-  for (auto& f : facilities_) f->run(Phase::PhysicsStep, time_.fixedDeltaTime);
+  runPhase(Phase::PhysicsStep, time_.fixedDeltaTime);
   routines_.resumePhysicsStep(physicsSteps_);
+}
+
+void Runtime::runPhase(Phase phase, float dt) {
+  for (Facility* f : phaseFacilities_[size_t(phase)]) f->run(phase, dt);
 }
 
 void Runtime::frame(float unscaledDt) {
@@ -425,7 +432,7 @@ void Runtime::frame(float unscaledDt) {
   time_.time += time_.deltaTime;
   routines_.setClock(time_.time, time_.frameCount);
 
-  for (auto& f : facilities_) f->run(Phase::FrameStart, time_.deltaTime);
+  runPhase(Phase::FrameStart, time_.deltaTime);
   runFirstFrames();
 
   physicsAccumulator_ += time_.deltaTime;
@@ -436,10 +443,10 @@ void Runtime::frame(float unscaledDt) {
 
   forEachBehaviour(kFrameBehaviours, [](Behaviour& b) { b.onFrame(); });
   routines_.resumeFrame(time_.time, time_.frameCount);
-  for (auto& f : facilities_) f->run(Phase::Tweens, time_.deltaTime);
-  for (auto& f : facilities_) f->run(Phase::Animation, time_.deltaTime);
+  runPhase(Phase::Tweens, time_.deltaTime);
+  runPhase(Phase::Animation, time_.deltaTime);
   forEachBehaviour(kLateFrameBehaviours, [](Behaviour& b) { b.onLateFrame(); });
-  for (auto& f : facilities_) f->run(Phase::Render, time_.deltaTime);
+  runPhase(Phase::Render, time_.deltaTime);
 
   runDestruction();
   routines_.collect();

@@ -58,6 +58,9 @@ struct ScreenInsets {
 };
 
 enum class Phase { FrameStart, PhysicsStep, Tweens, Animation, Render };
+constexpr unsigned phaseBit(Phase p) { return 1u << unsigned(p); }
+constexpr size_t kPhaseCount = 5;
+constexpr unsigned kEveryPhase = (1u << kPhaseCount) - 1;
 
 // A facility hooks into the frame (physics, tweens, animation, rendering). Registered facilities are
 // created with every runtime; find one with runtime.facility<T>().
@@ -67,6 +70,9 @@ class Facility {
   // The runtime that made this facility; set before the first call into it.
   Runtime& runtime() const { return *runtime_; }
   virtual void run(Phase /*phase*/, float /*dt*/) {}
+  // The phases run() has work in (phaseBit each): the frame calls it in those alone. Asked once, as
+  // the runtime is made.
+  virtual unsigned phases() const { return kEveryPhase; }
   // An object is about to be freed (its components' detached() have run).
   virtual void objectDestroyed(Object& /*o*/) {}
 
@@ -212,6 +218,7 @@ class Runtime {
   void refreshComponent(Component& c);
   void runFirstFrames();
   void physicsStep();
+  void runPhase(Phase phase, float dt);
   void runDestruction();
   void freeObject(Object* o);
   void freeRoot(Object* o);
@@ -242,6 +249,7 @@ class Runtime {
   std::unique_ptr<Content> content_;
   std::vector<std::unique_ptr<Facility>> facilities_;
   mutable std::vector<void*> facilityBySlot_;  // by typeQuery<T>(): the facility as a T*
+  std::array<std::vector<Facility*>, kPhaseCount> phaseFacilities_;  // by Phase: those with work in it
 
   std::vector<std::shared_ptr<void>> states_;  // by typeQuery<T>(): state<T>()
   uint64_t hierarchyVersion_ = 1;

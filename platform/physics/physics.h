@@ -182,6 +182,7 @@ class Physics : public Facility {
                                     bool includeTriggers = true);
 
   void run(Phase phase, float dt) override;
+  unsigned phases() const override { return phaseBit(Phase::FrameStart) | phaseBit(Phase::PhysicsStep); }
 
  private:
   friend class RigidBody;

@@ -296,6 +296,7 @@ class RenderSystem : public Facility {
   // Simulates particle emitters; builds the frame when a host asked for it. A runtime that is never
   // drawn (Runtime::setNeverDrawn) skips the phase: particles are only ever read to be drawn.
   void run(Phase phase, float dt) override;
+  unsigned phases() const override { return phaseBit(Phase::Render); }
 
   // A host that draws asks for frames; without one, the render phase only moves particles.
   void setCapture(bool on) { capture_ = on; }

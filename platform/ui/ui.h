@@ -286,6 +286,7 @@ struct UiNode {
 class UiSystem : public Facility {
  public:
   void run(Phase phase, float dt) override;
+  unsigned phases() const override { return phaseBit(Phase::FrameStart) | phaseBit(Phase::Render); }
   void objectDestroyed(Object& o) override;
 
   // Lays every canvas out for the runtime's current screen size; what did not change since the last
