@@ -113,14 +113,16 @@ std::vector<uint8_t> OffscreenTarget::readPixels() {
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFramebuffer_);
   }
-  std::vector<uint8_t> bottomUp(size_t(width_) * size_t(height_) * 4);
+  std::vector<uint8_t> rgba(size_t(width_) * size_t(height_) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  std::vector<uint8_t> rgba(bottomUp.size());
+  // GL's rows come from the bottom: turned over in place.
   size_t row = size_t(width_) * 4;
-  for (int y = 0; y < height_; ++y)
-    std::memcpy(&rgba[size_t(y) * row], &bottomUp[size_t(height_ - 1 - y) * row], row);
+  for (int top = 0, bottom = height_ - 1; top < bottom; ++top, --bottom)
+    std::swap_ranges(rgba.begin() + ptrdiff_t(size_t(top) * row),
+                     rgba.begin() + ptrdiff_t(size_t(top + 1) * row),
+                     rgba.begin() + ptrdiff_t(size_t(bottom) * row));
   return rgba;
 }
 
