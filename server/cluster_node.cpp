@@ -94,6 +94,12 @@ ClusterNode::ClusterNode(const EndpointHost& host, std::unique_ptr<Bus> bus, con
       if (guests_.count(c)) goingHome_.push_back(c);
     if (hooks_.ended) hooks_.ended(m);
   };
+  mine.resumeElsewhere = [this](ConnectionId c, const std::string& id, const Resume& r) {
+    auto a = away_.find({id, r.match});
+    if (a == away_.end()) return false;
+    resuming_.push_back({c, id, r});
+    return true;
+  };
   core_ = std::make_unique<MatchServer>(static_cast<Transport&>(*this), settings, std::move(mine));
   bus_->subscribe(kLobby, [this](const BusMessage& m) { onLobby(m); });
   bus_->subscribe(claimSubject(id_), [this](const BusMessage& m) { onClaim(m); });
@@ -124,6 +130,8 @@ void ClusterNode::measuredRoundTrip(ConnectionId c, double seconds) {
 void ClusterNode::closed(ConnectionId c) {
   if (auto l = lent_.find(c); l != lent_.end()) {
     bus_->publish(fromSubject(l->second.host), envelope("closed", id_, c));
+    if (auto a = away_.find({l->second.hello.id, l->second.match}); a != away_.end())
+      a->second.forgetAt = host_.clock() + settings_.grace + kPeerTimeout;  // it may resume meanwhile
     lent_.erase(l);
     return;
   }
@@ -140,6 +148,7 @@ void ClusterNode::tick() {
     advertisedAt_ = now;
   }
   forgetSilentPeers();
+  std::erase_if(away_, [now](const auto& a) { return a.second.forgetAt < now; });
   pairAcross();
 }
 
@@ -152,9 +161,12 @@ void ClusterNode::shutdown() {
 }
 
 // Guests whose match ended go home once the core's call that ended it has returned.
+// And a resume that names a match elsewhere is handed over then.
 void ClusterNode::settle() {
-  while (!goingHome_.empty())
+  while (!goingHome_.empty() || !resuming_.empty()) {
     for (ConnectionId g : std::exchange(goingHome_, {})) sendHome(g);
+    for (const Resuming& r : std::exchange(resuming_, {})) resumeAt(r);
+  }
 }
 
 // [SECTION] What the core sends
@@ -326,7 +338,7 @@ void ClusterNode::onClaim(const BusMessage& m) {
   if (from < id_ && core_->isQueued(c)) given = core_->release(c);
   if (!given) return bus_->publish(m.replyTo, "{}");
   if (!peers_.count(from)) peers_[from].heardAt = host_.clock();  // its silence must be noticed too
-  lent_[c] = Lent{from, given->address, given->hello, std::nullopt, 0, 0};
+  lent_[c] = Lent{from, given->address, given->hello, ""};
   bus_->publish(m.replyTo, json{{"hello", encode(given->hello)}, {"address", given->address}}.dump(
                                -1, ' ', false, json::error_handler_t::replace));
 }
@@ -340,7 +352,7 @@ void ClusterNode::onToHome(const BusMessage& m) {
   auto l = lent_.find(e->c);
   bool fromItsHost = l != lent_.end() && l->second.host == e->server;
   if (e->kind == "unheld") {  // the host does not hold it: a frame sent while it was coming home
-    if (fromItsHost) sendHomeLent(e->c, false);
+    if (fromItsHost) sendHomeLent(e->c);
     if (!lent_.count(e->c)) core_->received(e->c, e->payload);
     return settle();
   }
@@ -348,19 +360,22 @@ void ClusterNode::onToHome(const BusMessage& m) {
   if (e->kind == "frame") return host_.transport.send(e->c, e->payload);
   if (e->kind == "close") return host_.transport.close(e->c, e->payload);
   if (e->kind == "home") {
-    sendHomeLent(e->c, l->second.match.has_value());
+    sendHomeLent(e->c);
     return settle();
   }
   if (e->kind == "began") {
     std::optional<json> j = parsed(e->payload);
     if (!j) return;
     try {
-      MatchSides sides{j->at("match").get<std::string>(), j->at("level").get<int>(), {}, {}, {}};
-      sides.ids = j->at("ids").get<std::array<std::string, 2>>();
-      sides.nicks = j->at("nicks").get<std::array<std::string, 2>>();
-      l->second.side = std::clamp(j->at("side").get<int>(), 0, 1);
-      l->second.match = std::move(sides);
-      l->second.began = host_.clock();
+      AwayMatch a{e->server,
+                  {j->at("match").get<std::string>(), j->at("level").get<int>(), {}, {}, {}},
+                  0,
+                  host_.clock()};
+      a.sides.ids = j->at("ids").get<std::array<std::string, 2>>();
+      a.sides.nicks = j->at("nicks").get<std::array<std::string, 2>>();
+      a.side = std::clamp(j->at("side").get<int>(), 0, 1);
+      l->second.match = a.sides.match;
+      away_[{l->second.hello.id, a.sides.match}] = std::move(a);
     } catch (const std::exception&) {
     }
   }
@@ -371,6 +386,7 @@ void ClusterNode::onFromHome(const BusMessage& m) {
   std::optional<Envelope> e = unwrap(m.data);
   if (!e) return;
   auto g = guestOf_.find({e->server, e->c});
+  if (e->kind == "resume" && g == guestOf_.end()) return takeResume(e->server, e->c, e->payload);
   if (g == guestOf_.end()) {
     if (e->kind == "frame") bus_->publish(toSubject(e->server), envelope("unheld", id_, e->c, e->payload));
     return;
@@ -386,15 +402,55 @@ void ClusterNode::onFromHome(const BusMessage& m) {
   settle();
 }
 
+// At a host: a guest's home hands over a new connection with its resume.
+void ClusterNode::takeResume(const std::string& home, ConnectionId there, const std::string& payload) {
+  std::optional<json> j = parsed(payload);
+  Decoded hello;
+  std::string address;
+  try {
+    if (j) hello = decodeFromClient(j->at("hello").get<std::string>());
+    if (j) address = j->at("address").get<std::string>();
+  } catch (const std::exception&) {
+  }
+  if (!hello.ok() || !std::holds_alternative<Hello>(*hello.message)) return;
+  const Hello& h = std::get<Hello>(*hello.message);
+  ConnectionId guest = kGuestBit | nextGuest_++;
+  guests_[guest] = {home, there};
+  guestOf_[{home, there}] = guest;
+  core_->adopt(guest, address, h, false);
+  core_->received(guest, encode(Resume{j->value("match", ""), j->value("token", "")}));
+  settle();
+}
+
 // A player lent to a host is this server's own again: in its lobby after a match (a late armed or
 // tap let be), or back in its queue when no match began.
-void ClusterNode::sendHomeLent(ConnectionId c, bool afterMatch) {
+void ClusterNode::sendHomeLent(ConnectionId c) {
   auto l = lent_.find(c);
   if (l == lent_.end()) return;
   Lent back = std::move(l->second);
   lent_.erase(l);
+  bool afterMatch = !back.match.empty();
+  away_.erase({back.hello.id, back.match});
   core_->adopt(c, back.address, back.hello, afterMatch);
-  if (!afterMatch && !back.match) core_->received(c, encode(Queue{}));
+  if (!afterMatch) core_->received(c, encode(Queue{}));
+}
+
+// At a home: a player came back on a new connection to a match another server holds; the
+// connection goes there with its resume, which that server's core judges as its own.
+void ClusterNode::resumeAt(const Resuming& r) {
+  auto a = away_.find({r.id, r.resume.match});
+  std::optional<MatchServer::Released> given = core_->release(r.c);
+  if (!given) return;
+  if (a == away_.end()) return host_.transport.close(r.c, "no such match to resume");
+  a->second.forgetAt = 1e300;
+  ConnectionId c = r.c;
+  lent_[c] = Lent{a->second.host, given->address, given->hello, r.resume.match};
+  json ask = {{"hello", encode(given->hello)},
+              {"address", given->address},
+              {"match", r.resume.match},
+              {"token", r.resume.token}};
+  bus_->publish(fromSubject(a->second.host),
+                envelope("resume", id_, c, ask.dump(-1, ' ', false, json::error_handler_t::replace)));
 }
 
 // [SECTION] A server gone
@@ -406,21 +462,23 @@ void ClusterNode::hostLost(const std::string& server) {
     if (l.host == server) theirs.push_back(c);
   for (ConnectionId c : theirs) {
     const Lent& l = lent_.at(c);
-    if (l.match) {
-      const MatchSides& m = *l.match;
+    if (auto a = away_.find({l.hello.id, l.match}); a != away_.end()) {
+      const AwayMatch& m = a->second;
       std::string note;
       if (hooks_.rate) {
         try {
-          note = ratingNote(hooks_.rate(m.ids, l.side), l.side);
+          note = ratingNote(hooks_.rate(m.sides.ids, m.side), m.side);
         } catch (const std::exception& e) {
-          if (hooks_.log) hooks_.log("match " + m.match + " not rated: " + e.what());
+          if (hooks_.log) hooks_.log("match " + m.sides.match + " not rated: " + e.what());
         }
       }
-      host_.transport.send(c, encode(Finish{l.side, FinishReason::Left, note}));
-      if (hooks_.log) hooks_.log(matchLine(m, l.side, FinishReason::Left, host_.clock() - l.began));
+      host_.transport.send(c, encode(Finish{m.side, FinishReason::Left, note}));
+      if (hooks_.log) hooks_.log(matchLine(m.sides, m.side, FinishReason::Left, host_.clock() - m.began));
     }
-    sendHomeLent(c, l.match.has_value());
+    sendHomeLent(c);
   }
+  // Its matches whose players from here are away: nobody is left there to resume them.
+  std::erase_if(away_, [&server](const auto& a) { return a.second.host == server; });
   settle();
 }
 

@@ -32,8 +32,9 @@
 //   recorded there, once, and the player is back in the home's lobby. Matches between players of
 //   the other servers go on.
 // Ratings are whatever the hooks keep; the servers of one machine share one SQLite file.
-// Not here: resuming a hosted match after the guest's connection dropped (the guest's own server
-// does not know the match; it ends "left" after the grace); the bus itself (nats_bus.h).
+// - A guest whose connection drops resumes at home as anywhere: their server remembers which host
+//   holds the match (for the grace) and hands the new connection over with the resume.
+// Not here: the bus itself (nats_bus.h).
 // Errors: what a peer says that does not parse is dropped; frames relayed are held to the core's
 // rules like any client's.
 #pragma once
@@ -88,13 +89,19 @@ class ClusterNode : public Endpoint, Transport {
     std::string home;
     ConnectionId there;
   };
-  struct Lent {  // one of this server's players, in a match on another
+  struct Lent {  // one of this server's players' connections, given to a match on another
     std::string host;
     std::string address;
     online::Hello hello;
-    std::optional<MatchSides> match;  // as the host said when it began
+    std::string match;  // "" until the host says it began
+  };
+  using AwayKey = std::pair<std::string, std::string>;  // (client id, match)
+  struct AwayMatch {  // a match of one of this server's players, held by another
+    std::string host;
+    MatchSides sides;
     int side = 0;
     double began = 0;
+    double forgetAt = 1e300;  // while the player is away: past the host's grace, it is over
   };
 
   void onLobby(const BusMessage& m);
@@ -109,7 +116,14 @@ class ClusterNode : public Endpoint, Transport {
   void hostLost(const std::string& peer);
   void homeLost(const std::string& peer);
   void sendHome(ConnectionId guest);
-  void sendHomeLent(ConnectionId c, bool afterMatch);
+  void sendHomeLent(ConnectionId c);
+  struct Resuming {
+    ConnectionId c;
+    std::string id;  // the client's
+    online::Resume resume;
+  };
+  void resumeAt(const Resuming& r);
+  void takeResume(const std::string& home, ConnectionId there, const std::string& payload);
   void settle();
   void toHome(const Guest& g, const std::string& what, const std::string& value);
 
@@ -123,6 +137,8 @@ class ClusterNode : public Endpoint, Transport {
   std::unordered_map<ConnectionId, Guest> guests_;                        // by the id the core knows them by
   std::map<std::pair<std::string, ConnectionId>, ConnectionId> guestOf_;  // (home, there) -> guest
   std::unordered_map<ConnectionId, Lent> lent_;
+  std::map<AwayKey, AwayMatch> away_;
+  std::vector<Resuming> resuming_;  // handed over once the core's call returns
   std::map<std::tuple<std::string, ConnectionId, ConnectionId>, double> failed_;  // (server, there, ours)
   std::vector<ConnectionId> goingHome_;  // sent home once the core's call returns
   uint64_t nextGuest_ = 1;

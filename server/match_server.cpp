@@ -177,7 +177,10 @@ void MatchServer::onResume(Connection& c, const Resume& r) {
     const Match::Side& candidate = m->sides[size_t(s)];
     if (candidate.token == r.token && candidate.clientId == c.hello.id) side = s;
   }
-  if (side < 0) return drop(c.id, "no such match to resume");
+  if (side < 0) {
+    if (hooks_.resumeElsewhere && hooks_.resumeElsewhere(c.id, c.hello.id, r)) return;
+    return drop(c.id, "no such match to resume");
+  }
   Match::Side& mine = m->sides[size_t(side)];
   bool wasAway = mine.connection == 0;
   if (!wasAway) {  // the old connection has not noticed it is gone; this one takes over

@@ -80,6 +80,10 @@ class MatchServer : public Endpoint {
     // A match began (both sides told) / ended (both told, back in the lobby); both may be empty.
     // They must not call back into the core.
     std::function<void(const MatchSides&)> began, ended;
+    // A resume of client `id` that names no match here: true when another server holds that match
+    // and will take the connection over (the core then leaves it in the lobby; no drop). May be
+    // empty; must not call back into the core.
+    std::function<bool(ConnectionId, const std::string& id, const online::Resume&)> resumeElsewhere;
   };
 
   MatchServer(Transport& transport, ServerSettings settings, Hooks hooks);

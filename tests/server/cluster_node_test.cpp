@@ -182,6 +182,62 @@ TEST_F(ClusterNodeTest, AFrameThatCrossesTheWayHomeCountsAtHome) {
   EXPECT_EQ(home.net.closedWith.count(7), 0u);
 }
 
+// A guest's connection drops; they come back at home on a new one, which the host judges: a wrong
+// token is refused there, the right one resumes.
+TEST_F(ClusterNodeTest, AGuestWhoDropsResumesThroughTheirOwnServer) {
+  make(2);
+  Server &host = *servers[0], &home = *servers[1];
+  queue(host, 1, "host-player");
+  pass(0.3);
+  queue(home, 7, "home-player");
+  pass(0.5);
+  std::optional<Matched> was = matchedOf(home, 7);
+  ASSERT_TRUE(was);
+  home.node->closed(7);
+  hub.deliver();
+  ASSERT_EQ(host.net.count<Away>(1), 1);
+
+  auto comeBack = [&](ConnectionId c, const std::string& token) {
+    home.node->opened(c, "127.0.0.1");
+    home.node->received(c, encode(Hello{kProtocolVersion, "home-player", "home-player", 1, 1}));
+    home.node->received(c, encode(Resume{was->match, token}));
+    hub.deliver();
+    hub.deliver();
+  };
+  comeBack(8, "not-the-token");
+  EXPECT_EQ(home.net.closedWith[8], "no such match to resume");
+  home.node->closed(8);
+  hub.deliver();
+  comeBack(9, was->token);
+  std::optional<Matched> again = matchedOf(home, 9);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->side, was->side);
+  EXPECT_EQ(host.net.count<Back>(1), 1);
+  // It plays on from there: leaving gives the match to the host's player.
+  home.node->received(9, encode(Leave{}));
+  hub.deliver();
+  ASSERT_EQ(host.net.count<Finish>(1), 1);
+  EXPECT_EQ(std::get<Finish>(host.net.sent[1].back()).winner, 1 - was->side);
+}
+
+// A host stopping cleanly ends its matches "shutdown"; its guests go home and may queue there.
+TEST_F(ClusterNodeTest, AStoppingHostSendsItsGuestsHome) {
+  make(2);
+  Server &host = *servers[0], &home = *servers[1];
+  queue(host, 1, "host-player");
+  pass(0.3);
+  queue(home, 7, "home-player");
+  pass(0.5);
+  ASSERT_TRUE(matchedOf(home, 7));
+  host.node->shutdown();
+  hub.deliver();
+  ASSERT_EQ(home.net.count<Finish>(7), 1);
+  EXPECT_EQ(std::get<Finish>(home.net.sent[7].back()).reason, FinishReason::Shutdown);
+  EXPECT_EQ(home.net.closedWith.count(7), 0u);
+  home.node->received(7, encode(Queue{}));
+  EXPECT_TRUE(home.node->core().isQueued(7));
+}
+
 TEST_F(ClusterNodeTest, ABusThatFallsSilentJudgesNobodyGoneButASilentServerIs) {
   make(2);
   Server &host = *servers[0], &home = *servers[1];
