@@ -94,6 +94,10 @@ ClusterNode::ClusterNode(const EndpointHost& host, std::unique_ptr<Bus> bus, con
       if (guests_.count(c)) goingHome_.push_back(c);
     if (hooks_.ended) hooks_.ended(m);
   };
+  if (hooks_.rate)  // named as the match's home names it when its host is lost: rated once of the two
+    mine.rate = [this](const std::string& match, const std::array<std::string, 2>& ids, int winner) {
+      return hooks_.rate(id_ + "/" + match, ids, winner);
+    };
   mine.resumeElsewhere = [this](ConnectionId c, const std::string& id, const Resume& r) {
     auto a = away_.find({id, r.match});
     if (a == away_.end()) return false;
@@ -467,7 +471,7 @@ void ClusterNode::hostLost(const std::string& server) {
       std::string note;
       if (hooks_.rate) {
         try {
-          note = ratingNote(hooks_.rate(m.sides.ids, m.side), m.side);
+          note = ratingNote(hooks_.rate(m.host + "/" + m.sides.match, m.sides.ids, m.side), m.side);
         } catch (const std::exception& e) {
           if (hooks_.log) hooks_.log("match " + m.sides.match + " not rated: " + e.what());
         }

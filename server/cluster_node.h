@@ -31,7 +31,10 @@
 //   players' matches ends that match itself: the player wins "left" at once, the rating is
 //   recorded there, once, and the player is back in the home's lobby. Matches between players of
 //   the other servers go on.
-// Ratings are whatever the hooks keep; the servers of one machine share one SQLite file.
+// Ratings are whatever the hooks keep (the servers of one machine share one SQLite file). Each
+// match is rated under one name across the cluster, "<host id>/<match id>", whichever server ends
+// it: a store that records a name once (ratings.h) rates it once even when a host thought lost
+// (cut off from the bus) ends it too.
 // - A guest whose connection drops resumes at home as anywhere: their server remembers which host
 //   holds the match (for the grace) and hands the new connection over with the resume.
 // Not here: the bus itself (nats_bus.h).

@@ -116,8 +116,11 @@ int main(int argc, char** argv) {
         return kStartRating;
       }
     };
-    hooks.rate = [&ratings](const std::array<std::string, 2>& ids, int winner) {
-      return ratings.record(ids, winner);
+    // Alone, match ids repeat from one run to the next: each is rated as it ends. In a cluster the
+    // node names each match once across servers and runs, and the store keeps to that.
+    hooks.rate = [&ratings, cluster = !natsUrl.empty()](const std::string& match,
+                                                        const std::array<std::string, 2>& ids, int winner) {
+      return ratings.record(ids, winner, cluster ? match : "");
     };
     hooks.log = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
     hooks.rules = [&book](int level) { return book.forLevel(level - 1); };  // the wire counts from 1

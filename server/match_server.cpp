@@ -357,7 +357,7 @@ std::array<std::string, 2> MatchServer::rateMatch(const Match& m, int winner, Fi
   if (!hooks_.rate || winner < 0 || reason == FinishReason::Shutdown) return {};
   RatingOutcome o;
   try {
-    o = hooks_.rate({m.sides[0].clientId, m.sides[1].clientId}, winner);
+    o = hooks_.rate(m.id, {m.sides[0].clientId, m.sides[1].clientId}, winner);
   } catch (const std::exception& e) {
     if (hooks_.log) hooks_.log("match " + m.id + " not rated: " + e.what());
     return {};

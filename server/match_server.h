@@ -74,9 +74,11 @@ class MatchServer : public Endpoint {
     std::function<void(const std::string&)> log;         // one line per match; may be empty
     std::function<std::optional<DuelRules>(int)> rules;  // a level's duel; nullopt: not a duel
     // Ratings (ratings.h), by client id; both may be empty (no ratings). ratingOf steers pairing (never
-    // throws); rate records a match side `winner` won and may throw, which leaves the finish unrated.
+    // throws); rate records that side `winner` won the match (its id here) and may throw, which
+    // leaves the finish unrated.
     std::function<double(const std::string&)> ratingOf;
-    std::function<RatingOutcome(const std::array<std::string, 2>&, int winner)> rate;
+    std::function<RatingOutcome(const std::string& match, const std::array<std::string, 2>&, int winner)>
+        rate;
     // A match began (both sides told) / ended (both told, back in the lobby); both may be empty.
     // They must not call back into the core.
     std::function<void(const MatchSides&)> began, ended;

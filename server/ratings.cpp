@@ -31,12 +31,14 @@ void RatingStore::open(const std::string& path) {
   exec(
       "CREATE TABLE IF NOT EXISTS ratings (id TEXT PRIMARY KEY, rating REAL NOT NULL, games INTEGER NOT "
       "NULL)");
+  exec("CREATE TABLE IF NOT EXISTS rated_matches (key TEXT PRIMARY KEY)");
   if (sqlite3_prepare_v2(db_, "SELECT rating, games FROM ratings WHERE id = ?", -1, &read_, nullptr) !=
           SQLITE_OK ||
       sqlite3_prepare_v2(db_,
                          "INSERT INTO ratings (id, rating, games) VALUES (?, ?, 1) ON CONFLICT(id) DO "
                          "UPDATE SET rating = excluded.rating, games = games + 1",
-                         -1, &write_, nullptr) != SQLITE_OK)
+                         -1, &write_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_, "INSERT INTO rated_matches (key) VALUES (?)", -1, &once_, nullptr) != SQLITE_OK)
     fail("cannot prepare the ratings");
 }
 
@@ -45,6 +47,7 @@ RatingStore::~RatingStore() { closeAll(); }
 void RatingStore::closeAll() {
   sqlite3_finalize(read_);
   sqlite3_finalize(write_);
+  sqlite3_finalize(once_);
   sqlite3_close(db_);
 }
 
@@ -65,9 +68,17 @@ double RatingStore::rating(const std::string& id) {
   return r;
 }
 
-RatingOutcome RatingStore::record(const std::array<std::string, 2>& ids, int winner) {
+RatingOutcome RatingStore::record(const std::array<std::string, 2>& ids, int winner,
+                                  const std::string& onceKey) {
   exec("BEGIN IMMEDIATE");  // the read and both writes see no other writer in between
   try {
+    if (!onceKey.empty()) {
+      sqlite3_bind_text(once_, 1, onceKey.data(), int(onceKey.size()), SQLITE_TRANSIENT);
+      int step = sqlite3_step(once_);
+      sqlite3_reset(once_);
+      if (step == SQLITE_CONSTRAINT) throw std::runtime_error("already rated");
+      if (step != SQLITE_DONE) fail("cannot write a rating");
+    }
     RatingOutcome o;
     o.before = {rating(ids[0]), rating(ids[1])};
     o.after = eloAfter(o.before, winner);

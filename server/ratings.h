@@ -5,6 +5,7 @@
 //   RatingStore store("ringduel-ratings.db");
 //   double r = store.rating(id);                          // kStartRating for someone new
 //   RatingOutcome o = store.record({idA, idB}, 0);  // side 0 won; both updated at once
+//   store.record({idA, idB}, 1, "4f0c9e1a/m7");      // a match two servers may both end: once only
 //
 // The rule is Elo, not Glicko: a duel is a single number's contest, matches are short and frequent,
 // and Elo needs no rating periods or per-player deviation to store and explain; the winner panel
@@ -13,9 +14,11 @@
 //
 // Durability: the file is in WAL mode with full syncs, and both players' new ratings are written
 // in one transaction, so a server killed at any moment leaves every rating it reported and never
-// one player's half of a match.
-// Errors: opening or writing throws std::runtime_error with SQLite's message; a failed record
-// changes nothing.
+// one player's half of a match. Servers of one machine may share the file (SQLite's locks serialise
+// their writes). A match given a key is recorded once per key, in the same transaction: where two
+// servers might both end one match (one of them lost to the other), the second is refused.
+// Errors: opening or writing throws std::runtime_error with SQLite's message, and a key recorded
+// before throws "already rated"; a failed record changes nothing.
 #pragma once
 
 #include <array>
@@ -44,7 +47,7 @@ class RatingStore {
   RatingStore& operator=(const RatingStore&) = delete;
 
   double rating(const std::string& id);
-  RatingOutcome record(const std::array<std::string, 2>& ids, int winner);
+  RatingOutcome record(const std::array<std::string, 2>& ids, int winner, const std::string& onceKey = "");
 
  private:
   void open(const std::string& path);
@@ -55,6 +58,7 @@ class RatingStore {
   sqlite3* db_ = nullptr;
   sqlite3_stmt* read_ = nullptr;
   sqlite3_stmt* write_ = nullptr;
+  sqlite3_stmt* once_ = nullptr;
 };
 
 }  // namespace rd::server

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <stdexcept>
 #include <vector>
 
 namespace rd::server {
@@ -99,6 +100,11 @@ class ClusterNodeTest : public ::testing::Test {
       MatchServer::Hooks hooks;
       hooks.rules = [this](int) { return std::optional<DuelRules>(rules); };
       hooks.log = [s = s.get()](const std::string& line) { s->log.push_back(line); };
+      hooks.rate = [this](const std::string& key, const std::array<std::string, 2>&, int winner) {
+        ratedAs.push_back(key);  // a store that records each name once, as ratings.h's does
+        if (std::count(ratedAs.begin(), ratedAs.end(), key) > 1) throw std::runtime_error("already rated");
+        return RatingOutcome{{1500, 1500}, eloAfter({1500, 1500}, winner)};
+      };
       EndpointHost host{s->net, [this] { return now; }, [](const std::function<void()>& f) { f(); }};
       s->node =
           std::make_unique<ClusterNode>(host, std::make_unique<MemoryBus>(hub, i), ServerSettings{}, hooks);
@@ -111,6 +117,7 @@ class ClusterNodeTest : public ::testing::Test {
     pass(1);
   }
   std::map<const ClusterNode*, int> busOf;
+  std::vector<std::string> ratedAs;  // every name a match was rated under, in order
 
   // seconds of ticks, 20 a second, the bus delivering between.
   void pass(double seconds) {
@@ -260,7 +267,16 @@ TEST_F(ClusterNodeTest, ABusThatFallsSilentJudgesNobodyGoneButASilentServerIs) {
   pass(ClusterNode::kPeerTimeout + 0.5);
   ASSERT_EQ(home.net.count<Finish>(7), 1);
   EXPECT_EQ(std::get<Finish>(home.net.sent[7].back()).winner, matchedOf(home, 7)->side);
+  EXPECT_EQ(std::get<Finish>(home.net.sent[7].back()).message, "rating 1516 (+16)");
   EXPECT_EQ(host.net.count<Finish>(1), 0);  // the host heard nothing either: it judges nobody
+  // Cut off, the host still has its own player, who now leaves: it ends the match too, under the
+  // same name, and the store refuses the second rating.
+  host.node->received(1, encode(Leave{}));
+  ASSERT_EQ(host.net.count<Finish>(1), 1);
+  EXPECT_EQ(std::get<Finish>(host.net.sent[1].back()).message, "");
+  ASSERT_EQ(ratedAs.size(), 2u);
+  EXPECT_EQ(ratedAs[0], ratedAs[1]);
+  EXPECT_EQ(ratedAs[0], host.node->id() + "/" + matchedOf(home, 7)->match);
 }
 
 }  // namespace

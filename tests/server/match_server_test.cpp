@@ -383,7 +383,7 @@ TEST_F(MatchServerTest, ALevelWithoutADuelIsNotQueued) {
 
 TEST_F(MatchServerTest, AWonMatchIsRatedByClientIdAndEachSideHearsItsChange) {
   std::vector<std::pair<std::array<std::string, 2>, int>> rated;
-  ratingHooks.rate = [&](const std::array<std::string, 2>& ids, int winner) {
+  ratingHooks.rate = [&](const std::string&, const std::array<std::string, 2>& ids, int winner) {
     rated.push_back({ids, winner});
     if (ids[0] == "id-Cy-00000") throw std::runtime_error("disk full");
     return RatingOutcome{{1500, 1600}, eloAfter({1500, 1600}, winner)};

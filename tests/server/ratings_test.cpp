@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "tests/server/server_process.h"
@@ -50,6 +51,19 @@ struct TempFile {
     for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + end);
   }
 };
+
+TEST(RatingStore, RecordsAMatchNamedOnceOnlyAndARefusalChangesNothing) {
+  TempFile file;
+  RatingStore store(file.path);
+  store.record({"ann-00001", "bob-00001"}, 0, "4f0c/m1");
+  EXPECT_THROW(store.record({"ann-00001", "bob-00001"}, 1, "4f0c/m1"), std::runtime_error);
+  EXPECT_EQ(store.rating("ann-00001"), 1516);
+  EXPECT_EQ(store.rating("bob-00001"), 1484);
+  RatingOutcome named = store.record({"ann-00001", "bob-00001"}, 1, "9a2e/m1");  // another host's m1
+  RatingOutcome unnamed = store.record({"ann-00001", "bob-00001"}, 1);
+  EXPECT_EQ(named.before[0], 1516);
+  EXPECT_LT(unnamed.before[0], named.before[0]);
+}
 
 TEST(RatingStore, ChainsMatchesAndKeepsThemInAWalFileAcrossReopening) {
   TempFile file;
