@@ -392,8 +392,11 @@ void UiSystem::run(Phase phase, float) {
     // finds its control in a layout of its own.
     bool laidOut = drawnLayout_ == DrawnLayout{runtime().screenSize(), runtime().hierarchyVersion()};
     drawnLayout_.reset();
-    if (in.rawPointerPressed() || in.rawPointerReleased() || (!laidOut && (drawing || in.rawPointerHeld())))
-      layout();
+    // A held finger reads the layout only while it drags a slider. A layout takes in the transforms
+    // moved since the last one, so how often it runs can decide between a moved transform and a
+    // written anchoredPosition: only a run that is never drawn lays out less often under a finger.
+    bool held = in.rawPointerHeld() && (dragging_ || !runtime().neverDrawn());
+    if (in.rawPointerPressed() || in.rawPointerReleased() || (!laidOut && (drawing || held))) layout();
     handlePointer(in);
     handleTyping(runtime().input());
   } else if (phase == Phase::Render && drawing) {

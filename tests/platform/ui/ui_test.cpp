@@ -268,6 +268,29 @@ TEST_F(UiTest, AHeldSliderFollowsAResizeBetweenDrawnFrames) {
   EXPECT_NEAR(slider->value, 0.75f, 1e-3f);
 }
 
+// A run that is never drawn lays out under a held finger only for a slider it drags: that slider
+// must still follow the finger, and a screen resized meanwhile.
+TEST(UiNeverDrawn, AHeldSliderFollowsTheFingerAndAResize) {
+  Runtime rt;
+  rt.setNeverDrawn();
+  rt.setScreenSize({540, 960});
+  Object* canvas = rt.createObject("Canvas");
+  canvas->add<Canvas>();
+  Object* s = rt.createObject("Slider", canvas);
+  s->add<UiRect>()->size = {400, 40};  // 200 px wide on screen, from x = 170
+  auto* slider = s->add<UiSlider>();
+  rt.input().pointerDown({220, 480});
+  rt.frame(kFrame);
+  EXPECT_NEAR(slider->value, 0.25f, 1e-3f);
+  rt.input().pointerMove({320, 480});
+  rt.frame(kFrame);
+  EXPECT_NEAR(slider->value, 0.75f, 1e-3f);
+  rt.setScreenSize({1080, 1920});  // now 400 px wide, from x = 340
+  rt.input().pointerMove({440, 960});
+  rt.frame(kFrame);
+  EXPECT_NEAR(slider->value, 0.25f, 1e-3f);
+}
+
 // A layout redoes only what changed since the last one: every change above an unchanged button
 // (its parent's place, transform, active flag, canvas group; an object beside it freed) must still
 // reach the taps on it.
