@@ -279,6 +279,12 @@ void WebHost::fitCanvas() {
 
 void WebHost::frame() {
   double now = emscripten_get_now() / 1000.0;
+  if (shown_ && !web::codeLoaded()) {
+    // The first picture stays until the code it did not run is in: a frame could need any of it.
+    // No game time passes meanwhile.
+    lastSeconds_ = now;
+    return;
+  }
   double wall = lastSeconds_ > 0 ? now - lastSeconds_ : 0;
   double dt = wall > 0 ? std::min(wall, kMaxFrameSeconds) : 1.0 / 60.0;
   lastSeconds_ = now;

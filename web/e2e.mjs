@@ -305,6 +305,8 @@ try {
                                            isMobile: true, hasTouch: true });
   const page = await phone.newPage();
   const problems = watch(page);
+  const fetched = [];  // each file the page fetched, with when it asked for it (ms since 1970)
+  page.on('requestfinished', r => fetched.push({ url: r.url(), start: r.timing().startTime }));
   // What the game asks of the screen: a stand-in wake lock that records requests and releases; and
   // every audio context the page makes (emscripten's OpenAL makes one), to read its state.
   await page.addInitScript(() => {
@@ -344,6 +346,13 @@ try {
     expect(titleFirst, 'the first frame shows no title logo');
     await gameScene(page);
     expect(await page.evaluate(() => !window.ringduel.inspect('Canvas/Logo')), 'the title is still there');
+  });
+
+  await check('the code the first frame does not run is asked for only once that frame is on screen', async () => {
+    const frameAt = await page.evaluate(() => performance.timeOrigin + window.ringduel.firstFrameMs);
+    const rest = fetched.find(f => new URL(f.url).pathname === '/ringduel.deferred.wasm');
+    expect(rest, 'ringduel.deferred.wasm was never fetched');
+    expect(rest.start > frameAt, `ringduel.deferred.wasm was asked for ${(frameAt - rest.start).toFixed(0)} ms before the first frame`);
   });
 
   await check('WebGL2 renders the scene at a pixel ratio capped at 2 (lower while frames are slow)', async () => {

@@ -3,7 +3,7 @@
 // and the copy kept from the last visit answers when the network cannot.
 'use strict';
 const CACHE = 'ringduel';
-const FILES = ['./', 'ringduel.js', 'ringduel.wasm', 'ringduel-data.js', 'ringduel.data',
+const FILES = ['./', 'ringduel.js', 'ringduel.wasm', 'ringduel.deferred.wasm', 'ringduel-data.js', 'ringduel.data',
                'manifest.webmanifest', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'];
 
 self.addEventListener('install', event => {

@@ -26,6 +26,10 @@ EM_JS(void, rd_page_first_frame, (), {
   if (Module['onFirstFrame']) Module['onFirstFrame']();
 });
 
+EM_JS(int, rd_page_code_loaded, (), {
+  return !Module['codeLoaded'] || Module['codeLoaded']() ? 1 : 0;
+});
+
 EM_JS(void, rd_page_fatal, (const char* text, int size), {
   var message = UTF8ToString(text, size);
   console.error(message);
@@ -128,6 +132,8 @@ void keepLogLine(std::string_view text) { rd_page_log_line(text.data(), int(text
 void consoleWarning(std::string_view text) { rd_page_console_warning(text.data(), int(text.size())); }
 void keepEvent(std::string_view json) { rd_page_event(json.data(), int(json.size())); }
 void firstFrameShown() { rd_page_first_frame(); }
+
+bool codeLoaded() { return rd_page_code_loaded() != 0; }
 void showFatal(std::string_view message) { rd_page_fatal(message.data(), int(message.size())); }
 bool vibrate(int ms) { return rd_page_vibrate(ms) != 0; }
 void showKeyboard(std::string_view text, int maxLength) {

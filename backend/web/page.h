@@ -21,8 +21,11 @@ void keepLogLine(std::string_view text);
 void keepEvent(std::string_view json);
 // A host warning (damaged preferences, a refused write): console.warn, not part of the game's log.
 void consoleWarning(std::string_view text);
-// The first frame is on screen: the page hides its loading indicator and notes the time.
+// The first frame is on screen: the page hides its loading indicator and notes the time, and
+// fetches the code that frame did not run (the build splits the wasm in two).
 void firstFrameShown();
+// That code is in (always true on a page that does not split it).
+bool codeLoaded();
 // The game cannot run: the page shows the message in place of the game.
 void showFatal(std::string_view message);
 
