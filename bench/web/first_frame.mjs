@@ -6,7 +6,7 @@
 // serves both sites on free ports of 127.0.0.1 and loads each page RUNS times, turn about, each in a
 // fresh browser context (a cold cache) of the same phone-sized viewport. A page's figure is its own
 // performance.now() when its first frame was drawn: milliseconds from navigation. A page's payload
-// is what it downloaded before that frame (not every file its folder holds), each file as gzip -9,
+// is what it asked for before that frame (not every file its folder holds), each file as gzip -9,
 // as a server that compresses would send it. Prints one JSON line: the medians, their ratio, each
 // page's payload and the game's files by name.
 import { execFileSync, spawn } from 'node:child_process';
@@ -80,11 +80,14 @@ try {
       const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 2 });
       const page = await context.newPage();
       const fetched = [];
-      page.on('requestfinished', r => fetched.push(r.url()));
+      page.on('requestfinished', r => fetched.push({ url: r.url(), start: r.timing().startTime }));
       await page.goto(p.url);
       const handle = await page.waitForFunction(p.ready, null, { timeout: 60_000, polling: 'raf' });
-      p.times.push(await handle.jsonValue());
-      fetched.forEach(u => p.fetched.add(u));
+      const firstFrameMs = await handle.jsonValue();
+      p.times.push(firstFrameMs);
+      // Only what was asked for before the frame: a page may fetch more once it is on screen.
+      const frameAt = (await page.evaluate(() => performance.timeOrigin)) + firstFrameMs;
+      fetched.filter(f => f.start <= frameAt).forEach(f => p.fetched.add(f.url));
       await context.close();
     }
   }
