@@ -3,6 +3,14 @@
 // World pictures (signs, emotes, particles) give their size in the world through pixelsPerUnit;
 // the user interface's panels are white so that their colour comes from the image, and nine-sliced
 // so that they stretch with round corners intact.
+//
+// Index of this file:
+//   [SECTION] Canvases and panels
+//   [SECTION] Emotes and signs
+//   [SECTION] Icons and particles
+//   [SECTION] The timing bar
+//   [SECTION] Flags
+//   [SECTION] Names
 #include <functional>
 #include <utility>
 
@@ -16,6 +24,7 @@ constexpr auto hex = Color::hex;
 
 const Color kInk = hex("#2a1a14"), kWhite{1, 1, 1, 1};
 
+// [SECTION] Canvases and panels
 // A sprite of w x h pixels that the paint step draws when it is first shown.
 Sprite canvas(int w, int h, float pixelsPerUnit, std::function<void(Image&)> paint) {
   Sprite s;
@@ -38,6 +47,7 @@ Sprite sliced(int size, int border, float radius, bool gradient) {
   return s;
 }
 
+// [SECTION] Emotes and signs
 // A round face on a dark rim: the base of every emote.
 Painter face(Image& image, Color skin) {
   Painter p(image);
@@ -114,6 +124,7 @@ Sprite markerPlate() {
   });
 }
 
+// [SECTION] Icons and particles
 // The HUD's glass: a dark-rimmed tumbler, two thirds full of bright water.
 Sprite glassIcon() {
   return canvas(64, 80, 100, [](Image& image) {
@@ -198,6 +209,7 @@ Sprite handPointer() {
   return s;
 }
 
+// [SECTION] The timing bar
 // A semicircular band for gauges: the timing bar's green band and track.
 Sprite gaugeArc() {
   Sprite s = canvas(256, 136, 100, [](Image& image) {
@@ -224,6 +236,7 @@ Sprite needle() {
   return s;
 }
 
+// [SECTION] Flags
 // Fictional countries' flags for the lobby, 192 x 128 with slightly rounded corners.
 Sprite flag(const char* a, const char* b, const char* c, int style) {
   return canvas(192, 128, 100, [=](Image& image) {
@@ -289,6 +302,7 @@ Sprite flag(const char* a, const char* b, const char* c, int style) {
   });
 }
 
+// [SECTION] Names
 const bool registered = [] {
   registerSpriteRecipe("white",
                        [] { return canvas(8, 8, 100, [](Image& image) { Painter(image).fill(kWhite); }); });

@@ -1,6 +1,11 @@
 // The preference store: absent keys, atomic writes, damaged files, and two copies on one store.
 // What the store decides runs on the desktop's files and on files in memory alike; links, folders,
 // permissions, locks and killed writers only on the desktop's.
+//
+// Index of this file:
+//   [SECTION] Fixtures
+//   [SECTION] On either host: reading, damage, merging
+//   [SECTION] On the desktop's files: links, folders, permissions, copies at once
 #include "platform/core/prefs.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +27,7 @@
 namespace rd {
 namespace {
 
+// [SECTION] Fixtures
 struct PrefsFile : ::testing::Test {
   std::string path;
   PosixFiles desktop;
@@ -60,6 +66,7 @@ struct PrefsOnEitherHost : PrefsFile, ::testing::WithParamInterface<bool> {
 INSTANTIATE_TEST_SUITE_P(Hosts, PrefsOnEitherHost, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "Memory" : "Desktop"; });
 
+// [SECTION] On either host: reading, damage, merging
 TEST_P(PrefsOnEitherHost, AbsentReadsZeroAndValuesPersist) {
   {
     FilePrefStore s(files(), path);
@@ -174,6 +181,7 @@ TEST_P(PrefsOnEitherHost, SavingNeverGrowsWhatItDidNotChange) {
   EXPECT_EQ(FilePrefStore(files(), path).getInt("Level"), 5);
 }
 
+// [SECTION] On the desktop's files: links, folders, permissions, copies at once
 TEST_F(PrefsFile, OnlyARegularFileOfOursIsEverReplaced) {
   std::string dir = path.substr(0, path.rfind('/'));
   // A directory at the store's path: reported, left alone, the values last this run.
