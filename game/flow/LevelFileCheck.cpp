@@ -1,8 +1,5 @@
 #include "game/flow/LevelFileCheck.h"
 
-#include <algorithm>
-#include <filesystem>
-
 #include "platform/core/content.h"
 #include "platform/core/runtime.h"
 
@@ -10,19 +7,12 @@ namespace rd {
 
 namespace {
 
-std::vector<std::string> levelFiles(Runtime& rt, const std::string& dir) {
-  namespace fs = std::filesystem;
-  bool absolute = !dir.empty() && dir[0] == '/';
-  fs::path root = absolute ? fs::path(dir) : fs::path(rt.content().root()) / dir;
-  std::vector<std::string> paths;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    if (it->path().extension() == ".json" && it->path().parent_path().filename() == "levels")
-      paths.push_back(absolute ? it->path().string()
-                               : fs::relative(it->path(), rt.content().root(), ec).string());
-  std::sort(paths.begin(), paths.end());
-  return paths;
+// Whether a path lies in a folder named "levels" ("levels/duel_1.json", "/x/levels/runner_1.json").
+bool inLevelsFolder(std::string_view path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return false;
+  std::string_view folder = path.substr(0, slash);
+  return folder == "levels" || folder.ends_with("/levels");
 }
 
 std::string judge(Runtime& rt, const std::string& path, const LevelVerdict& verdict) {
@@ -40,9 +30,10 @@ std::string judge(Runtime& rt, const std::string& path, const LevelVerdict& verd
 }  // namespace
 
 std::vector<std::string> checkLevelFiles(Runtime& rt, const std::string& dir, const LevelVerdict& verdict) {
-  std::vector<std::string> out;
-  for (const std::string& path : levelFiles(rt, dir))
-    if (std::string line = judge(rt, path, verdict); !line.empty()) out.push_back(std::move(line));
+  std::vector<std::string> out, unread;  // a folder that cannot be read is the load check's to report
+  for (const std::string& path : rt.content().findJsonFiles(dir, unread))
+    if (inLevelsFolder(path))
+      if (std::string line = judge(rt, path, verdict); !line.empty()) out.push_back(std::move(line));
   return out;
 }
 

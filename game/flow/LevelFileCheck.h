@@ -1,5 +1,6 @@
 // LevelFileCheck — the walk the content checks of levels share: every .json file in a "levels"
-// folder under dir (content-relative or absolute), in path order, instantiated on its own and
+// folder under dir (content-relative or absolute; found through the runtime's files by
+// Content::findJsonFiles, as the content check walks them), in path order, instantiated on its own and
 // destroyed again before the next. A file that does not load is skipped: the load check reports it.
 //
 //   auto errors = checkLevelFiles(rt, "levels", [](Object& level) { return whatIsWrongWith(level); });

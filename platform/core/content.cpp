@@ -740,13 +740,14 @@ FileKind kindOf(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> Content::checkDirectory(const std::string& dir) {
-  std::vector<std::string> files, errors;
+std::vector<std::string> Content::findJsonFiles(const std::string& dir,
+                                                std::vector<std::string>& errors) const {
+  std::vector<std::string> found;
   // Links may lead back up (a "." link loops, two of them multiply): each real folder is walked
   // once, by the first path in name order that reaches it.
   std::set<std::pair<uint64_t, uint64_t>> walked;
   std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& full,
-                                                                         const std::string& rel) {
+                                                                         const std::string& shown) {
     std::vector<std::string> names;
     if (FileResult listed = files_.list(full, names); !listed.ok()) {
       errors.push_back(full + ": cannot open the folder: " + listed.why);
@@ -754,23 +755,30 @@ std::vector<std::string> Content::checkDirectory(const std::string& dir) {
     }
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) {
-      std::string f = full + "/" + n, r = rel.empty() ? n : rel + "/" + n;
+      std::string f = full + "/" + n, path = shown.empty() ? n : shown + "/" + n;
       if (PathInfo info = files_.inspect(f); info.kind == PathKind::Folder) {
-        if (walked.insert(info.folder).second) walk(f, r);
+        if (walked.insert(info.folder).second) walk(f, path);
       } else if (n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0) {
-        files.push_back(r);  // a pipe, a device or a dangling link too: reading it reports it
+        found.push_back(path);  // a pipe, a device or a dangling link too: reading it reports it
       }
     }
   };
-  std::string full = !dir.empty() && dir[0] == '/' ? dir : root_ + "/" + dir;
-  std::string relBase = dir == "." || dir.empty() || (dir[0] == '/') ? "" : dir;
+  bool absolute = !dir.empty() && dir[0] == '/';
+  std::string full = absolute ? dir : root_ + "/" + dir;
   PathInfo top = files_.inspect(full);
-  if (top.kind != PathKind::Folder) return {full + ": no such folder"};
+  if (top.kind != PathKind::Folder) {
+    errors.push_back(full + ": no such folder");
+    return {};
+  }
   walked.insert(top.folder);
-  walk(full, "");
-  std::sort(files.begin(), files.end());
-  for (const std::string& rel : files) {
-    std::string path = dir[0] == '/' ? full + "/" + rel : (relBase.empty() ? rel : relBase + "/" + rel);
+  walk(full, absolute ? full : dir == "." || dir.empty() ? "" : dir);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<std::string> Content::checkDirectory(const std::string& dir) {
+  std::vector<std::string> errors;
+  for (const std::string& path : findJsonFiles(dir, errors)) {
     std::shared_ptr<const Json> parsed;
     if (std::string why = readJson(path, parsed, errors); !why.empty()) {
       errors.push_back(path + ": cannot read: " + why);

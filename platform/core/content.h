@@ -72,6 +72,10 @@ class Content {
   // file with "objects" is a template and any other is data of another kind. All errors. Each real
   // folder is walked once, however many links lead to it.
   std::vector<std::string> checkDirectory(const std::string& dir);
+  // Every .json file under dir (content-relative or absolute), sorted, as a path the loader takes:
+  // content-relative when dir is. Each real folder is walked once, however many links lead to it.
+  // A dir that is no folder, or a folder that cannot be opened, adds an error.
+  std::vector<std::string> findJsonFiles(const std::string& dir, std::vector<std::string>& errors) const;
   // A world of a few kilometres: positions and scales past these would overflow what physics,
   // paths and counts derive from them.
   static constexpr double kMaxCoordinate = 1e5, kMaxScale = 1e4;
