@@ -22,7 +22,11 @@ void GaugeBand::onFirstFrame() {
 void GaugeBand::onFrame() {
   BarController* bar = object().get<BarController>();
   if (!bar || !bar->myStick) return;
-  float reading = readingOf(bar->myStick->localEulerAngles().x);
+  // A stick that has not turned reads as before: no change, no tick.
+  Quat turn = bar->myStick->localRotation();
+  if (lastReading_ >= 0 && sameBits(turn, lastTurn_)) return;
+  lastTurn_ = turn;
+  float reading = readingOf(turn.eulerAngles().x);
   if (lastReading_ >= 0) {
     float change = reading - lastReading_;
     if (change > 0 && lastChange_ < 0) playSound(runtime(), "tick", 0.6f);

@@ -29,6 +29,7 @@ class GaugeBand : public Behaviour {
   Routine flash(Color to);
   Color colour_;            // the band's own colour, returned to after a flash
   float lastReading_ = -1;  // the stick's reading last frame; -1 before the first
+  Quat lastTurn_;           // the stick's local rotation that reading came from
   float lastChange_ = 0;    // its last non-zero change
 };
 
