@@ -51,6 +51,9 @@ Routine BarController::AgainPlay() {
   co_await waitSeconds(1);
   int index = _area && _area->_glass ? _area->_glass->myPositionIndex : 0;
   float speed = swingSpeed(index, startSpeed, speedRate);
+  // A bar the arena already opened for a match keeps the swing the match set at that arming: the
+  // server judges the tap at that speed, and the glass shown here may not have caught up with it.
+  if (working && _animator && RemoteMatch::judging(runtime())) speed = _animator->speed;
   if (_animator) _animator->speed = speed;
   arm();
   calledRoutine = false;

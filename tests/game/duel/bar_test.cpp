@@ -1,5 +1,9 @@
 // The timing bar: the swing speed for the glass's slot and its log line, one restart at a time,
 // the angle a tap reads, and the closing that completes a won level 2.5 s later.
+#include <optional>
+#include <string>
+
+#include "game/flow/RemoteMatch.h"
 #include "tests/game/duel/duel_world.h"
 
 namespace rd::test {
@@ -71,6 +75,46 @@ TEST_F(BarTest, TurnAngleFreezesTheStickAndReadsLocalXMinus360) {
     EXPECT_NEAR(bar->TurnAngle(), expected, 1e-3f);
     EXPECT_EQ(swing()->speed, 0);
     EXPECT_FALSE(bar->working);
+  }
+}
+
+// A match elsewhere that judges the duel and, as the online one does, sets the swing it will judge
+// when the bar arms.
+struct SwingSettingMatch : RemoteMatch {
+  BarController* bar = nullptr;
+  float armedSpeed = 0.8f;
+  int armings = 0;
+  void onCreate() override { claimInstance(static_cast<RemoteMatch&>(*this)); }
+  bool Find() override { return false; }
+  bool looking() const override { return false; }
+  void dressOpponent() override {}
+  std::string finishNote() const override { return {}; }
+  bool judges() const override { return true; }
+  void barArmed() override {
+    ++armings;
+    bar->_animator->speed = armedSpeed;
+  }
+  void tapped(bool) override {}
+  std::optional<bool> verdict() const override { return std::nullopt; }
+  std::optional<bool> takeOpponentThrow() override { return std::nullopt; }
+  void throwerReady(bool) override {}
+};
+
+TEST_F(BarTest, AgainstAMatchTheSwingStaysAtTheSpeedItArmedWith) {
+  auto* match = rt.createObject("Match")->add<SwingSettingMatch>();
+  match->bar = bar;
+  run(kStep);
+  ASSERT_EQ(RemoteMatch::judging(rt), match);
+  glass->myPositionIndex = 2;  // the glass shown here is ahead of where the match reckons it
+  for (bool arenaFirst : {true, false}) {
+    SCOPED_TRACE(arenaFirst ? "the arena opens the bar first" : "the next swing opens it");
+    match->armings = 0;
+    bar->working = false;
+    if (arenaFirst) bar->arm();
+    player->start(bar->AgainPlay());
+    run(1.1f);
+    EXPECT_EQ(match->armings, 1);
+    EXPECT_FLOAT_EQ(swing()->speed, 0.8f);
   }
 }
 
