@@ -206,7 +206,8 @@ void MatchServer::onResume(Connection& c, const Resume& r) {
 void MatchServer::inMatch(Connection& c, Match& m, Message& msg) {
   double now = hooks_.clock();
   if (auto* a = std::get_if<Armed>(&msg)) {
-    if (!m.referee.arm(c.side, a->n, now, std::min(c.roundTrip, settings_.maxRoundTrip)))
+    if (!m.referee.arm(c.side, a->n, now, std::min(c.roundTrip, settings_.maxRoundTrip), a->glass,
+                       kArmedGlassWindow))
       drop(c.id, "armed out of order");
     return;
   }

@@ -9,7 +9,7 @@
 // Timing: the tap is judged at the client's own elapsed time, moved into the window the server saw
 // (from armed to tap) widened by the allowance each way, so a client can shift its tap by no more
 // than the allowance (slack plus its round trip). A claimed miss is a miss. The needle of each side
-// resumes where its last judged tap froze it, as the game's bar does.
+// resumes where its last tap froze it on the client (its own elapsed), as the game's bar does.
 // Errors: an armed or tap out of its order (another throw number, a tap with no armed, an armed
 // while armed, anything after the finish) comes back false / nullopt and changes nothing.
 #pragma once
@@ -33,9 +33,12 @@ class Referee {
 
   explicit Referee(const DuelRules& rules) : rules_(rules) {}
 
-  // roundTrip: the side's measured one; the swing's speed follows the glass as it stood when the
-  // client armed, about one round trip ago, since a move the server sent later had not reached it.
-  bool arm(int side, int n, double now, double roundTrip = 0);
+  // The swing's speed follows the glass as the client knew it when it armed: `heard`, the position
+  // it says it last heard, if the glass stood there within the last `window` seconds; else the
+  // glass as it stood about one round trip ago (roundTrip: the side's measured one), since a move
+  // the server sent later had not reached it.
+  bool arm(int side, int n, double now, double roundTrip = 0, std::optional<int> heard = std::nullopt,
+           double window = 0);
   std::optional<Verdict> tap(int side, const online::Tap& t, double now, double allowance);
   // Forgets an armed bar whose tap will not come (the side dropped); it arms again on return.
   void disarm(int side) { sides_[size_t(side)].armed = false; }
@@ -58,6 +61,7 @@ class Referee {
     std::optional<Verdict> last;
   };
   int positionAt(double time) const;
+  bool stoodAt(int position, double since) const;
 
   DuelRules rules_;
   std::array<Side, 2> sides_;

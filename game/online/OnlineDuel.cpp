@@ -245,7 +245,8 @@ void OnlineDuel::barArmed() {
     stick->speed = armedSpeed_ = BarController::swingSpeed(serverPosition_, bar.startSpeed, bar.speedRate);
   }
   armedAt_ = time().time;
-  send(online::Armed{nextThrow_});
+  // The glass this swing's speed came from, as the server counts it (it may be on its way here).
+  send(online::Armed{nextThrow_, match_.side == 0 ? serverPosition_ : -serverPosition_});
 }
 
 void OnlineDuel::tapped(bool claimHit) {

@@ -100,7 +100,11 @@ std::optional<Message> readHello(Fields& f) {
 std::optional<Message> readMessage(std::string_view type, Fields& f) {
   if (type == "hello") return readHello(f);
   if (type == "queue") return Queue{};
-  if (type == "armed") return Armed{asInt(f.integer("n", 0, kMaxThrow))};
+  if (type == "armed") {
+    Armed a{asInt(f.integer("n", 0, kMaxThrow))};
+    if (f.has("glass")) a.glass = asInt(f.integer("glass", -kMaxTrack, kMaxTrack));
+    return a;
+  }
   if (type == "tap") {
     Tap t{asInt(f.integer("n", 0, kMaxThrow))};
     std::string claim = f.text("claim", 4);
@@ -206,7 +210,9 @@ std::string encode(const Message& m) {
             return json{{"v", h.v}, {"id", h.id}, {"nick", h.nick}, {"flag", h.flag}, {"level", h.level}};
           },
           [](const Armed& a) {
-            return json{{"n", a.n}};
+            json fields{{"n", a.n}};
+            if (a.glass) fields["glass"] = *a.glass;
+            return fields;
           },
           [](const Tap& t) {
             return json{{"n", t.n}, {"claim", t.claimHit ? "hit" : "miss"}, {"elapsed", t.elapsedMs}};

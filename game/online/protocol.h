@@ -21,10 +21,13 @@
 //   -> queue                   look for an opponent (again after a finish).
 //   <- matched {match, token, side, nick, flag, level, seed}: side 0 or 1 is this player's; nick
 //            and flag are the opponent's; level is the duel both play; token resumes the match.
-//   -> armed {n}               this player's bar opened for throw n (0, 1, 2, ... per match): the
-//            needle starts to swing, from where the last judged tap stopped it (the clip's start
-//            for n 0), at the speed the bar gives the lead the glass stood at as this client
-//            knew it (the server takes the glass as it stood one round trip before the armed).
+//   -> armed {n[, glass]}      this player's bar opened for throw n (0, 1, 2, ... per match): the
+//            needle starts to swing, from where its last tap stopped it at that tap's elapsed
+//            (the clip's start for n 0), at the speed the bar gives the lead the glass stood at
+//            as this client knew it. glass: that position, the last one it heard (as the server
+//            counts it); the server takes it if the glass stood there within the last
+//            kArmedGlassWindow seconds, else (or without it) the glass as it stood one round
+//            trip before the armed.
 //   -> tap {n, claim, elapsed} claim "hit" or "miss"; elapsed: ms from armed to the tap as the
 //            client measured it. The server judges it (below) and answers both sides:
 //   <- throw {side, n, hit}    the verdict on one side's throw n.
@@ -82,7 +85,14 @@ struct Hello {
 struct Queue {};
 struct Armed {
   int n = 0;
+  std::optional<int> glass;  // the position this client last heard; not on the wire when absent
+  Armed() = default;
+  // Armed{n} without the glass, as older clients send it, stays a complete initialiser.
+  Armed(int throwNumber, std::optional<int> heard = std::nullopt) : n(throwNumber), glass(heard) {}
 };
+// How far back an armed's glass may have stood: a round trip the server still counts (at most
+// 0.5 s) and the jitter on it.
+inline constexpr double kArmedGlassWindow = 0.75;
 struct Tap {
   int n = 0;
   bool claimHit = false;

@@ -202,6 +202,55 @@ TEST_F(MatchServerTest, ABarArmedAsTheGlassMovedSwingsAsTheClientSawIt) {
   EXPECT_EQ(last<Glass>(s0)->position, -1);
 }
 
+// Under jitter the server's clock cannot tell whether a move near the arming had reached the
+// client; the glass the client says it heard decides the swing, if the glass stood there lately.
+TEST_F(MatchServerTest, ABarArmedNearAMoveSwingsAtTheGlassTheClientHeardIfItStoodThere) {
+  struct Case {
+    const char* what;
+    double armedAfter;  // seconds from side 0's hit (glass 0 -> 1) to side 1's armed
+    std::optional<int> heard;
+    float speed;  // the swing the server must judge side 1's tap by
+  } cases[] = {
+      {"the move had not arrived, later than a round trip", 0.3, 0, 1.0f},
+      {"the move had arrived, sooner than a round trip", 0.05, 1, 0.75f},
+      {"no word: one round trip back", 0.3, std::nullopt, 0.75f},
+      {"a glass that stood there too long ago", 2.0, 0, 0.75f},
+      {"a glass that never stood there", 0.3, -1, 0.75f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    net = FakeTransport();
+    start();
+    auto [s0, s1] = matchedPair();
+    server->measuredRoundTrip(s1, 0.2);
+    Bar bar0, bar1;
+    throwOnce(s0, 0, bar0, 1.0f, true);
+    now += c.armedAfter;
+    double t = bar1.elapsedFor(true, c.speed);
+    say(s1, Armed{0, c.heard});
+    now += t;
+    say(s1, Tap{0, true, t * 1000});
+    ASSERT_TRUE(last<Throw>(s0));
+    EXPECT_TRUE(last<Throw>(s0)->hit) << "a tap in the band of the swing it saw";
+  }
+}
+
+// A tap held up on its way (a partition) is judged by the server's clock; the player's bar stopped
+// at the tap's own time, and the next swing resumes there on both ends.
+TEST_F(MatchServerTest, AfterATapHeldUpOnTheWayTheNextSwingResumesWhereTheClientsStopped) {
+  auto [s0, s1] = matchedPair();
+  Bar bar;
+  double t = bar.elapsedFor(true, 1.0f);
+  say(s0, Armed{0});
+  now += t + 5;
+  say(s0, Tap{0, true, t * 1000});
+  ASSERT_TRUE(last<Throw>(s1));
+  EXPECT_FALSE(last<Throw>(s1)->hit) << "5 s late by the server's clock";
+  bar.from += float(t);
+  throwOnce(s0, 1, bar, 1.0f, true);
+  EXPECT_TRUE(last<Throw>(s1)->hit) << "the swing the player saw";
+}
+
 // [SECTION] Broken rules, drops and resumes
 // A frame that breaks the rules closes only the connection that sent it; in a match that is a drop
 // like any other, and a match beside it goes on untouched.

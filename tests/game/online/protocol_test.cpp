@@ -14,7 +14,7 @@ TEST(Protocol, EveryMessageRoundTripsInItsDirection) {
   std::vector<Message> messages = {
       Hello{1, "abcdefgh-1", "Ann", 3, 7},
       Queue{},
-      Armed{4},
+      Armed{4, -2},
       Tap{4, true, 812.5},
       Ping{12345.25},
       Resume{"m12", "0123456789abcdef0123456789abcdef"},
@@ -58,6 +58,7 @@ TEST(Protocol, FramesThatBreakTheRulesAreRefusedWithAReason) {
       {"{\"type\":\"armed\",\"n\":1.5}", "field n is not a whole number"},
       {"{\"type\":\"armed\",\"n\":-1}", "field n is not in range"},
       {"{\"type\":\"armed\",\"n\":18446744073709551615}", "field n is not in range"},
+      {"{\"type\":\"armed\",\"n\":1,\"glass\":0.5}", "field glass is not a whole number"},
       {"{\"type\":\"tap\",\"n\":1,\"claim\":\"yes\",\"elapsed\":100}", "field claim is not hit or miss"},
       {"{\"type\":\"tap\",\"n\":1,\"claim\":\"hit\",\"elapsed\":-5}", "field elapsed is not in range"},
       {"{\"type\":\"tap\",\"n\":1,\"claim\":\"hit\",\"elapsed\":\"5\"}", "field elapsed is not a number"},
