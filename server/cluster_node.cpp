@@ -371,10 +371,11 @@ void ClusterNode::onToHome(const BusMessage& m) {
     std::optional<json> j = parsed(e->payload);
     if (!j) return;
     try {
-      AwayMatch a{e->server,
-                  {j->at("match").get<std::string>(), j->at("level").get<int>(), {}, {}, {}},
-                  0,
-                  host_.clock()};
+      AwayMatch a;
+      a.host = e->server;
+      a.began = host_.clock();
+      a.sides.match = j->at("match").get<std::string>();
+      a.sides.level = j->at("level").get<int>();
       a.sides.ids = j->at("ids").get<std::array<std::string, 2>>();
       a.sides.nicks = j->at("nicks").get<std::array<std::string, 2>>();
       a.side = std::clamp(j->at("side").get<int>(), 0, 1);
