@@ -107,6 +107,9 @@ struct PhysicsWorld::State {
   std::vector<SweepEntry> sweepOrder;  // solid colliders by the low x of their bounds
   std::vector<size_t> nextDynamic;     // per sweepOrder place: the first dynamic entry from there
   std::vector<uint64_t> candidates;    // solid pairs whose bounds come within the margin
+  // Bumped by every change the two above are worked out from (a collider's placement, role or
+  // life, a body turning kinematic or dynamic): while it holds, they hold.
+  uint64_t placementVersion = 1, pairedVersion = 0;
   std::vector<Manifold> manifolds, manifoldsBefore;
   std::vector<Motion> motions;  // per solver slot: one per body, then the static world
   std::vector<SolverMass> solverMasses;
@@ -139,8 +142,12 @@ struct PhysicsWorld::State {
 
   // --- geometry ---
 
-  // Any change to a collider's placement or role: the next overlap round tests its pairs afresh.
-  void touch(Collider& c) { c.changedRound = overlapRound + 1; }
+  // Any change to a collider's placement or role: the next overlap round tests its pairs afresh,
+  // and the next step sorts and pairs the colliders anew.
+  void touch(Collider& c) {
+    c.changedRound = overlapRound + 1;
+    ++placementVersion;
+  }
 
   void refresh(uint32_t index) {
     Collider& c = colliders[index];
@@ -240,6 +247,8 @@ struct PhysicsWorld::State {
   }
 
   void findCandidates() {
+    if (pairedVersion == placementVersion) return;
+    pairedVersion = placementVersion;
     sweepOrder.clear();
     for (uint32_t i = 0; i < colliders.size(); ++i) {
       const Collider& c = colliders[i];
@@ -673,6 +682,7 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
   State::Body* b = s_->body(id);
   if (!b || b->kinematic == kinematic) return;
   b->kinematic = kinematic;
+  ++s_->placementVersion;  // its colliders pair up differently
   b->hasTarget = false;
   b->velocity = b->angularVelocity = {};
   s_->wake(*b);

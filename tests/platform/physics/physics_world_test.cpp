@@ -75,6 +75,19 @@ TEST_F(CounterWorld, KinematicBodyIgnoresGravityImpulsesAndVelocityUntilReleased
   EXPECT_LT(world.bodyPosition(body).y, 0.9f);
 }
 
+// A kinematic body never pairs with the static counter; released while nothing else moves, it
+// must pair with it in its very first dynamic step.
+TEST_F(CounterWorld, KinematicBodyReleasedOnTheCounterTouchesItAtOnce) {
+  BodyId ball = world.createBody({.position = {0, 0.1f, 0}, .kinematic = true});
+  world.createCollider(ball, {.shape = ColliderShape::sphere(0.1f)});
+  run(0.2f);
+  EXPECT_EQ(count(PhysicsEventType::ContactStay), 0);
+  world.setKinematic(ball, false);
+  world.step(kStep);
+  EXPECT_EQ(count(PhysicsEventType::ContactStay), 1);
+  EXPECT_GT(world.velocity(ball).y, -0.05f);
+}
+
 TEST_F(CounterWorld, KinematicBodyPushesDynamicBodiesAside) {
   BodyId ball = world.createBody({.position = {0, 0.1f, 0}});
   world.createCollider(ball, {.shape = ColliderShape::sphere(0.1f)});
