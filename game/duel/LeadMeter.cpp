@@ -51,7 +51,7 @@ void LeadMeter::place(float lead) {
 }
 
 void LeadMeter::describe(TypeBuilder<LeadMeter>& t) {
-  RD_FIELDS(LeadMeter, bar, yours, theirs, glass, width, settle);
+  RD_FIELDS(LeadMeter, bar, yours, theirs, glass, width, settle).pictureOnly(kFrameCallback);
 }
 
 RD_COMPONENT(LeadMeter)

@@ -4,7 +4,8 @@
 // leader's colour. The player's end is the left one, the side of the player's name.
 //
 // It reads the current duel's glass (LevelManager::_area) each frame and shows `bar` only while that
-// duel is played and the HUD's glassPanel is not showing.
+// duel is played and the HUD's glassPanel is not showing. The bar is only a picture (its images
+// catch no taps): a run that draws nothing leaves it as it is.
 #pragma once
 
 #include "platform/core/behaviour.h"
