@@ -1,5 +1,8 @@
 // HonestBar — an honest client's timing bar for the server tests, on the first duel as shipped: it
-// arms, waits by its own clock until its needle reads in (or out of) the band, and taps.
+// arms, waits by its own clock until its needle reads in (or out of) the band, and taps. Like the
+// game's bar it lets a moment pass before it arms again: the server judges an armed at the glass
+// as it stood one round trip before, so an armed sent right behind the tap that moved the glass,
+// before the client could have heard of the move, is judged at the speed of the glass before it.
 //
 //   HonestBar bar;
 //   bar.throwOnce(client, /*n*/ 0, /*lead*/ 0, /*hit*/ true);
@@ -29,6 +32,7 @@ struct HonestBar {
     double end = begin;
     while (reads(end + 0.005) == hit && end < begin + 1) end += 0.005;
     double t = (begin + end) / 2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     auto armedAt = std::chrono::steady_clock::now();
     c.send(online::Armed{n});
     std::this_thread::sleep_until(armedAt + std::chrono::duration<double>(t));

@@ -8,7 +8,12 @@
 #include <boost/beast/websocket.hpp>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace rd::testing {
 
@@ -17,89 +22,151 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-struct WsClient::Impl {
-  asio::io_context io;
-  websocket::stream<tcp::socket> ws{io};
-  beast::flat_buffer buffer;
-  bool closed = false;
+namespace {
 
-  // Runs one asynchronous operation to its end, cancelling it after the timeout.
-  template <class Start>
-  beast::error_code run(Start start, double timeoutSeconds) {
-    beast::error_code result;
-    bool done = false;
-    start([&](beast::error_code ec, auto&&...) {
-      result = ec;
-      done = true;
-    });
-    io.restart();
-    io.run_for(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(timeoutSeconds)));
-    if (!done) {
-      beast::error_code ignored;
-      ws.next_layer().cancel(ignored);
-      io.restart();
-      io.run();
-      return asio::error::timed_out;
-    }
-    return result;
+// One thread for every client of the test process: it keeps each one reading, so pings are
+// answered at once, as a browser answers them, whatever the test's own thread is doing.
+struct Loop {
+  asio::io_context io{1};
+  asio::executor_work_guard<asio::io_context::executor_type> keep = asio::make_work_guard(io);
+  std::thread thread{[this] { io.run(); }};
+  ~Loop() {
+    keep.reset();
+    io.stop();
+    thread.join();
   }
 };
 
-WsClient::WsClient(uint16_t port, const WsClientOptions& options) : impl_(std::make_unique<Impl>()) {
-  tcp::socket& socket = impl_->ws.next_layer();
-  beast::error_code ec;
-  socket.open(tcp::v4(), ec);
-  if (!ec) socket.bind({asio::ip::make_address(options.fromAddress), 0}, ec);
-  if (!ec) {
-    tcp::endpoint server(asio::ip::make_address("127.0.0.1"), port);
-    ec = impl_->run([&](auto handler) { socket.async_connect(server, handler); }, 5);
+asio::io_context& loop() {
+  static Loop shared;
+  return shared.io;
+}
+
+std::chrono::nanoseconds span(double seconds) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+}
+
+}  // namespace
+
+// Everything on the stream runs on the loop's thread; the test's thread waits for results.
+struct WsClient::Impl : std::enable_shared_from_this<WsClient::Impl> {
+  websocket::stream<tcp::socket> ws{loop()};
+  beast::flat_buffer buffer;
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::deque<std::string> frames;  // read, not yet taken by next()
+  bool closed = false;             // the read met the close or an error
+
+  // Runs one asynchronous operation on the loop and waits for it, closing the socket (which ends
+  // it) after the timeout.
+  template <class Start>
+  beast::error_code await(Start start, double timeoutSeconds) {
+    auto done = std::make_shared<std::promise<beast::error_code>>();
+    std::future<beast::error_code> result = done->get_future();
+    asio::post(loop(), [self = shared_from_this(), start, done]() mutable {
+      start([done](beast::error_code ec, auto&&...) { done->set_value(ec); });
+    });
+    if (result.wait_for(span(timeoutSeconds)) == std::future_status::ready) return result.get();
+    cut();
+    result.wait();
+    return asio::error::timed_out;
   }
+
+  void readOn() {
+    ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, size_t) {
+      std::lock_guard<std::mutex> hold(self->lock);
+      if (ec) {
+        self->closed = true;
+      } else {
+        self->frames.push_back(beast::buffers_to_string(self->buffer.data()));
+        self->buffer.consume(self->buffer.size());
+        self->readOn();
+      }
+      self->arrived.notify_all();
+    });
+  }
+
+  void cut() {
+    std::promise<void> done;
+    asio::post(loop(), [&] {
+      beast::error_code ignored;
+      ws.next_layer().close(ignored);
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+};
+
+WsClient::WsClient(uint16_t port, const WsClientOptions& options) : impl_(std::make_shared<Impl>()) {
+  Impl& c = *impl_;
+  beast::error_code ec = c.await(
+      [&c, options, port](auto handler) {
+        tcp::socket& socket = c.ws.next_layer();
+        beast::error_code e;
+        socket.open(tcp::v4(), e);
+        if (!e) socket.bind({asio::ip::make_address(options.fromAddress), 0}, e);
+        if (e) return handler(e);
+        socket.async_connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), handler);
+      },
+      5);
   if (ec) throw std::runtime_error("connect: " + ec.message());
-  impl_->ws.set_option(websocket::stream_base::decorator([options](websocket::request_type& req) {
+  c.ws.set_option(websocket::stream_base::decorator([options](websocket::request_type& req) {
     if (!options.origin.empty()) req.set(beast::http::field::origin, options.origin);
     if (!options.forwardedFor.empty()) req.set("X-Forwarded-For", options.forwardedFor);
   }));
   std::string host = "127.0.0.1:" + std::to_string(port);
-  ec = impl_->run([&](auto handler) { impl_->ws.async_handshake(host, "/", handler); }, 5);
+  ec = c.await([&c, host](auto handler) { c.ws.async_handshake(host, "/", handler); }, 5);
   if (ec) throw std::runtime_error("handshake: " + ec.message());
+  asio::post(loop(), [self = impl_] { self->readOn(); });
 }
 
-WsClient::~WsClient() = default;
+WsClient::~WsClient() { impl_->cut(); }
 
 void WsClient::send(const online::Message& m) { sendText(online::encode(m)); }
 
 void WsClient::sendText(const std::string& text) {
-  impl_->ws.text(true);
-  impl_->run([&](auto handler) { impl_->ws.async_write(asio::buffer(text), handler); }, 5);
+  Impl& c = *impl_;
+  c.await(
+      [&c, &text](auto handler) {
+        c.ws.text(true);
+        c.ws.async_write(asio::buffer(text), handler);
+      },
+      5);
 }
 
 void WsClient::sendBinary(const std::string& bytes) {
-  impl_->ws.binary(true);
-  impl_->run([&](auto handler) { impl_->ws.async_write(asio::buffer(bytes), handler); }, 5);
+  Impl& c = *impl_;
+  c.await(
+      [&c, &bytes](auto handler) {
+        c.ws.binary(true);
+        c.ws.async_write(asio::buffer(bytes), handler);
+      },
+      5);
 }
 
 std::optional<online::Message> WsClient::next(double timeoutSeconds) {
-  if (impl_->closed) return std::nullopt;
-  beast::error_code ec =
-      impl_->run([&](auto handler) { impl_->ws.async_read(impl_->buffer, handler); }, timeoutSeconds);
-  if (ec) {
-    if (ec != asio::error::timed_out) impl_->closed = true;
-    return std::nullopt;
-  }
-  std::string frame = beast::buffers_to_string(impl_->buffer.data());
-  impl_->buffer.consume(impl_->buffer.size());
-  online::Decoded d = online::decodeFromServer(frame);
-  return d.message;
+  std::unique_lock<std::mutex> hold(impl_->lock);
+  impl_->arrived.wait_for(hold, span(timeoutSeconds),
+                          [&] { return !impl_->frames.empty() || impl_->closed; });
+  if (impl_->frames.empty()) return std::nullopt;
+  std::string frame = std::move(impl_->frames.front());
+  impl_->frames.pop_front();
+  return online::decodeFromServer(frame).message;
 }
 
-bool WsClient::closed() const { return impl_->closed; }
+bool WsClient::closed() const {
+  std::lock_guard<std::mutex> hold(impl_->lock);
+  return impl_->closed && impl_->frames.empty();
+}
 
-std::string WsClient::closeReason() const { return std::string(impl_->ws.reason().reason.c_str()); }
+std::string WsClient::closeReason() const {
+  std::lock_guard<std::mutex> hold(impl_->lock);  // written before the read that met the close ended
+  return std::string(impl_->ws.reason().reason.c_str());
+}
 
 void WsClient::cut() {
-  beast::error_code ignored;
-  impl_->ws.next_layer().close(ignored);
+  impl_->cut();
+  std::lock_guard<std::mutex> hold(impl_->lock);
   impl_->closed = true;
 }
 

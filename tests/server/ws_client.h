@@ -1,6 +1,8 @@
 // WsClient — a small blocking WebSocket client for the server tests: it speaks the protocol
 // (protocol.h) or raw text to a server on a loopback port and waits at most a bounded time for
-// each answer. Beast lives in its .cpp only.
+// each answer. Like a browser it reads all the while in the background (one thread serves every
+// client), so the server's pings are answered at once even while a test sleeps; what arrives waits
+// for next(). Beast lives in its .cpp only.
 //
 //   WsClient a(port);
 //   a.send(online::Hello{.id = "player-a1", .nick = "Ann"});
@@ -47,7 +49,7 @@ class WsClient {
       if (!skipOthers) return std::nullopt;
     }
   }
-  // True once the server has closed the connection (after a read met the close).
+  // True once the server has closed the connection and every frame before the close was taken.
   bool closed() const;
   std::string closeReason() const;
   // Drops the TCP connection without a close frame, as a killed client would.
@@ -55,7 +57,7 @@ class WsClient {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;  // shared with its operations in flight
 };
 
 // A player's hello with an id made from the name.
