@@ -24,7 +24,7 @@ namespace {
 const char* kUsage =
     "usage: ringduel-server [--port N] [--bind ADDRESS] [--allow-origin ORIGIN]... [--grace SECONDS]\n"
     "                       [--max-per-address N] [--behind-proxy] [--content DIR] [--ratings FILE]\n"
-    "                       [--nats URL]\n"
+    "                       [--nats URL] [--threads N]\n"
     "  --port N             TCP port (default 8090; 0 picks a free one)\n"
     "  --bind ADDRESS       address to listen on (default 127.0.0.1; 0.0.0.0 serves a network)\n"
     "  --allow-origin O     a browser origin allowed in, e.g. https://game.example (repeatable;\n"
@@ -36,6 +36,7 @@ const char* kUsage =
     "  --content DIR        the game's content, whose levels the server judges by\n"
     "  --ratings FILE       the players' ratings, an SQLite file (default ringduel-ratings.db); the\n"
     "                       servers of one cluster on one machine may share it\n"
+    "  --threads N          I/O threads for the connections (default: one per core, at most 8)\n"
 #ifdef RD_WITH_NATS
     "  --nats URL           join the cluster of servers on this NATS server, e.g. nats://127.0.0.1:4222:\n"
     "                       players on any of them meet (default: match in this process alone)\n";
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
       settings.grace = v;
     else if (arg == "--max-per-address" && number(value, 1, 1e6, v))
       settings.maxPerAddress = static_cast<int>(v);
+    else if (arg == "--threads" && number(value, 1, 64, v))
+      listen.threads = static_cast<int>(v);
     else {
       std::fprintf(stderr, "ringduel-server: cannot use %s %s\n%s", arg.c_str(), value, kUsage);
       return 2;

@@ -78,13 +78,16 @@ void MatchServer::opened(ConnectionId c, const std::string& address) {
 }
 
 void MatchServer::received(ConnectionId c, std::string_view frame) {
+  receivedDecoded(c, frame, decodeFromClient(frame));
+}
+
+void MatchServer::receivedDecoded(ConnectionId c, std::string_view, Decoded in) {
   auto it = connections_.find(c);
   if (it == connections_.end() || it->second->closing) return;
   Connection& conn = *it->second;
   double now = hooks_.clock();
   conn.lastHeard = now;
   if (!withinRate(conn, now)) return drop(c, "too many messages");
-  Decoded in = decodeFromClient(frame);
   if (!in.ok()) return drop(c, in.error);
   handle(conn, *in.message);
 }

@@ -95,6 +95,7 @@ class MatchServer : public Endpoint {
 
   void opened(ConnectionId c, const std::string& address) override;
   void received(ConnectionId c, std::string_view frame) override;
+  void receivedDecoded(ConnectionId c, std::string_view frame, online::Decoded in) override;
   void measuredRoundTrip(ConnectionId c, double seconds) override;
   void closed(ConnectionId c) override;
   // Timeouts, pairing and grace periods: call a few times a second.

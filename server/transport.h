@@ -3,7 +3,7 @@
 // frame to a connection, close one with a reason. Endpoint is what a transport feeds: the
 // connections' openings, frames and closings, and the time passing. MatchServer is an Endpoint; a
 // cluster's node (cluster_node.h) is one too, wrapped round a MatchServer. Each side calls the other
-// from the one thread that runs the core, never from two threads at once.
+// from one thread at a time, never from two at once (the transport may take turns among its threads).
 //
 // Not here: sockets, timers, threads. Those are the transport's.
 #pragma once
@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "game/online/protocol.h"
 
 namespace rd::server {
 
@@ -32,6 +34,12 @@ class Endpoint {
   // opened() comes first for each connection, closed() once when it is gone (asked for or not).
   virtual void opened(ConnectionId c, const std::string& address) = 0;
   virtual void received(ConnectionId c, std::string_view frame) = 0;
+  // The same frame, already decoded (decodeFromClient) by a transport on a thread of its own: an
+  // endpoint that judges frames takes that and spares its turn the parsing; one that only passes
+  // them on keeps to the text.
+  virtual void receivedDecoded(ConnectionId c, std::string_view frame, online::Decoded) {
+    received(c, frame);
+  }
   // The transport measured the connection's round trip (its own pings).
   virtual void measuredRoundTrip(ConnectionId c, double seconds) = 0;
   virtual void closed(ConnectionId c) = 0;
@@ -42,8 +50,8 @@ class Endpoint {
 };
 
 // What an endpoint gets from the transport that feeds it: the transport to its connections, the
-// clock (seconds, never going back), and a way to run work later on the thread that calls the
-// endpoint, from any thread.
+// clock (seconds, never going back), and a way to run work later, from any thread, in a turn of its
+// own as the transport calls the endpoint.
 struct EndpointHost {
   Transport& transport;
   std::function<double()> clock;

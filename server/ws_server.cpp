@@ -1,9 +1,21 @@
 // The only file of the server that sees Beast and Asio, which take long to compile.
 //
+// Threads: each session lives on one of several I/O threads (a worker: its own io_context), where
+// its handshake, reads, writes, pings and close run. The core (MatchServer) and what belongs with it
+// (the sessions' table, the per-address handshake counts) sit behind one lock that a worker takes to
+// call it, so the core is never called from two threads at once and no frame waits for a thread of
+// the core's own to wake up. A worker feeds the core in batches: what its sessions report waits in
+// its own list until the handlers ready on that thread have run, then goes in under one taking of
+// the lock. What the core sends goes, still under the lock, into the outbox of the session's
+// worker, which that worker empties in order (at once when the core ran on it). A connection's
+// frames thus reach the core, and the core's frames reach the connection, in the order they were
+// read or sent. Accepting, ticking and the signals live on the first worker, the thread of run().
+//
 // Index of this file:
 //   [SECTION] Limits and small helpers
 //   [SECTION] The server's state (Impl), which is the core's Transport
-//   [SECTION] One connection (Session): handshake, reads, the write queue, the close
+//   [SECTION] One connection (Session): handshake, reads, pings, the write queue, the close
+//   [SECTION] Between the threads: feeding the core, the workers' outboxes
 //   [SECTION] Accepting, ticking and stopping
 //   [SECTION] WsServer
 #include "server/ws_server.h"
@@ -22,7 +34,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include "server/latency_histogram.h"
@@ -37,12 +51,15 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 constexpr auto kHandshakeTimeout = std::chrono::seconds(5);
 constexpr auto kTickEvery = std::chrono::milliseconds(50);
 constexpr auto kStopDeadline = std::chrono::seconds(3);
-constexpr int kTicksPerPing = 40;  // a round trip measured every 2 s
+constexpr auto kPingEvery = std::chrono::seconds(2);  // a round trip measured every 2 s
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+constexpr int kMaxThreads = 8;          // past this the core, one thread at a time, is the limit
+constexpr size_t kFilesPerContext = 3;  // an io_context's epoll, wake-up and timer descriptors
 
 // Sessions this process can hold: its open-files limit, less some for everything else it opens.
 size_t openFilesLeft() {
@@ -52,6 +69,11 @@ size_t openFilesLeft() {
 }
 constexpr size_t kMaxRequestBytes = 8192;  // the HTTP upgrade request, headers included
 constexpr size_t kMaxCloseReason = 123;    // what a WebSocket close frame can carry
+
+int threadsFor(int asked) {
+  if (asked > 0) return std::min(asked, kMaxThreads);
+  return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxThreads);
+}
 
 // "http://host:port" -> "host"; "" when it does not look like an origin.
 std::string originHost(std::string_view origin) {
@@ -68,60 +90,127 @@ std::string hostOnly(std::string_view host) {
   return std::string(host.substr(0, host.find(':')));
 }
 
+double secondsNow() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
 }  // namespace
 
 // [SECTION] The server's state (Impl), which is the core's Transport
 
 struct WsServer::Impl : Transport {
   struct Session;
+  // What a session reports to the core.
+  struct Report {
+    enum class Kind { Opened, Frame, RoundTrip, Finished } kind;
+    ConnectionId c = 0;
+    std::string text{};          // Opened: the client's address; Frame: the frame
+    std::string from{};          // Opened, Finished: the address its handshake counted against
+    online::Decoded frame{};     // Frame, decoded on its worker, outside the core's lock
+    Clock::time_point readAt{};  // Frame
+    double seconds = 0;          // RoundTrip
+    bool wasOpen = false;        // Finished
+  };
+  // What the core sends a session.
+  struct Delivery {
+    std::shared_ptr<Session> to;
+    std::string text;    // a frame, or the close's reason
+    bool close = false;  // after the frames before it
+  };
+  struct Worker {
+    asio::io_context io{1};
+    // Its own thread's: reports not yet fed to the core, and whether a feed() is queued.
+    std::vector<Report> reports;
+    bool feedQueued = false;
+    std::mutex outboxLock;  // filled under the core's lock, emptied on the worker's own thread
+    std::vector<Delivery> outbox;
+    bool drainQueued = false;
+  };
 
-  asio::io_context io{1};
-  tcp::acceptor acceptor{io};
-  asio::signal_set signals{io, SIGINT, SIGTERM};
-  asio::steady_timer ticker{io};
-  asio::steady_timer deadline{io};
-  asio::steady_timer acceptPause{io};
-  ListenSettings listen;
+  // Declared first so that they go last: pending handlers hold sessions whose sockets are theirs.
+  std::vector<std::unique_ptr<Worker>> workers;
+  static thread_local Worker* current;  // the worker whose thread this is
+  // On the first worker's thread.
+  tcp::acceptor acceptor;
+  asio::signal_set signals;
+  asio::steady_timer ticker, deadline, acceptPause;
+  size_t nextWorker = 0;
+  const ListenSettings listen;
   std::function<void(const std::string&)> log;
+  // Behind coreLock: the core and everything after it.
+  std::mutex coreLock;
   std::unique_ptr<Endpoint> core;
   std::unordered_map<ConnectionId, std::shared_ptr<Session>> sessions;
   ConnectionId nextId = 1;
-  int ticks = 0;
   // Connections still in their handshake, by address: the core's cap only sees them once open.
   std::unordered_map<std::string, int> handshaking;
   int maxPerAddress;
-  size_t maxSessions = openFilesLeft();
+  size_t maxSessions;
   bool stopping = false;
-  LatencyHistogram handling;  // the core's time per frame
+  LatencyHistogram handling;  // per frame: from its read to the core done with it
 
   Impl(const ListenSettings& l, const ServerSettings& s, const EndpointMaker& make,
        std::function<void(const std::string&)> logTo)
-      : listen(l), log(std::move(logTo)), maxPerAddress(s.maxPerAddress) {
-    core = make({*this, secondsNow, [this](std::function<void()> work) { asio::post(io, std::move(work)); }});
+      : workers(makeWorkers(threadsFor(l.threads))),
+        acceptor(workers.front()->io),
+        signals(workers.front()->io, SIGINT, SIGTERM),
+        ticker(workers.front()->io),
+        deadline(workers.front()->io),
+        acceptPause(workers.front()->io),
+        listen(l),
+        log(std::move(logTo)),
+        maxPerAddress(s.maxPerAddress) {
+    // What the endpoint posts runs in a turn of its own, under the lock, on the first worker.
+    core = make({*this, secondsNow, [this](std::function<void()> work) {
+                   asio::post(workers.front()->io, [this, work = std::move(work)] { withCore(work); });
+                 }});
+    size_t left = openFilesLeft(), theirs = kFilesPerContext * workers.size();
+    maxSessions = left > theirs ? left - theirs : 0;
   }
 
-  static double secondsNow() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
+  static std::vector<std::unique_ptr<Worker>> makeWorkers(int count) {
+    std::vector<std::unique_ptr<Worker>> made;
+    for (int i = 0; i < count; ++i) made.push_back(std::make_unique<Worker>());
+    return made;
   }
 
+  // Transport, called by the core under its lock.
   void send(ConnectionId c, std::string frame) override;
   void close(ConnectionId c, std::string reason) override;
+  void deliver(const std::shared_ptr<Session>& to, std::string text, bool close);
+  void drain(Worker& w);
+  // Runs f with the core's lock held, then hands this worker's sessions what the core sent them.
+  template <class F>
+  void withCore(F&& f) {
+    {
+      std::lock_guard<std::mutex> hold(coreLock);
+      f();
+    }
+    drain(*current);
+  }
+  // From a session's worker: kept until the handlers ready there have run, then fed in one go.
+  void report(Worker& w, Report r);
+  void feed(Worker& w);
+  void apply(Report& r);
+
   bool originAllowed(const http::request<http::string_body>& req) const;
   void accept();
-  void admit(tcp::socket socket);
+  void admit(tcp::socket socket, Worker& w);
   void tick();
   void beginStop();
-  void finished(ConnectionId c);
-  void handshakeDone(std::string& from);
+  void stopWorkers() {
+    for (auto& w : workers) w->io.stop();
+  }
+  void handshakeDone(const std::string& from);
 };
 
-// [SECTION] One connection (Session): handshake, reads, the write queue, the close
+// [SECTION] One connection (Session): handshake, reads, pings, the write queue, the close
 
+// Everything here runs on its worker's thread; it reaches the core only through Impl::report.
 struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
   Impl& server;
-  ConnectionId id;
+  Worker& worker;  // whose thread it lives on
+  const ConnectionId id;
   websocket::stream<beast::tcp_stream> ws;
+  asio::steady_timer pinger;
   beast::flat_buffer buffer;
   http::request_parser<http::string_body> parser;
   struct Outgoing {
@@ -133,7 +222,8 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
   std::string closeReason;
   std::string handshakeFrom;  // while its handshake runs: the address it counts against
 
-  Session(Impl& s, ConnectionId c, tcp::socket socket) : server(s), id(c), ws(std::move(socket)) {
+  Session(Impl& s, Worker& w, ConnectionId c, tcp::socket socket)
+      : server(s), worker(w), id(c), ws(std::move(socket)), pinger(w.io) {
     parser.header_limit(kMaxRequestBytes);
     parser.body_limit(0);
   }
@@ -177,10 +267,13 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
 
   void onAccepted(beast::error_code ec) {
     if (ec) return finish();
-    server.handshakeDone(handshakeFrom);
     open = true;
-    server.core->opened(id, clientAddress());
+    server.report(worker, {.kind = Report::Kind::Opened,
+                           .c = id,
+                           .text = clientAddress(),
+                           .from = std::exchange(handshakeFrom, {})});
     read();
+    schedulePing(firstPing());
   }
 
   std::string clientAddress() const {
@@ -205,23 +298,40 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
 
   void onRead(beast::error_code ec) {
     if (ec) return finish();
-    std::string frame = beast::buffers_to_string(buffer.data());
+    auto readAt = Clock::now();
+    asio::const_buffer data = buffer.data();
+    std::string_view text(static_cast<const char*>(data.data()), data.size());
+    if (closing) {
+      // what comes after our close is dropped
+    } else if (ws.got_text()) {
+      server.report(worker, {.kind = Report::Kind::Frame,
+                             .c = id,
+                             .text = std::string(text),
+                             .frame = online::decodeFromClient(text),
+                             .readAt = readAt});
+    } else {
+      close("text frames only");
+    }
     buffer.consume(buffer.size());
-    if (closing) return read();  // what comes after our close is dropped
-    if (ws.got_text()) {
-      auto began = std::chrono::steady_clock::now();
-      server.core->received(id, frame);  // may close this session
-      server.handling.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
-    } else
-      server.close(id, "text frames only");
     read();
   }
 
+  // Each session pings on its own phase of the period, set by its id, so that the server's pings
+  // do not all leave in one burst that every round trip measured then would wait behind.
+  Clock::duration firstPing() const {
+    uint64_t phase = (id * 0x9E3779B97F4A7C15ull) >> 54;  // 0..1023, well spread over sequential ids
+    return std::chrono::duration_cast<Clock::duration>(kPingEvery) * int64_t(phase + 1) / 1024;
+  }
+
   // Our pings carry the time they left; the pong that echoes one gives the round trip.
-  void ping() {
-    if (!open || closing || done) return;
-    out.push_back({std::to_string(secondsNow()), true});
-    write();
+  void schedulePing(Clock::duration after) {
+    pinger.expires_after(after);
+    pinger.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (ec || self->closing || self->done) return;
+      self->out.push_back({std::to_string(secondsNow()), true});
+      self->write();
+      self->schedulePing(kPingEvery);
+    });
   }
 
   void onControl(websocket::frame_type kind, beast::string_view payload) {
@@ -229,7 +339,8 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
     std::string text(payload.data(), payload.size());
     char* end = nullptr;
     double sent = std::strtod(text.c_str(), &end);
-    if (end != text.c_str()) server.core->measuredRoundTrip(id, secondsNow() - sent);
+    if (end != text.c_str())
+      server.report(worker, {.kind = Report::Kind::RoundTrip, .c = id, .seconds = secondsNow() - sent});
   }
 
   void queue(std::string frame) {
@@ -260,6 +371,7 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
     if (closing || done) return;
     closing = true;
     closeReason = reason.substr(0, kMaxCloseReason);
+    pinger.cancel();
     write();
   }
 
@@ -276,19 +388,83 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
   void finish() {
     if (done) return;
     done = true;
-    server.handshakeDone(handshakeFrom);
+    pinger.cancel();
     beast::error_code ignored;
     beast::get_lowest_layer(ws).socket().close(ignored);
-    server.finished(id);
+    server.report(
+        worker,
+        {.kind = Report::Kind::Finished, .c = id, .from = std::exchange(handshakeFrom, {}), .wasOpen = open});
   }
 };
 
+// [SECTION] Between the threads: feeding the core, the workers' outboxes
+
+thread_local WsServer::Impl::Worker* WsServer::Impl::current = nullptr;
+
 void WsServer::Impl::send(ConnectionId c, std::string frame) {
-  if (auto it = sessions.find(c); it != sessions.end()) it->second->queue(std::move(frame));
+  if (auto it = sessions.find(c); it != sessions.end()) deliver(it->second, std::move(frame), false);
 }
 
 void WsServer::Impl::close(ConnectionId c, std::string reason) {
-  if (auto it = sessions.find(c); it != sessions.end()) it->second->close(reason);
+  if (auto it = sessions.find(c); it != sessions.end()) deliver(it->second, std::move(reason), true);
+}
+
+// Under the core's lock, so that an outbox holds what the core sent in the order it sent it. The
+// worker the core runs on empties its own once it lets go of the lock; another is woken for it.
+void WsServer::Impl::deliver(const std::shared_ptr<Session>& to, std::string text, bool close) {
+  Worker& w = to->worker;
+  std::lock_guard<std::mutex> hold(w.outboxLock);
+  w.outbox.push_back({to, std::move(text), close});
+  if (&w == current || std::exchange(w.drainQueued, true)) return;
+  asio::post(w.io, [this, &w] { drain(w); });
+}
+
+void WsServer::Impl::drain(Worker& w) {
+  std::vector<Delivery> batch;
+  {
+    std::lock_guard<std::mutex> hold(w.outboxLock);
+    batch.swap(w.outbox);
+    w.drainQueued = false;
+  }
+  for (Delivery& d : batch) d.close ? d.to->close(d.text) : d.to->queue(std::move(d.text));
+}
+
+void WsServer::Impl::report(Worker& w, Report r) {
+  w.reports.push_back(std::move(r));
+  if (std::exchange(w.feedQueued, true)) return;
+  asio::post(w.io, [this, &w] { feed(w); });
+}
+
+void WsServer::Impl::feed(Worker& w) {
+  w.feedQueued = false;
+  std::vector<Report> batch;
+  batch.swap(w.reports);
+  withCore([&] {
+    for (Report& r : batch) apply(r);
+  });
+}
+
+void WsServer::Impl::apply(Report& r) {
+  switch (r.kind) {
+    case Report::Kind::Opened:
+      handshakeDone(r.from);
+      core->opened(r.c, r.text);
+      if (stopping) core->shutdown();  // opened as the server began to stop: told like the others
+      return;
+    case Report::Kind::Frame:
+      core->receivedDecoded(r.c, r.text, std::move(r.frame));  // may close this session
+      handling.add(std::chrono::duration<double>(Clock::now() - r.readAt).count());
+      return;
+    case Report::Kind::RoundTrip:
+      core->measuredRoundTrip(r.c, r.seconds);
+      return;
+    case Report::Kind::Finished:
+      handshakeDone(r.from);
+      sessions.erase(r.c);
+      if (r.wasOpen) core->closed(r.c);
+      if (stopping && sessions.empty()) stopWorkers();
+      return;
+  }
 }
 
 bool WsServer::Impl::originAllowed(const http::request<http::string_body>& req) const {
@@ -307,23 +483,27 @@ bool WsServer::Impl::originAllowed(const http::request<http::string_body>& req) 
 
 // [SECTION] Accepting, ticking and stopping
 
+// Each connection is accepted straight onto the next worker in turn.
 void WsServer::Impl::accept() {
-  acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
-    if (stopping) return;
+  Worker& w = *workers[nextWorker];
+  acceptor.async_accept(w.io, [this, &w](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted) return;  // the acceptor closed: stopping
     if (ec) {
       // Out of descriptors (or another passing error): accepting again at once would spin.
       acceptPause.expires_after(kAcceptPause);
       acceptPause.async_wait([this](beast::error_code e) {
-        if (!e && !stopping) accept();
+        if (!e) accept();
       });
       return;
     }
-    admit(std::move(socket));
+    nextWorker = (nextWorker + 1) % workers.size();
+    withCore([&] { admit(std::move(socket), w); });
     accept();
   });
 }
 
-void WsServer::Impl::admit(tcp::socket socket) {
+void WsServer::Impl::admit(tcp::socket socket, Worker& w) {
+  if (stopping) return;
   beast::error_code e;
   tcp::endpoint peer = socket.remote_endpoint(e);
   if (e) return;
@@ -337,57 +517,46 @@ void WsServer::Impl::admit(tcp::socket socket) {
   }
   // Frames are small and each one waits on the other side: no holding them back to fill a packet.
   socket.set_option(tcp::no_delay(true), e);
-  auto s = std::make_shared<Session>(*this, nextId++, std::move(socket));
+  auto s = std::make_shared<Session>(*this, w, nextId++, std::move(socket));
   if (!from.empty()) ++handshaking[from];
   s->handshakeFrom = from;
   sessions[s->id] = s;
-  s->start();
+  asio::post(w.io, [s] { s->start(); });
 }
 
 void WsServer::Impl::tick() {
   ticker.expires_after(kTickEvery);
   ticker.async_wait([this](beast::error_code ec) {
-    if (ec || stopping) return;
-    core->tick();
-    if (++ticks % kTicksPerPing == 0)
-      for (auto& [id, s] : sessions) s->ping();
+    if (ec) return;
+    withCore([this] { core->tick(); });
     tick();
   });
 }
 
+// On the first worker, under the core's lock.
 void WsServer::Impl::beginStop() {
   if (stopping) return;
   stopping = true;
   beast::error_code ignored;
   acceptor.close(ignored);
+  acceptPause.cancel();
   ticker.cancel();
   signals.cancel();
   core->shutdown();
-  for (auto& [id, s] : sessions)
-    if (!s->open) s->finish();  // still in the handshake: nothing to tell
-  if (sessions.empty()) return io.stop();
+  for (auto& [id, s] : sessions)  // still in the handshake: nothing to tell
+    asio::post(s->worker.io, [s = s] {
+      if (!s->open) s->finish();
+    });
+  if (sessions.empty()) return stopWorkers();
   deadline.expires_after(kStopDeadline);
   deadline.async_wait([this](beast::error_code ec) {
-    if (!ec) io.stop();
+    if (!ec) stopWorkers();
   });
 }
 
-void WsServer::Impl::handshakeDone(std::string& from) {
+void WsServer::Impl::handshakeDone(const std::string& from) {
   if (from.empty()) return;
   if (auto it = handshaking.find(from); it != handshaking.end() && --it->second <= 0) handshaking.erase(it);
-  from.clear();
-}
-
-void WsServer::Impl::finished(ConnectionId c) {
-  auto it = sessions.find(c);
-  if (it == sessions.end()) return;
-  bool wasOpen = it->second->open;
-  // Erased after the handler that called this returns: the session keeps itself alive until then.
-  asio::post(io, [this, c, wasOpen] {
-    sessions.erase(c);
-    if (wasOpen) core->closed(c);
-    if (stopping && sessions.empty()) io.stop();
-  });
 }
 
 // [SECTION] WsServer
@@ -423,20 +592,33 @@ WsServer::~WsServer() = default;
 uint16_t WsServer::port() const { return impl_->acceptor.local_endpoint().port(); }
 
 void WsServer::run() {
-  impl_->signals.async_wait([this](beast::error_code ec, int number) {
+  Impl& s = *impl_;
+  s.signals.async_wait([&s](beast::error_code ec, int number) {
     if (ec) return;
-    if (impl_->log) impl_->log(std::string("stopping on ") + (number == SIGTERM ? "SIGTERM" : "SIGINT"));
-    impl_->beginStop();
+    if (s.log) s.log(std::string("stopping on ") + (number == SIGTERM ? "SIGTERM" : "SIGINT"));
+    s.withCore([&s] { s.beginStop(); });
   });
-  impl_->accept();
-  impl_->tick();
-  impl_->io.run();
+  s.accept();
+  s.tick();
+  // Until the stop, a worker with no session yet must not run out of work and return.
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep;
+  for (auto& w : s.workers) keep.push_back(asio::make_work_guard(w->io));
+  auto work = [](Impl::Worker& w) {
+    Impl::current = &w;
+    w.io.run();
+  };
+  std::vector<std::thread> others;
+  for (size_t i = 1; i < s.workers.size(); ++i) others.emplace_back(work, std::ref(*s.workers[i]));
+  work(*s.workers.front());
+  for (std::thread& t : others) t.join();
+  Impl::current = nullptr;
 }
 
 std::string WsServer::handlingSummary() const { return impl_->handling.summary(); }
 
 void WsServer::stop() {
-  asio::post(impl_->io, [this] { impl_->beginStop(); });
+  Impl& s = *impl_;
+  asio::post(s.workers.front()->io, [&s] { s.withCore([&s] { s.beginStop(); }); });
 }
 
 }  // namespace rd::server

@@ -1,7 +1,9 @@
 // WsServer — ringduel-server's WebSocket front: accepts connections on one address and port, checks
-// each browser's origin, and carries frames between the sockets and the core (MatchServer), all on
-// the calling thread. SIGINT and SIGTERM end it cleanly: matches are finished "shutdown", every
-// connection is told and closed, then run() returns.
+// each browser's origin, and carries frames between the sockets and the core (MatchServer). Several
+// I/O threads do the sockets' work (handshakes, framing, reads, writes, pings) and take turns, under
+// one lock, to call the core, which so is never called from two threads at once and sees each
+// connection's frames in the order they came. SIGINT and SIGTERM end it cleanly: matches are
+// finished "shutdown", every connection is told and closed, then run() returns.
 //
 //   WsServer server({.bind = "127.0.0.1", .port = 8090}, {}, {.log = printLine, .rules = lookup});
 //   std::printf("listening on port %u\n", server.port());
@@ -12,7 +14,7 @@
 // that sends no Origin (not a browser) is let in. Refused handshakes get HTTP 403.
 // Errors: the constructor throws std::runtime_error when the address cannot be bound.
 // What it feeds is a MatchServer, or any Endpoint a maker builds round the server's own transport,
-// clock and thread (a cluster's node, cluster_node.h).
+// clock and turns (a cluster's node, cluster_node.h).
 // Not here: TLS (put a reverse proxy in front), the protocol (MatchServer).
 #pragma once
 
@@ -33,6 +35,7 @@ struct ListenSettings {
   // Behind a reverse proxy on this machine: a connection from a loopback address counts as coming
   // from the last address its X-Forwarded-For names (the one the proxy saw). Others are not believed.
   bool behindProxy = false;
+  int threads = 0;  // I/O threads, the one that calls run() among them; 0: one per core, at most 8
 };
 
 using EndpointMaker = std::function<std::unique_ptr<Endpoint>(const EndpointHost&)>;
@@ -48,7 +51,8 @@ class WsServer {
   uint16_t port() const;
   // Serves until SIGINT or SIGTERM, or stop().
   void run();
-  // How long the core took over each frame received so far: "p50 0.004 ms, p99 ...".
+  // How long each frame received so far took from its read to the core done with it (its wait for
+  // the core's turn included): "p50 0.004 ms, p99 ...".
   std::string handlingSummary() const;
   // From any thread: the same clean ending as a signal.
   void stop();
