@@ -58,7 +58,8 @@ struct Options {
   int duels = 100;
   double seconds = 10;
   int threads = 4;
-  double ramp = 5;  // seconds over which the players connect
+  double ramp = 5;        // seconds over which the players connect
+  int serverThreads = 0;  // the server's I/O threads (its --threads); 0: its own default
 };
 
 struct Tally {
@@ -268,7 +269,8 @@ struct ServerChild {
   std::thread reader;
   std::string handled;  // the server's own handling figures, its last line
 
-  explicit ServerChild(const std::string& path) {
+  ServerChild(const std::string& path, int threads) {
+    std::string threadCount = std::to_string(threads);
     int pipeFds[2];
     if (pipe(pipeFds) != 0) throw std::runtime_error("pipe");
     pid = fork();
@@ -276,8 +278,11 @@ struct ServerChild {
       dup2(pipeFds[1], STDOUT_FILENO);
       close(pipeFds[0]);
       close(pipeFds[1]);
-      execl(path.c_str(), path.c_str(), "--port", "0", "--bind", "127.0.0.1", "--max-per-address", "1000000",
-            "--ratings", ":memory:", static_cast<char*>(nullptr));
+      std::vector<const char*> args = {path.c_str(),        "--port",  "0",         "--bind",  "127.0.0.1",
+                                       "--max-per-address", "1000000", "--ratings", ":memory:"};
+      if (threads > 0) args.insert(args.end(), {"--threads", threadCount.c_str()});
+      args.push_back(nullptr);
+      execv(path.c_str(), const_cast<char* const*>(args.data()));
       _exit(127);
     }
     close(pipeFds[1]);
@@ -346,11 +351,14 @@ bool parse(int argc, char** argv, Options& o) {
       o.threads = std::atoi(v);
     else if (k == "--ramp")
       o.ramp = std::atof(v);
+    else if (k == "--server-threads")
+      o.serverThreads = std::atoi(v);
     else
       return false;
   }
   return !o.server.empty() && o.duels > 0 && o.duels <= 50000 && o.seconds > 0 && o.seconds <= 600 &&
-         o.threads > 0 && o.threads <= 64 && o.ramp >= 0 && o.ramp <= 60;
+         o.threads > 0 && o.threads <= 64 && o.ramp >= 0 && o.ramp <= 60 && o.serverThreads >= 0 &&
+         o.serverThreads <= 64;
 }
 
 }  // namespace
@@ -360,7 +368,7 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: rd_load_duels --server PATH [--duels N<=50000] [--seconds S<=600] [--threads T] "
-                 "[--ramp S]\n");
+                 "[--ramp S] [--server-threads N]\n");
     return 2;
   }
   if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0) {
@@ -369,7 +377,7 @@ int main(int argc, char** argv) {
   }
   signal(SIGPIPE, SIG_IGN);
   try {
-    ServerChild server(o.server);
+    ServerChild server(o.server, o.serverThreads);
     auto begin = Clock::now();
     auto rampEnd = begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.ramp));
     auto until =
