@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/reflect.h"
@@ -20,6 +21,11 @@ namespace {
 constexpr float kSmallest = 0.0001f;  // the least size and mass content can give
 
 float positive(float v) { return std::max(std::fabs(v), kSmallest); }
+uint32_t bitsOf(float v) {
+  uint32_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
 float largest(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
 Physics* physicsOf(const Component& c) { return c.object().runtime()->facility<Physics>(); }
@@ -151,7 +157,7 @@ bool Collider::heldAsSent() const {
   if (!activeAndEnabled()) return true;  // a sync passes it by
   return id_ && sentHierarchy_ == runtime().hierarchyVersion() &&
          !object().poseMovedSince(sentPoseVersion_) && center == sentCenter_ && isTrigger == sentTrigger_ &&
-         shapeRotation() == sentShapeRotation_ && scaledShape(sentScale_) == sentShape_;
+         shapeFields() == sentShapeFields_;
 }
 
 void Collider::attached() {
@@ -173,6 +179,15 @@ ColliderShape BoxCollider::scaledShape(Vec3 s) const {
   return ColliderShape::box(
       {positive(size.x * s.x) / 2, positive(size.y * s.y) / 2, positive(size.z * s.z) / 2});
 }
+
+Collider::ShapeFields BoxCollider::shapeFields() const {
+  return {bitsOf(size.x), bitsOf(size.y), bitsOf(size.z), 0};
+}
+Collider::ShapeFields SphereCollider::shapeFields() const { return {bitsOf(radius), 0, 0, 0}; }
+Collider::ShapeFields CapsuleCollider::shapeFields() const {
+  return {bitsOf(radius), bitsOf(height), uint32_t(direction), 0};
+}
+Collider::ShapeFields RingCollider::shapeFields() const { return {bitsOf(radius), bitsOf(thickness), 0, 0}; }
 
 ColliderShape SphereCollider::scaledShape(Vec3 s) const {
   return ColliderShape::sphere(positive(radius * std::max(largest(s.x, s.y), std::fabs(s.z))));
@@ -317,6 +332,7 @@ void Physics::syncCollider(Collider& c) {
   // On the body's own object the pose is computed directly: a round trip through world space
   // differs in the last bits each step, and any change wakes a resting body.
   ColliderShape shape = c.scaledShape(c.sentScale_);
+  c.sentShapeFields_ = c.shapeFields();
   if (!c.id_) {
     c.id_ = world_.createCollider(body, {.shape = shape,
                                          .position = c.sentPosition_,

@@ -29,6 +29,8 @@
 // 0.0001 counts as 0.0001; velocity writes and impulses on a kinematic body do nothing.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -108,6 +110,10 @@ class Collider : public Component {
   virtual ColliderShape scaledShape(Vec3 scale) const = 0;
   // The shape's own turn inside the object's frame.
   virtual Quat shapeRotation() const { return {}; }
+  // The content fields the shape and its turn are worked out from, bit for bit (unused slots
+  // zero): asked every step, it tells a changed shape without working it out.
+  using ShapeFields = std::array<uint32_t, 4>;
+  virtual ShapeFields shapeFields() const = 0;
 
  protected:
   template <class T>
@@ -130,6 +136,7 @@ class Collider : public Component {
   ColliderShape sentShape_;
   bool sentTrigger_ = false;
   uint64_t sentPoseVersion_ = 0;
+  ShapeFields sentShapeFields_{};
   Vec3 sentCenter_, sentScale_{1, 1, 1}, sentPosition_;
   Quat sentShapeRotation_, sentRotation_;
 };
@@ -138,6 +145,7 @@ class BoxCollider : public Collider {
  public:
   Vec3 size{1, 1, 1};
   ColliderShape scaledShape(Vec3 scale) const override;
+  ShapeFields shapeFields() const override;
   static void describe(TypeBuilder<BoxCollider>& t);
 };
 
@@ -145,6 +153,7 @@ class SphereCollider : public Collider {
  public:
   float radius = 0.5f;
   ColliderShape scaledShape(Vec3 scale) const override;
+  ShapeFields shapeFields() const override;
   static void describe(TypeBuilder<SphereCollider>& t);
 };
 
@@ -155,6 +164,7 @@ class CapsuleCollider : public Collider {
   int direction = 1;  // the local axis it lies along: 0 x, 1 y, 2 z
   ColliderShape scaledShape(Vec3 scale) const override;
   Quat shapeRotation() const override;
+  ShapeFields shapeFields() const override;
   static void describe(TypeBuilder<CapsuleCollider>& t);
 };
 
@@ -164,6 +174,7 @@ class RingCollider : public Collider {
   float radius = 0.5f;      // of the tube's centre circle
   float thickness = 0.05f;  // the tube's radius
   ColliderShape scaledShape(Vec3 scale) const override;
+  ShapeFields shapeFields() const override;
   static void describe(TypeBuilder<RingCollider>& t);
 };
 

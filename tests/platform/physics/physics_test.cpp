@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,8 +203,8 @@ TEST(PhysicsLinks, ColliderFollowsTheNearestBodyAboveAsTheHierarchyChanges) {
 }
 
 // A collider is sent again for news that leaves its pose alone: a body arriving above it (two
-// triggers on one body stop overlapping, silently) and a size written at run time.
-TEST(PhysicsLinks, CollidersTakeNewsThatLeavesTheirPoseAlone) {
+// triggers on one body stop overlapping, silently).
+TEST(PhysicsLinks, CollidersOfABodyArrivingAboveThemAreSentAgain) {
   Runtime rt;
   Object* zone = rt.createObject("Zone");
   zone->add<BoxCollider>()->isTrigger = true;
@@ -211,11 +212,6 @@ TEST(PhysicsLinks, CollidersTakeNewsThatLeavesTheirPoseAlone) {
   auto* probe = rt.createObject("Probe", zone)->add<SphereCollider>();
   probe->isTrigger = true;
   probe->radius = 0.1f;
-  Object* far = rt.createObject("Far");
-  far->setPosition({3, 0, 0});
-  auto* farSphere = far->add<SphereCollider>();
-  farSphere->isTrigger = true;
-  farSphere->radius = 0.1f;
   rt.frame(kStep);
   EXPECT_EQ(*log, (std::vector<std::string>{"enter Probe", "stay Probe"}));
   log->clear();
@@ -223,9 +219,61 @@ TEST(PhysicsLinks, CollidersTakeNewsThatLeavesTheirPoseAlone) {
   rt.frame(kStep);
   rt.frame(kStep);
   EXPECT_TRUE(log->empty()) << (*log)[0];
-  farSphere->radius = 2.55f;  // reaches the zone's box, not the probe
-  rt.frame(kStep);
-  EXPECT_EQ(*log, (std::vector<std::string>{"enter Far", "stay Far"}));
+}
+
+// Every field a shape is worked out from takes effect when written at run time, with the object
+// at rest: a far shape grown or turned to reach the unit box at the origin enters it.
+TEST(PhysicsLinks, ShapeFieldsWrittenAtRunTimeTakeEffect) {
+  struct Case {
+    const char* name;
+    std::function<Collider*(Object&)> make;
+    std::function<void(Collider&)> reach;
+  } cases[] = {
+      {"box size", [](Object& o) { return o.add<BoxCollider>(); },
+       [](Collider& c) {
+         static_cast<BoxCollider&>(c).size = {5.1f, 1, 1};
+       }},
+      {"sphere radius", [](Object& o) { return o.add<SphereCollider>(); },
+       [](Collider& c) { static_cast<SphereCollider&>(c).radius = 2.55f; }},
+      {"capsule height",
+       [](Object& o) {
+         auto* c = o.add<CapsuleCollider>();
+         c->direction = 0;
+         return c;
+       },
+       [](Collider& c) { static_cast<CapsuleCollider&>(c).height = 5.1f; }},
+      {"capsule direction",
+       [](Object& o) {
+         auto* c = o.add<CapsuleCollider>();
+         c->height = 5.1f;
+         return c;
+       },
+       [](Collider& c) { static_cast<CapsuleCollider&>(c).direction = 0; }},
+      {"ring radius", [](Object& o) { return o.add<RingCollider>(); },
+       [](Collider& c) { static_cast<RingCollider&>(c).radius = 2.6f; }},
+      {"ring thickness",
+       [](Object& o) {
+         auto* c = o.add<RingCollider>();
+         c->radius = 2;
+         return c;
+       },
+       [](Collider& c) { static_cast<RingCollider&>(c).thickness = 0.6f; }},
+  };
+  for (const Case& k : cases) {
+    Runtime rt;
+    rt.createObject("Zone")->add<BoxCollider>()->isTrigger = true;
+    Object* far = rt.createObject("Far");
+    far->setPosition({3, 0, 0});
+    auto* log = &far->add<PhysicsRecorder>()->log;
+    Collider* c = k.make(*far);
+    c->isTrigger = true;
+    rt.frame(kStep);
+    rt.frame(kStep);
+    EXPECT_TRUE(log->empty()) << k.name << ": " << (*log)[0];
+    k.reach(*c);
+    rt.frame(kStep);
+    EXPECT_EQ(*log, (std::vector<std::string>{"enter Zone", "stay Zone"})) << k.name;
+  }
 }
 
 // Colliders send their pose only when something it depends on changed: moving the object, its
