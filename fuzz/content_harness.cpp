@@ -1,7 +1,5 @@
 #include "fuzz/content_harness.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include "game/duel/BandCheck.h"
 #include "game/runner/CourseCheck.h"
 #include "platform/core/content.h"
+#include "platform/core/files.h"
 #include "platform/core/prefs.h"
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
@@ -38,9 +37,10 @@ constexpr struct {
 } kKeys[] = {{5 * 60, rd::Key::G}, {11 * 30, rd::Key::Space}, {6 * 60, rd::Key::S}, {13 * 30, rd::Key::R}};
 constexpr const char* kBuildList = "scenes/build.json";
 constexpr const char* kStoreName = "prefs.json";  // an input under this name is a preference store
+constexpr const char* kRoot = "content";          // the content's folder in the world's files
 
 struct World {
-  fs::path root;                             // a copy of the shipped content
+  rd::MemoryFiles disk;                      // the shipped content under kRoot, and the store
   std::map<std::string, std::string> files;  // content-relative path -> shipped text
   std::vector<std::string> levels;           // the game scene's level templates, in play order
 };
@@ -50,9 +50,9 @@ std::string readAll(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeAll(const fs::path& p, std::string_view text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary | std::ios::trunc).write(text.data(), std::streamsize(text.size()));
+// Puts a content-relative file into the world's content.
+void writeContent(World& w, const std::string& path, std::string_view text) {
+  w.disk.put(std::string(kRoot) + "/" + path, std::string(text));
 }
 
 // The first "levelPrefabList" anywhere in the game scene.
@@ -70,30 +70,22 @@ void findLevels(const nlohmann::json& j, std::vector<std::string>& out) {
   }
 }
 
-World makeWorld() {
-  World w;
-  // A fuzzing process that is stopped leaves it behind: scripts/fuzz points TMPDIR at a folder it clears.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/rd_content_fuzz_XXXXXX";
-  if (!mkdtemp(dir.data())) std::abort();
-  w.root = dir;
-  fs::path shipped = RD_CONTENT_DIR;
-  for (const auto& e : fs::recursive_directory_iterator(shipped)) {
-    if (!e.is_regular_file() || e.path().extension() != ".json") continue;
-    std::string rel = fs::relative(e.path(), shipped).generic_string();
-    w.files[rel] = readAll(e.path());
-    writeAll(w.root / rel, w.files[rel]);
-  }
-  findLevels(nlohmann::json::parse(w.files["scenes/game.json"], nullptr, false), w.levels);
-  return w;
-}
-
+// The shipped content, copied into memory once: each input then costs no file on disk.
 World& world() {
-  static World w = makeWorld();
+  static World w = [] {
+    World made;
+    fs::path shipped = RD_CONTENT_DIR;
+    for (const auto& e : fs::recursive_directory_iterator(shipped)) {
+      if (!e.is_regular_file() || e.path().extension() != ".json") continue;
+      std::string rel = fs::relative(e.path(), shipped).generic_string();
+      made.files[rel] = readAll(e.path());
+      writeContent(made, rel, made.files[rel]);
+    }
+    findLevels(nlohmann::json::parse(made.files["scenes/game.json"], nullptr, false), made.levels);
+    return made;
+  }();
   return w;
 }
-
-void removeWorld() { fs::remove_all(world().root); }
 
 // The level to play with path replaced: the given one, else the level that is the file or uses it.
 int levelFor(const World& w, const std::string& path, std::string_view given) {
@@ -115,17 +107,17 @@ struct Progress : rd::AnalyticsSink {
 
 // True when the checker finds the content sound, as `ringduel --check` reads it: every file, so that a
 // template is judged by its users too.
-bool check(const World& w) {
-  rd::Runtime rt({.contentRoot = w.root.string()});
+bool check(World& w) {
+  rd::Runtime rt({.contentRoot = kRoot, .files = &w.disk});
   bool sound = rt.content().checkDirectory(".").empty() && courseErrors(rt, "levels").empty();
   rd::bandWarnings(rt, "levels");
   return sound;
 }
 
 // Plays the level with the game's own loads; returns what the game refused that the check passed.
-std::string play(const World& w, const std::string& path, int level, rd::PrefStore& prefs) {
+std::string play(World& w, const std::string& path, int level, rd::PrefStore& prefs) {
   Progress progress;
-  rd::Runtime rt({.prefs = &prefs, .analytics = &progress, .contentRoot = w.root.string()});
+  rd::Runtime rt({.prefs = &prefs, .analytics = &progress, .contentRoot = kRoot, .files = &w.disk});
   rt.prefs().setString("Nickname", "RingBot");  // no start panel: straight to the level
   if (level >= 0) rt.prefs().setInt("Level", level);
   std::vector<std::string> errors = rt.loadBuildList();
@@ -151,12 +143,11 @@ std::string play(const World& w, const std::string& path, int level, rd::PrefSto
 // A preference store as the input: whatever it holds, the game starts from it and plays, the
 // store is never written bigger than it was read (plus the game's own few keys), and a "Level" at
 // its start survives whatever follows it.
-std::string playStore(const World& w, std::string_view text) {
-  fs::path store = w.root / kStoreName;
-  writeAll(store, text);
+std::string playStore(World& w, std::string_view text) {
+  w.disk.put(kStoreName, std::string(text));
   std::string finding;
   {
-    rd::FilePrefStore prefs(rd::systemFiles(), store.string(), [](const std::string&) {});
+    rd::FilePrefStore prefs(w.disk, kStoreName, [](const std::string&) {});
     std::cmatch m;
     static const std::regex leadingLevel(R"(^\{\s*"Level"\s*:\s*([0-9]{1,9})\s*[,}])");
     if (std::regex_search(text.data(), text.data() + std::min<size_t>(text.size(), 64), m, leadingLevel) &&
@@ -164,22 +155,19 @@ std::string playStore(const World& w, std::string_view text) {
       finding = "the stored level " + m[1].str() + " read as " + std::to_string(prefs.getInt("Level"));
     if (finding.empty()) finding = play(w, "scenes/game.json", -1, prefs);
   }
-  std::error_code ec;
-  uintmax_t size = fs::file_size(store, ec);
-  if (finding.empty() && !ec && size > text.size() + 1024)
+  size_t size = w.disk.text(kStoreName).size();
+  if (finding.empty() && w.disk.exists(kStoreName) && size > text.size() + 1024)
     finding = "a store of " + std::to_string(text.size()) + " bytes was written as " + std::to_string(size);
-  fs::remove_all(w.root / kStoreName);
-  for (const auto& e : fs::directory_iterator(w.root))
-    if (e.path().filename().string().starts_with(kStoreName)) fs::remove_all(e.path());  // copies kept aside
+  std::vector<std::string> names;
+  w.disk.list(".", names);
+  for (const std::string& name : names)
+    if (name.starts_with(kStoreName)) w.disk.remove(name);  // the store and the copies kept aside
   return finding;
 }
 
 }  // namespace
 
-void prepareContentWorld() {
-  world();
-  std::atexit(removeWorld);
-}
+void prepareContentWorld() { world(); }
 
 ContentRun runContentInput(std::string_view input) {
   World& w = world();
@@ -193,11 +181,11 @@ ContentRun runContentInput(std::string_view input) {
   if (shipped == w.files.end()) return {false, ""};
   std::string_view given = space == std::string_view::npos ? std::string_view() : head.substr(space + 1);
 
-  writeAll(w.root / path, text);
+  writeContent(w, path, text);
   // The game refuses a file the checker refuses, on the same loader paths: only a sound one is played.
   MemoryPrefStore prefs;
   std::string finding = check(w) ? play(w, path, levelFor(w, path, given), prefs) : "";
-  writeAll(w.root / path, shipped->second);
+  writeContent(w, path, shipped->second);
   return {true, finding};
 }
 

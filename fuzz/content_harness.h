@@ -25,7 +25,7 @@ struct ContentRun {
   std::string finding;  // empty: nothing wrong
 };
 
-// Copies the shipped content to a temporary folder, once per process; removed at exit.
+// Copies the shipped content into memory (platform/core/files.h's MemoryFiles), once per process.
 void prepareContentWorld();
 ContentRun runContentInput(std::string_view input);
 
