@@ -78,6 +78,7 @@ FileResult MemoryFiles::list(const std::string& folder, std::vector<std::string>
   if (!isFolder(p)) return {FileResult::Status::Absent, kAbsent};
   std::string prefix = p == "." ? "" : p == "/" ? "/" : p + "/";
   for (auto it = files_.lower_bound(prefix); it != files_.end() && it->first.starts_with(prefix); ++it) {
+    if (prefix.empty() && it->first[0] == '/') continue;  // "." holds the relative paths only
     std::string name = it->first.substr(prefix.size(), it->first.find('/', prefix.size()) - prefix.size());
     if (names.empty() || names.back() != name) names.push_back(std::move(name));
   }
