@@ -6,6 +6,7 @@
 //   [SECTION] Finding a person
 //   [SECTION] The link
 //   [SECTION] The duel
+//   [SECTION] Coming back
 #include "game/online/OnlineDuel.h"
 
 #include <algorithm>
@@ -71,18 +72,7 @@ bool OnlineDuel::Find() {
       !arena(rt))
     return false;
   if (phase_ != Phase::Idle) return false;
-  if (!link_ || link_->state() == LinkState::Closed) {
-    link_ = rt.network()->open(SettingsPanel::serverAddress(rt));
-    online::Hello hello;
-    hello.v = version;
-    hello.id = clientId();
-    PlayerProfile me = PlayerProfile::load(prefs(), flagCount(rt));
-    hello.nick = me.nickname;
-    hello.flag = me.flag;
-    LevelManager* levels = instanceOf<LevelManager>(rt).get();
-    hello.level = levels ? levels->level + 1 : 1;
-    send(hello);
-  }
+  if (!link_ || link_->state() == LinkState::Closed) connect();
   // A match this game was in when it last stopped is taken up again, if the server still holds it.
   const std::string stored = prefs().getString(kMatchKey), token = prefs().getString(kTokenKey);
   resuming_ = !stored.empty() && !token.empty();
@@ -128,6 +118,21 @@ void OnlineDuel::dressOpponent() {
 
 // [SECTION] The link
 
+// A new link to the server, and the hello that opens every conversation.
+void OnlineDuel::connect() {
+  Runtime& rt = runtime();
+  link_ = rt.network()->open(SettingsPanel::serverAddress(rt));
+  online::Hello hello;
+  hello.v = version;
+  hello.id = clientId();
+  PlayerProfile me = PlayerProfile::load(prefs(), flagCount(rt));
+  hello.nick = me.nickname;
+  hello.flag = me.flag;
+  LevelManager* levels = instanceOf<LevelManager>(rt).get();
+  hello.level = levels ? levels->level + 1 : 1;
+  send(hello);
+}
+
 void OnlineDuel::send(const online::Message& m) {
   if (link_) link_->send(online::encode(m));
 }
@@ -146,17 +151,24 @@ void OnlineDuel::onFrame() {
     }
     receive(*in.message);
   }
-  if (link_ && link_->state() == LinkState::Closed) return lost(link_->closeReason());
+  if (link_ && link_->state() == LinkState::Closed) {
+    if (!rejoining()) return lost(link_->closeReason());
+    link_.reset();
+  }
+  if (phase_ == Phase::Rejoining && secondsNow() - rejoinStarted_ > rejoinSeconds)
+    return lost("no way back to the match within " + std::to_string(int(rejoinSeconds)) + " s");
+  if (phase_ == Phase::Rejoining && !link_ && secondsNow() >= retryAt_) tryRejoin();
   if ((phase_ == Phase::Greeting || phase_ == Phase::Queued) && !looking()) {
     log("Online: nobody to play in time; the game's own opponent plays");
     send(online::Leave{});
     phase_ = Phase::Idle;
   }
   // What a resume repeats comes at once with its answer, in the messages of one frame.
+  if (phase_ == Phase::Playing && !caughtUp_) catchUp();
   if (phase_ == Phase::Playing) resuming_ = false;
   if (!judges()) return;
   showMoves();
-  if (secondsNow() - lastPing_ > kPingSeconds) {
+  if (phase_ == Phase::Playing && secondsNow() - lastPing_ > kPingSeconds) {
     lastPing_ = secondsNow();
     send(online::Ping{secondsNow() * 1000});
   }
@@ -171,12 +183,14 @@ void OnlineDuel::receive(const online::Message& m) {
     phase_ = Phase::Idle;
   } else if (std::holds_alternative<online::Welcome>(m)) {
     if (phase_ == Phase::Greeting) phase_ = Phase::Queued;
+    if (phase_ == Phase::Rejoining) rejoinWelcomed_ = true;
   } else if (auto* matchedMessage = std::get_if<online::Matched>(&m)) {
     matched(*matchedMessage);
   } else if (auto* t = std::get_if<online::Throw>(&m)) {
     if (!judges()) return;
     if (t->side == match_.side) {
       verdicts_[t->n] = t->hit;
+      lastVerdict_ = std::max(lastVerdict_, t->n);
       nextThrow_ = std::max(nextThrow_, t->n + 1);
     } else if (t->n >= nextOpponentThrow_) {
       nextOpponentThrow_ = t->n + 1;
@@ -197,6 +211,7 @@ void OnlineDuel::receive(const online::Message& m) {
 }
 
 void OnlineDuel::matched(const online::Matched& m) {
+  if (phase_ == Phase::Rejoining) return resumed(m);
   if (phase_ != Phase::Queued && phase_ != Phase::Greeting) {
     send(online::Leave{});  // found after we gave up: the duel is already the game's own
     return;
@@ -208,7 +223,12 @@ void OnlineDuel::matched(const online::Matched& m) {
   nextThrow_ = 0;
   nextOpponentThrow_ = 0;
   lastTap_ = -1;
+  armedOpen_ = false;
   verdicts_.clear();
+  lastVerdict_ = -1;
+  swingBefore_.clear();
+  rejoins_ = 0;
+  caughtUp_ = true;
   opponentThrows_.clear();
   glassMoves_.clear();
   serverPosition_ = 0;
@@ -233,7 +253,7 @@ void OnlineDuel::matched(const online::Matched& m) {
 // the bar armed, at the speed the server's lead gives: the bar is put there, so that the player
 // sees the needle the server judges.
 void OnlineDuel::barArmed() {
-  if (phase_ != Phase::Playing) return;
+  if (phase_ != Phase::Playing && phase_ != Phase::Rejoining) return;
   GameAreaDisplay* area = arena(runtime());
   Animator* stick = area && area->bar ? area->bar->_animator.get() : nullptr;
   if (stick) {
@@ -245,18 +265,24 @@ void OnlineDuel::barArmed() {
     stick->speed = armedSpeed_ = BarController::swingSpeed(serverPosition_, bar.startSpeed, bar.speedRate);
   }
   armedAt_ = time().time;
+  armedOpen_ = true;
   // The glass this swing's speed came from, as the server counts it (it may be on its way here).
-  send(online::Armed{nextThrow_, match_.side == 0 ? serverPosition_ : -serverPosition_});
+  // Away from the server the arming is told once back (catchUp).
+  if (phase_ == Phase::Playing)
+    send(online::Armed{nextThrow_, match_.side == 0 ? serverPosition_ : -serverPosition_});
 }
 
 void OnlineDuel::tapped(bool claimHit) {
-  if (phase_ != Phase::Playing) return;
+  if (phase_ != Phase::Playing && phase_ != Phase::Rejoining) return;
   PlayerDisplay* player = levelPlayer(runtime());
   const double elapsed = time().time - armedAt_ + (player ? player->touchLead() : 0.0f);
+  swingBefore_[nextThrow_] = swingFrom_;
   // Where the needle stopped: the next swing resumes there, on both ends.
   swingFrom_ = float(std::fmod(swingFrom_ + elapsed * armedSpeed_, 2.0 * kSwingHalfSeconds));
   lastTap_ = nextThrow_++;
-  send(online::Tap{lastTap_, claimHit, elapsed * 1000});
+  armedOpen_ = false;
+  // Away from the server the tap is lost: the server never judges it (catchUp).
+  if (phase_ == Phase::Playing) send(online::Tap{lastTap_, claimHit, elapsed * 1000});
 }
 
 std::optional<bool> OnlineDuel::verdict() const {
@@ -344,6 +370,55 @@ void OnlineDuel::decideNow(bool playerWon) {
   glass->LevelCheck(playerWon);
 }
 
+// [SECTION] Coming back
+
+// The link broke: true while the match may still be taken up on a new one (it just broke, or the
+// tries go on), false when the server is lost.
+bool OnlineDuel::rejoining() {
+  if (phase_ == Phase::Playing && rejoins_ < kMaxRejoins) {
+    log("Online: the link to the match broke (" + link_->closeReason() + "); coming back");
+    phase_ = Phase::Rejoining;
+    ++rejoins_;
+    rejoinStarted_ = retryAt_ = secondsNow();
+    return true;
+  }
+  // The server answered this try and then closed: it holds no such match any more.
+  return phase_ == Phase::Rejoining && !rejoinWelcomed_;
+}
+
+void OnlineDuel::tryRejoin() {
+  retryAt_ = secondsNow() + kRejoinPauseSeconds;
+  rejoinWelcomed_ = false;
+  connect();
+  send(online::Resume{match_.match, match_.token});
+}
+
+// The server's answer to a resume: the same match, the glass where it stands and each side's last
+// verdict follow in the same frame; the duel here goes on from where it stood.
+void OnlineDuel::resumed(const online::Matched& m) {
+  if (m.match != match_.match) return lost("the server resumed another match");
+  log("Online: back in the match with " + m.nick);
+  phase_ = Phase::Playing;
+  resuming_ = true;
+  caughtUp_ = false;
+  note("");
+}
+
+// Once the resume's answer is in: a tap the server never judged is thrown again under its number,
+// from where the swing stood before it (at the bar's next opening, or now if it is open), and an
+// arming the server forgot is made again.
+void OnlineDuel::catchUp() {
+  caughtUp_ = true;
+  const int next = lastVerdict_ + 1;
+  if (nextThrow_ > next) {
+    log("Online: throw " + std::to_string(next) + " never reached the server; it is thrown again");
+    nextThrow_ = next;
+    if (auto it = swingBefore_.find(next); it != swingBefore_.end()) swingFrom_ = it->second;
+    lastTap_ = -1;
+  }
+  if (armedOpen_) barArmed();
+}
+
 void OnlineDuel::lost(const std::string& why) {
   link_.reset();
   // After the finish the duel only shows the moves that brought it: they need no server.
@@ -378,7 +453,7 @@ void OnlineDuel::note(const std::string& text) {
 }
 
 void OnlineDuel::describe(TypeBuilder<OnlineDuel>& t) {
-  RD_FIELDS(OnlineDuel, findSeconds, version, noteText);
+  RD_FIELDS(OnlineDuel, findSeconds, rejoinSeconds, version, noteText);
 }
 
 RD_COMPONENT(OnlineDuel)

@@ -15,6 +15,11 @@
 // their order, each once its thrower has got to it; a finish the glass did not bring ("left",
 // "timeout") decides the duel at once. The opponent's away and back show on the lobby's text.
 //
+// Coming back: a link that breaks mid-match (a network that drops or stalls) is opened again and the
+// match resumed, as the server keeps it for its grace; meanwhile the duel waits on the server as
+// for a slow verdict. A tap the server never heard is thrown again under its number, from where the
+// swing stood before it. No way back within rejoinSeconds, or the server no longer holds the match,
+// and the server is lost.
 // Losing the server (the link closes, a shutdown) ends the judging: the duel plays on against the
 // game's own opponent from where it stands, and the level's progress is stored as offline.
 //
@@ -41,6 +46,7 @@ class UiText;
 class OnlineDuel : public RemoteMatch {
  public:
   float findSeconds = 10;                  // no person found in this long: the game's own opponent
+  float rejoinSeconds = 10;                // a broken link not resumed in this long: the server is lost
   int version = online::kProtocolVersion;  // the protocol this client says it speaks
   Ref<UiText> noteText;                    // shows the opponent's absence; the lobby's wait text
 
@@ -55,7 +61,9 @@ class OnlineDuel : public RemoteMatch {
   static constexpr const char* kMatchKey = "OnlineMatch";
   static constexpr const char* kTokenKey = "OnlineToken";
   static constexpr float kPingSeconds = 2;
-  static constexpr float kLateGlassSeconds = 3;  // a move whose thrower never got there shows anyway
+  static constexpr float kLateGlassSeconds = 3;    // a move whose thrower never got there shows anyway
+  static constexpr float kRejoinPauseSeconds = 1;  // between two tries to come back
+  static constexpr int kMaxRejoins = 3;            // in one match: a link that keeps breaking is lost
 
   void onCreate() override;
   void onFrame() override;
@@ -65,7 +73,9 @@ class OnlineDuel : public RemoteMatch {
   void dressOpponent() override;
   std::string finishNote() const override { return finishNote_; }
 
-  bool judges() const override { return phase_ == Phase::Playing || phase_ == Phase::Finishing; }
+  bool judges() const override {
+    return phase_ == Phase::Playing || phase_ == Phase::Rejoining || phase_ == Phase::Finishing;
+  }
   void barArmed() override;
   void tapped(bool claimHit) override;
   std::optional<bool> verdict() const override;
@@ -75,14 +85,19 @@ class OnlineDuel : public RemoteMatch {
   static void describe(TypeBuilder<OnlineDuel>& t);
 
  private:
-  enum class Phase { Idle, Greeting, Queued, Playing, Finishing };
+  enum class Phase { Idle, Greeting, Queued, Playing, Rejoining, Finishing };
   struct GlassMove {
     bool player;  // the player's side moves it
     int position;
     double since;
   };
 
+  void connect();
   void send(const online::Message& m);
+  bool rejoining();
+  void tryRejoin();
+  void resumed(const online::Matched& m);
+  void catchUp();
   void receive(const online::Message& m);
   void matched(const online::Matched& m);
   void glassMoved(int position);
@@ -107,7 +122,14 @@ class OnlineDuel : public RemoteMatch {
   int lastTap_ = -1;
   int nextOpponentThrow_ = 0;  // the number of the other side's next throw
   bool resuming_ = false;      // a resume was asked for; cleared after the frame its answer came in
+  bool armedOpen_ = false;     // the bar armed and not tapped yet
   std::map<int, bool> verdicts_;
+  int lastVerdict_ = -1;              // the highest throw of the player's the server has judged
+  std::map<int, float> swingBefore_;  // where the swing stood before each tap of this match
+  double rejoinStarted_ = 0, retryAt_ = 0;
+  int rejoins_ = 0;
+  bool rejoinWelcomed_ = false;  // the server answered this try: a close now means no match there
+  bool caughtUp_ = true;         // after a resume: throws made again once its answer is in
   std::deque<bool> opponentThrows_;
   std::deque<GlassMove> glassMoves_;
   int serverPosition_ = 0;  // the last glass position the server sent, the player's lead

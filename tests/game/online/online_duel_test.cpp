@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -19,11 +20,15 @@
 
 #include "app/session.h"
 #include "backend/net/beast_network.h"
+#include "game/duel/BarController.h"
+#include "game/duel/GameAreaDisplay.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
 #include "game/flow/RemoteMatch.h"
 #include "game/lobby/LobbyLink.h"
 #include "game/online/OnlineDuel.h"
 #include "tests/server/server_process.h"
+#include "tests/server/ws_client.h"
 
 namespace rd::testing {
 namespace {
@@ -188,6 +193,156 @@ TEST(OnlineDuel, KilledGameLosesAfterTheGraceAndOneRestartedInTimeResumes) {
     ASSERT_TRUE(again.waitFor("Online: resumed the match with RingBot", 20)) << again.output();
     EXPECT_TRUE(d.waitFor("Online: the opponent is back", 5)) << d.output();
   }
+}
+
+// A network whose links the test can break at will, as a network that drops does: the link reads
+// as lost and its connection is gone.
+class BreakableNetwork : public Network {
+ public:
+  class Link : public MessageLink {
+   public:
+    explicit Link(std::unique_ptr<MessageLink> real) : real_(std::move(real)) {}
+    void breakNow() { real_.reset(); }
+    LinkState state() const override { return real_ ? real_->state() : LinkState::Closed; }
+    void send(std::string text) override {
+      if (real_) real_->send(std::move(text));
+    }
+    std::optional<std::string> receive() override { return real_ ? real_->receive() : std::nullopt; }
+    std::string closeReason() const override { return real_ ? real_->closeReason() : "link lost"; }
+    void close() override {
+      if (real_) real_->close();
+    }
+
+   private:
+    std::unique_ptr<MessageLink> real_;
+  };
+  std::unique_ptr<MessageLink> open(const std::string& url) override {
+    auto link = std::make_unique<Link>(real_.open(url));
+    last = link.get();
+    return link;
+  }
+  Link* last = nullptr;  // the newest link, owned by the game
+
+ private:
+  BeastNetwork real_;
+};
+
+// A headless game in process whose link the test breaks, against a player the test speaks for.
+struct BrokenLinkGame {
+  ServerProcess server{"--grace 20"};
+  BreakableNetwork network;
+  RecordingLog log;
+  Runtime rt{Services{.log = &log,
+                      .network = &network,
+                      .serverAddress = "ws://127.0.0.1:" + std::to_string(server.port()),
+                      .contentRoot = RD_CONTENT_DIR}};
+  OnlineDuel* match = nullptr;
+  int side = -1;  // the game's
+
+  // Frames in real time until pred holds, at most seconds.
+  template <class Pred>
+  bool runUntil(Pred pred, double seconds) {
+    for (auto until = Clock::now() + std::chrono::duration<double>(seconds); Clock::now() < until;) {
+      if (pred()) return true;
+      rt.frame(1 / 60.f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return pred();
+  }
+  bool logged(const std::string& text) const {
+    for (const std::string& line : log.lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  bool barOpen() {
+    LevelManager* levels = instanceOf<LevelManager>(rt).get();
+    return levels && levels->_area && levels->_area->bar && levels->_area->bar->working;
+  }
+  // Matched with the other player, the duel running and the game's bar armed.
+  void start(WsClient& other) {
+    ASSERT_TRUE(rt.loadScene("scenes/game.json").empty());
+    rt.frame(1 / 60.f);
+    match = dynamic_cast<OnlineDuel*>(instanceOf<RemoteMatch>(rt).get());
+    LobbyLink* lobby = rt.find("Canvas") ? rt.find("Canvas")->get<LobbyLink>() : nullptr;
+    ASSERT_TRUE(match && lobby);
+    lobby->Play();
+    other.send(helloFor("Bob"));
+    ASSERT_TRUE(other.expect<online::Welcome>());
+    other.send(online::Queue{});
+    ASSERT_TRUE(runUntil([&] { return logged("Online: matched"); }, 15));
+    std::optional<online::Matched> m = other.expect<online::Matched>();
+    ASSERT_TRUE(m);
+    side = 1 - m->side;
+    ASSERT_TRUE(runUntil([&] { return barOpen(); }, 20)) << "the bar arms once the countdown is over";
+  }
+};
+
+// A link that breaks mid-match is opened again and the match resumed: the other side sees the game
+// away and back, and the throw the bar was armed for is judged (the arming was made again).
+TEST(OnlineDuel, ALinkThatBreaksMidMatchIsOpenedAgainAndTheMatchResumed) {
+  BrokenLinkGame game;
+  WsClient bob(game.server.port());
+  game.start(bob);
+  ASSERT_TRUE(game.network.last);
+  game.network.last->breakNow();
+  ASSERT_TRUE(game.runUntil([&] { return game.logged("Online: back in the match with Bob"); }, 15));
+  EXPECT_TRUE(game.logged("Online: the link to the match broke"));
+  EXPECT_TRUE(bob.expect<online::Away>(5, true));
+  EXPECT_TRUE(bob.expect<online::Back>(5, true));
+  EXPECT_TRUE(RemoteMatch::judging(game.rt)) << "still the server's duel";
+  game.runUntil([] { return false; }, 0.5);
+  game.match->tapped(true);
+  game.runUntil([] { return false; }, 0.5);
+  std::optional<online::Throw> judged = bob.expect<online::Throw>(5, true);
+  ASSERT_TRUE(judged) << "a tap with no arming would have closed the game's link";
+  EXPECT_EQ(judged->side, game.side);
+  EXPECT_EQ(judged->n, 0);
+  EXPECT_FALSE(game.logged("lost the match server"));
+}
+
+// A tap made while the link was down never reached the server: once back, the throw is made again
+// under its own number (another would be out of order and close the link).
+TEST(OnlineDuel, ATapMadeWhileTheLinkWasDownIsThrownAgainUnderItsNumber) {
+  BrokenLinkGame game;
+  WsClient bob(game.server.port());
+  game.start(bob);
+  ASSERT_TRUE(game.network.last);
+  game.network.last->breakNow();
+  game.rt.frame(1 / 60.f);
+  ASSERT_TRUE(game.logged("Online: the link to the match broke"));
+  game.match->tapped(true);
+  ASSERT_TRUE(game.runUntil([&] { return game.logged("Online: back in the match with Bob"); }, 15));
+  game.runUntil([] { return false; }, 0.5);
+  EXPECT_TRUE(game.logged("Online: throw 0 never reached the server; it is thrown again"));
+  game.match->barArmed();  // the bar's next opening
+  game.runUntil([] { return false; }, 0.5);
+  game.match->tapped(true);
+  std::optional<online::Throw> judged = bob.expect<online::Throw>(5, true);
+  ASSERT_TRUE(judged);
+  EXPECT_EQ(judged->side, game.side);
+  EXPECT_EQ(judged->n, 0);
+  game.runUntil([] { return false; }, 0.5);
+  EXPECT_EQ(std::count_if(
+                game.log.lines.begin(), game.log.lines.end(),
+                [](const std::string& l) { return l.find("link to the match broke") != std::string::npos; }),
+            1);
+}
+
+// A match the server no longer holds when the game comes back (here the other side left it
+// meanwhile) is not waited for: the game's own opponent plays on.
+TEST(OnlineDuel, AMatchGoneWhenTheLinkComesBackIsPlayedOnAgainstTheGamesOwnOpponent) {
+  BrokenLinkGame game;
+  WsClient bob(game.server.port());
+  game.start(bob);
+  ASSERT_TRUE(game.network.last);
+  game.network.last->breakNow();  // no frame of the game's runs until the match is over
+  ASSERT_TRUE(bob.expect<online::Away>(5, true));
+  bob.send(online::Leave{});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(game.runUntil([&] { return game.logged("lost the match server"); }, 15));
+  EXPECT_FALSE(game.logged("back in the match"));
+  EXPECT_EQ(RemoteMatch::judging(game.rt), nullptr);
+  EXPECT_TRUE(GameManager::running(game.rt)) << "the duel plays on";
 }
 
 // A game in process, spoken to directly, for what no host option reaches: the protocol it speaks.
