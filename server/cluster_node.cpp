@@ -147,10 +147,12 @@ void ClusterNode::tick() {
   core_->tick();
   settle();
   double now = host_.clock();
-  if (now - advertisedAt_ >= kAdvertEvery) {
+  // At once when someone joined the queue, so a partner elsewhere need not wait for the next round.
+  if (now - advertisedAt_ >= kAdvertEvery || core_->queued() > queuedAtLastTick_) {
     advertise();
     advertisedAt_ = now;
   }
+  queuedAtLastTick_ = core_->queued();
   forgetSilentPeers();
   std::erase_if(away_, [now](const auto& a) { return a.second.forgetAt < now; });
   pairAcross();

@@ -146,6 +146,7 @@ class ClusterNode : public Endpoint, Transport {
   std::vector<ConnectionId> goingHome_;  // sent home once the core's call returns
   uint64_t nextGuest_ = 1;
   double advertisedAt_ = -1e9;
+  size_t queuedAtLastTick_ = 0;
   double selfHeardAt_ = 0;  // the bus echoes our own lobby messages: proof it carries ours
   bool deaf_ = false;
   bool stopping_ = false;
