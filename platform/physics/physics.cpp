@@ -145,11 +145,9 @@ void RigidBody::describe(TypeBuilder<RigidBody>& t) {
 
 // [SECTION] Colliders
 
-RigidBody* Collider::attachedRigidBody() const {
-  if (bodyVersion_ != runtime().hierarchyVersion()) {
-    body_ = object().getInParents<RigidBody>();
-    bodyVersion_ = runtime().hierarchyVersion();
-  }
+RigidBody* Collider::findRigidBody() const {
+  body_ = object().getInParents<RigidBody>();
+  bodyVersion_ = runtime().hierarchyVersion();
   return body_;
 }
 
@@ -378,6 +376,8 @@ void Physics::deliverEvents() {
     if (rb && &rb->object() != &own) forEachBehaviour(rb->object(), [&](Behaviour& b) { call(b, other); });
   };
   for (const PhysicsEvent& e : world_.events()) {
+    // Contacts beginning and ending have no callbacks: passed by before any lookup.
+    if (e.type == PhysicsEventType::ContactEnter || e.type == PhysicsEventType::ContactExit) continue;
     for (int side = 0; side < 2; ++side) {
       Collider* receiver = colliderOf(world_, side == 0 ? e.a : e.b);
       Collider* other = colliderOf(world_, side == 0 ? e.b : e.a);
@@ -398,7 +398,7 @@ void Physics::deliverEvents() {
           break;
         case PhysicsEventType::ContactEnter:
         case PhysicsEventType::ContactExit:
-          break;
+          break;  // passed by above
       }
     }
   }

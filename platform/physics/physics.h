@@ -100,7 +100,9 @@ class Collider : public Component {
 
   bool compareTag(std::string_view tag) const { return object().compareTag(tag); }
   // The RigidBody this collider moves with, or nullptr for a static collider.
-  RigidBody* attachedRigidBody() const;
+  RigidBody* attachedRigidBody() const {
+    return bodyVersion_ == runtime().hierarchyVersion() ? body_ : findRigidBody();
+  }
 
   void attached() override;
   void detached() override;
@@ -124,6 +126,7 @@ class Collider : public Component {
   Physics* physics_ = nullptr;
   ColliderId id_;
   // attachedRigidBody() is asked every step: the answer holds until the hierarchy changes.
+  RigidBody* findRigidBody() const;
   mutable RigidBody* body_ = nullptr;
   mutable uint64_t bodyVersion_ = 0;
   // Whether the world still holds what a sync would send: nothing it is worked out from has
