@@ -2,7 +2,6 @@
 // changed so that its runner never could is an error naming the level.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,7 +9,7 @@
 
 #include "game/runner/CourseCheck.h"
 #include "platform/core/runtime.h"
-#include "tests/content_dir.h"
+#include "tests/shipped_content.h"
 
 namespace rd {
 namespace {
@@ -52,10 +51,9 @@ TEST(CourseCheck, ShippedCoursesReachTheirFinishAndBrokenOnesAreErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::ContentDir dir;
-    std::filesystem::copy(RD_CONTENT_DIR, dir.root, std::filesystem::copy_options::recursive);
-    dir.write(c.file, c.text);
-    Runtime rt({.contentRoot = dir.root});
+    testing::ShippedContent content;
+    content.files.put(content.at(c.file), c.text);
+    Runtime rt(content.services());
     std::vector<std::string> errors = courseErrors(rt, "levels");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind(c.file + ": ", 0), 0u) << errors[0];
