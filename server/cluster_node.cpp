@@ -77,7 +77,7 @@ ClusterNode::ClusterNode(const EndpointHost& host, std::unique_ptr<Bus> bus, con
                          MatchServer::Hooks hooks)
     : host_(host), bus_(std::move(bus)), settings_(settings), hooks_(std::move(hooks)), id_(serverId()) {
   hooks_.clock = host.clock;
-  selfHeardAt_ = host.clock();
+  selfHeardAt_ = host.clock();  // not deaf before the first round has had time to come back
   MatchServer::Hooks mine = hooks_;
   mine.began = [this](const MatchSides& m) {
     for (int side = 0; side < 2; ++side) {
@@ -225,6 +225,7 @@ void ClusterNode::onLobby(const BusMessage& m) {
     bool fresh = !peers_.count(server);
     Peer& p = peers_[server];
     p.heardAt = now;
+    p.echoesThen = echoes_;
     p.waiting.clear();
     for (const json& w : j->at("waiting"))
       p.waiting.push_back({w.at(0).get<ConnectionId>(), w.at(1).get<int>(), now - w.at(2).get<double>(),
@@ -234,28 +235,25 @@ void ClusterNode::onLobby(const BusMessage& m) {
   }
 }
 
-// The bus echoes this server's own lobby messages. While they do not come back, the silence of the
-// others says nothing about them: nobody is judged gone until the bus is heard again, and then
-// everyone gets a fresh timeout, since their messages were lost as ours were.
+// The bus echoes this server's own lobby messages: each one back proves the bus carried ours then.
 void ClusterNode::heardMyself(double now) {
-  if (now - selfHeardAt_ > kPeerTimeout) {
-    for (auto& [server, p] : peers_) p.heardAt = now;
-    if (hooks_.log && deaf_) hooks_.log("cluster: hearing the bus again");
-  }
+  if (hooks_.log && deaf_) hooks_.log("cluster: hearing the bus again");
   deaf_ = false;
   selfHeardAt_ = now;
+  ++echoes_;
 }
 
+// A server is gone when it has been silent for kPeerTimeout while the bus was seen to work: at
+// least kSilentEchoes of this server's own messages came back meanwhile. A bus that carries
+// nobody's messages (down, or this server cut off) so judges nobody.
 void ClusterNode::forgetSilentPeers() {
   double now = host_.clock();
-  if (now - selfHeardAt_ > kPeerTimeout) {
-    if (hooks_.log && !deaf_) hooks_.log("cluster: not hearing the bus; no server is judged gone meanwhile");
-    deaf_ = true;
-    return;
-  }
+  if (hooks_.log && !deaf_ && now - selfHeardAt_ > kPeerTimeout)
+    hooks_.log("cluster: not hearing the bus; no server is judged gone meanwhile");
+  deaf_ = now - selfHeardAt_ > kPeerTimeout;
   std::vector<std::string> gone;
   for (const auto& [server, p] : peers_)
-    if (now - p.heardAt > kPeerTimeout) gone.push_back(server);
+    if (now - p.heardAt > kPeerTimeout && echoes_ - p.echoesThen >= kSilentEchoes) gone.push_back(server);
   for (const std::string& server : gone) {
     peers_.erase(server);
     if (hooks_.log) hooks_.log("cluster: server " + server + " is gone");
@@ -343,7 +341,7 @@ void ClusterNode::onClaim(const BusMessage& m) {
   std::optional<MatchServer::Released> given;
   if (from < id_ && core_->isQueued(c)) given = core_->release(c);
   if (!given) return bus_->publish(m.replyTo, "{}");
-  if (!peers_.count(from)) peers_[from].heardAt = host_.clock();  // its silence must be noticed too
+  if (!peers_.count(from)) peers_[from] = {host_.clock(), echoes_, {}};  // its silence must be noticed too
   lent_[c] = Lent{from, given->address, given->hello, ""};
   bus_->publish(m.replyTo, json{{"hello", encode(given->hello)}, {"address", given->address}}.dump(
                                -1, ' ', false, json::error_handler_t::replace));

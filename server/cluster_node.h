@@ -24,8 +24,8 @@
 //   to the host and the host's frames back, per connection ("ringduel.to.<id>",
 //   "ringduel.from.<id>"). When the match ends the player goes home: back in their own server's
 //   lobby, where they queue next. So a hosted match has at most one player from elsewhere.
-// - A server that falls silent for kPeerTimeout seconds is gone, unless this one's own lobby
-//   messages have stopped coming back too: then the bus is at fault and nobody is judged. A host
+// - A server that falls silent for kPeerTimeout seconds is gone, if this one's own lobby messages
+//   kept coming back meanwhile; if they stopped too, the bus is at fault and nobody is judged. A host
 //   that loses a guest's home treats the guest as dropped (the other player sees "away", then wins
 //   "left" after the grace, as when a client drops). A home that loses the host of one of its
 //   players' matches ends that match itself: the player wins "left" at once, the rating is
@@ -60,7 +60,8 @@ namespace rd::server {
 class ClusterNode : public Endpoint, Transport {
  public:
   static constexpr double kAdvertEvery = 0.2;   // seconds between lobby messages
-  static constexpr double kPeerTimeout = 2;     // silent this long: that server is gone
+  static constexpr double kPeerTimeout = 2;     // silent this long: that server is gone, if also
+  static constexpr uint64_t kSilentEchoes = 5;  // this many of our own lobby messages came back
   static constexpr double kClaimTimeout = 0.3;  // seconds a claim is waited for
   static constexpr double kRetryAfter = 5;      // seconds before a failed pairing is tried again
 
@@ -86,6 +87,7 @@ class ClusterNode : public Endpoint, Transport {
 
   struct Peer {
     double heardAt = 0;
+    uint64_t echoesThen = 0;                   // echoes_ when it was last heard
     std::vector<Matchmaker::Waiting> waiting;  // c: the player's connection there
   };
   struct Guest {  // a player of another server, in a match here
@@ -148,7 +150,8 @@ class ClusterNode : public Endpoint, Transport {
   double advertisedAt_ = -1e9;
   size_t queuedAtLastTick_ = 0;
   double selfHeardAt_ = 0;  // the bus echoes our own lobby messages: proof it carries ours
-  bool deaf_ = false;
+  uint64_t echoes_ = 0;     // how many have come back
+  bool deaf_ = false;       // none for kPeerTimeout: said once in the log
   bool stopping_ = false;
 };
 
