@@ -1,5 +1,6 @@
 #include "backend/gl/atlas_layout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -33,8 +34,12 @@ void premultiplyRow(const uint8_t* s, int width, uint8_t* d) {
 }
 }  // namespace
 
-AtlasLayout::AtlasLayout(int width, int height)
-    : width_(width), height_(height), packer_(new stbrp_context), nodes_(size_t(width)) {
+AtlasLayout::AtlasLayout(int width, int height, int startHeight)
+    : width_(width),
+      height_(height),
+      textureHeight_(startHeight > 0 && startHeight < height ? startHeight : height),
+      packer_(new stbrp_context),
+      nodes_(size_t(width)) {
   stbrp_init_target(packer_, width, height, nodes_.data(), int(nodes_.size()));
   uint8_t white[4 * 4 * 4];
   for (uint8_t& b : white) b = 255;
@@ -62,6 +67,7 @@ bool AtlasLayout::pack(const uint8_t* rgba, int w, int h, UvRect& uv) {
   stbrp_rect r{0, w + 2 * kGutter + kSpacing, h + 2 * kGutter + kSpacing, 0, 0, 0};
   if (!stbrp_pack_rects(packer_, &r, 1) || !r.was_packed) return false;
   AtlasUpload up{r.x, r.y, w + 2 * kGutter, h + 2 * kGutter, {}};
+  growTo(up.y + up.height);
   // Every byte is written below, so the buffer is not cleared first.
   up.rgba.reset(new uint8_t[size_t(up.width) * size_t(up.height) * 4]);
   size_t rowBytes = size_t(up.width) * 4;
@@ -80,11 +86,27 @@ bool AtlasLayout::pack(const uint8_t* rgba, int w, int h, UvRect& uv) {
     std::memcpy(row(y), row(kGutter), rowBytes);
     std::memcpy(row(kGutter + h + y), row(kGutter + h - 1), rowBytes);
   }
-  float sx = 1.0f / float(width_), sy = 1.0f / float(height_);
+  float sx = 1.0f / float(width_), sy = 1.0f / float(textureHeight_);
   uv.min = {float(r.x + kGutter) * sx, float(r.y + kGutter) * sy};
   uv.max = {float(r.x + kGutter + w) * sx, float(r.y + kGutter + h) * sy};
   uploads_.push_back(std::move(up));
   return true;
+}
+
+void AtlasLayout::growTo(int top) {
+  int rows = textureHeight_;
+  while (rows < top && rows < height_) rows *= 2;
+  rows = std::min(rows, height_);
+  if (rows == textureHeight_) return;
+  // A power-of-two ratio: the scaled coordinates are exactly those computed for the new height.
+  float scale = float(textureHeight_) / float(rows);
+  auto rescale = [scale](UvRect& uv) {
+    uv.min.y *= scale;
+    uv.max.y *= scale;
+  };
+  for (auto& [sprite, uv] : placed_) rescale(uv);
+  rescale(white_);
+  textureHeight_ = rows;
 }
 
 std::vector<AtlasUpload> AtlasLayout::takeUploads() { return std::exchange(uploads_, {}); }

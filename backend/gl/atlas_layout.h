@@ -4,6 +4,9 @@
 // so that filtering never reads a neighbour. The pictures waiting to be uploaded are kept, already
 // premultiplied by alpha and in GL's bottom-up row order, until the GL side takes them.
 // A sprite that does not fit any more is reported once on stderr and drawn as a plain colour.
+// The texture may start with fewer rows than the layout has and grow, doubling, as pictures reach
+// past its top: placing never depends on it, and each growth halves every handed-out v exactly, so
+// texel positions are the same bit for bit as in a texture of full height.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +42,9 @@ inline uint8_t premultiplied(uint8_t value, uint8_t alpha) {
 
 class AtlasLayout {
  public:
-  AtlasLayout(int width, int height);
+  // height: the rows pictures are packed into; startHeight (a power-of-two part of it): the rows
+  // of the texture at first.
+  AtlasLayout(int width, int height, int startHeight = 0);
   ~AtlasLayout();
   AtlasLayout(const AtlasLayout&) = delete;
   AtlasLayout& operator=(const AtlasLayout&) = delete;
@@ -48,11 +53,15 @@ class AtlasLayout {
   UvRect place(const Sprite* sprite);
   // Hands over the pictures placed since the last call.
   std::vector<AtlasUpload> takeUploads();
+  // The rows the texture needs for what has been placed; texture coordinates handed out earlier
+  // are stale once it grows.
+  int textureHeight() const { return textureHeight_; }
 
  private:
   bool pack(const uint8_t* rgba, int width, int height, UvRect& uv);
+  void growTo(int top);
 
-  int width_, height_;
+  int width_, height_, textureHeight_;
   stbrp_context* packer_;
   std::vector<stbrp_node> nodes_;
   std::unordered_map<const Sprite*, UvRect> placed_;

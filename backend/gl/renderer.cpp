@@ -49,7 +49,9 @@ constexpr const char* kLitDefines[size_t(LitKind::Count) * 2] = {
     "#define SHADING 0\n", "#define SHADING 0\n#define SKINNED\n",
     "#define SHADING 1\n", "#define SHADING 1\n#define SKINNED\n",
     "#define SHADING 2\n", "#define SHADING 2\n#define SKINNED\n"};
-constexpr int kAtlasWidth = 2048, kAtlasHeight = 1024;
+// The texture holds the packed rows up to the highest picture, from half of them: the driver clears
+// every texel it allocates, 8 MB of them at full height, and a title screen fills a third.
+constexpr int kAtlasWidth = 2048, kAtlasHeight = 1024, kAtlasStartHeight = 512;
 constexpr size_t kMaxQuadsPerDraw = 16384;  // 16-bit indices
 
 Vec3 linear(Color c, float scale = 1) { return Vec3{c.r * c.r, c.g * c.g, c.b * c.b} * scale; }
@@ -88,8 +90,9 @@ struct GlRenderer::State {
   std::string prefix;
   Program quad;
   MeshCache meshes{kMaxBones};
-  AtlasLayout atlas{kAtlasWidth, kAtlasHeight};
+  AtlasLayout atlas{kAtlasWidth, kAtlasHeight, kAtlasStartHeight};
   GLuint atlasTexture = 0, shadowTexture = 0, shadowFramebuffer = 0;
+  int atlasRows = 0;  // of atlasTexture
   GLuint quadVao = 0, quadVertices = 0, quadIndices = 0;
   std::vector<QuadVertex> worldQuads, screenQuads;
   std::vector<SurfaceItem> opaque, blended;  // this frame's, kept to reuse their storage
@@ -106,6 +109,8 @@ struct GlRenderer::State {
   bool init(std::string& error);
   bool ready(std::string& error);
   ~State();
+  static GLuint newAtlasTexture(int rows);
+  void growAtlas();
   void uploadAtlas();
   void drawShadowPass(const RenderFrame& f);
   bool use(Variant& v, const char* defines, const char* vertex, const char* fragment);
@@ -126,15 +131,8 @@ bool GlRenderer::State::init(std::string& error) {
   }
   bool gles = std::strstr(version, "OpenGL ES") != nullptr;
   prefix = shaders::prefix(gles, "#define MAX_BONES " + std::to_string(kMaxBones) + "\n");
-  glGenTextures(1, &atlasTexture);
-  glBindTexture(GL_TEXTURE_2D, atlasTexture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasWidth, kAtlasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  // No mipmaps: pictures are drawn near their own size, and rebuilding the chain of a large atlas
-  // on a software rasterizer costs more than a frame.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  atlasRows = atlas.textureHeight();
+  atlasTexture = newAtlasTexture(atlasRows);
 
   glGenTextures(1, &shadowTexture);
   glBindTexture(GL_TEXTURE_2D, shadowTexture);
@@ -206,6 +204,35 @@ GlRenderer::State::~State() {
   glDeleteVertexArrays(1, &quadVao);
   GLuint buffers[] = {quadVertices, quadIndices};
   glDeleteBuffers(2, buffers);
+}
+
+GLuint GlRenderer::State::newAtlasTexture(int rows) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasWidth, rows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // No mipmaps: pictures are drawn near their own size, and rebuilding the chain of a large atlas
+  // on a software rasterizer costs more than a frame.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return texture;
+}
+
+// A taller texture for the rows the layout now reaches, holding the pictures of the old one.
+void GlRenderer::State::growAtlas() {
+  GLuint grown = newAtlasTexture(atlas.textureHeight());
+  GLuint read = 0;
+  glGenFramebuffers(1, &read);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, atlasTexture, 0);
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, kAtlasWidth, atlasRows);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &read);
+  glDeleteTextures(1, &atlasTexture);
+  atlasTexture = grown;
+  atlasRows = atlas.textureHeight();
 }
 
 void GlRenderer::State::uploadAtlas() {
@@ -424,6 +451,14 @@ RenderStats GlRenderer::render(const RenderFrame& f, int width, int height, GLui
   s.screenQuads.clear();
   buildWorldQuads(f, basis, s.atlas, s.worldQuads);
   buildScreenQuads(f.screen, s.atlas, s.screenQuads);
+  if (s.atlas.textureHeight() != s.atlasRows) {
+    // Quads built before the texture grew carry the old coordinates: built again, all placed.
+    s.growAtlas();
+    s.worldQuads.clear();
+    s.screenQuads.clear();
+    buildWorldQuads(f, basis, s.atlas, s.worldQuads);
+    buildScreenQuads(f.screen, s.atlas, s.screenQuads);
+  }
   s.uploadAtlas();
 
   ShadowFrustum sf;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/render/sprite.h"
 
@@ -49,6 +52,46 @@ TEST(AtlasLayout, UploadIsThePictureFlippedPremultipliedAndFramedByItsEdges) {
   EXPECT_TRUE(atlas.takeUploads().empty());  // handed over once
   atlas.place(&sprite);
   EXPECT_TRUE(atlas.takeUploads().empty());  // a placed sprite is not uploaded again
+}
+
+// A texture that starts short and grows samples every picture at the texels a full-height one
+// would: the same places, and coordinates that differ by the exact power of two of the heights.
+TEST(AtlasLayout, AGrowingTextureKeepsEveryPictureWhereAFullOneHasIt) {
+  constexpr int kWidth = 64, kHeight = 1024;
+  AtlasLayout full{kWidth, kHeight}, growing{kWidth, kHeight, 32};
+  std::vector<std::unique_ptr<Sprite>> sprites;
+  int top = 0;  // of the pictures' texels
+  for (auto [w, h] : {std::pair{5, 3}, {40, 20}, {7, 90}, {3, 3}, {50, 300}, {9, 11}, {20, 400}}) {
+    sprites.push_back(std::make_unique<Sprite>());
+    sprites.back()->width = w;
+    sprites.back()->height = h;
+    full.place(sprites.back().get());
+    growing.place(sprites.back().get());
+    auto fullUploads = full.takeUploads(), grownUploads = growing.takeUploads();
+    ASSERT_EQ(fullUploads.size(), grownUploads.size());
+    for (size_t i = 0; i < fullUploads.size(); ++i) {
+      EXPECT_EQ(grownUploads[i].x, fullUploads[i].x);
+      EXPECT_EQ(grownUploads[i].y, fullUploads[i].y);
+      top = std::max(top, grownUploads[i].y + grownUploads[i].height);
+      EXPECT_LE(top, growing.textureHeight());
+    }
+    // Every picture so far, the earlier ones with the coordinates they have now.
+    for (auto& s : sprites) {
+      UvRect a = growing.place(s.get()), b = full.place(s.get());
+      float rows = float(growing.textureHeight());
+      EXPECT_EQ(a.min.x, b.min.x);
+      EXPECT_EQ(a.max.x, b.max.x);
+      EXPECT_EQ(a.min.y * rows, b.min.y * float(kHeight)) << w << "x" << h;
+      EXPECT_EQ(a.max.y * rows, b.max.y * float(kHeight)) << w << "x" << h;
+    }
+    EXPECT_EQ(growing.place(nullptr).min.y * float(growing.textureHeight()),
+              full.place(nullptr).min.y * float(kHeight));
+  }
+  int rows = 32;  // the smallest doubling that holds them all
+  while (rows < top) rows *= 2;
+  EXPECT_GE(rows, 256) << "the pictures should make it grow a few times";
+  EXPECT_EQ(growing.textureHeight(), rows);
+  EXPECT_EQ(full.textureHeight(), kHeight);
 }
 
 }  // namespace

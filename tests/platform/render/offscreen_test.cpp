@@ -2,6 +2,8 @@
 // no EGL device. Each render is also written to the build folder (render_<case>.png) for a look.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "backend/desktop/png.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_shapes.h"
@@ -183,6 +185,47 @@ TEST_F(RenderOffscreen, QuadsAndScreenTextAreDrawnOnTop) {
     }
   EXPECT_GT(white, 60);  // the letters
   EXPECT_GT(dark, 60);   // background and outline
+}
+
+// A picture taller than the atlas texture's first rows makes it grow between two frames: what was
+// drawn before keeps its pixels, and the new picture shows.
+TEST_F(RenderOffscreen, PicturesKeepTheirPixelsWhenTheAtlasGrows) {
+  Sprite gradient, tall;
+  gradient.width = gradient.height = 16;
+  gradient.paint = [](Image& image) {
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        uint8_t* p = image.pixel(x, y);
+        p[0] = uint8_t(x * 16);
+        p[1] = uint8_t(y * 16);
+        p[2] = 80;
+        p[3] = 255;
+      }
+  };
+  tall.width = 8;
+  tall.height = 900;
+  tall.paint = [](Image& image) {
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+      image.rgba[i] = 255;
+      image.rgba[i + 3] = 255;
+    }
+  };
+  auto quad = [](const Sprite& s, float x0, float x1) {
+    return ScreenQuad{{{x0, 0}, {x1, 0}, {x1, 64}, {x0, 64}}, {0, 0}, {1, 1}, {1, 1, 1, 1}, &s};
+  };
+  frame_.screen.push_back(quad(gradient, 0, 64));
+  render("atlas_before_growth");
+  std::vector<uint8_t> before = pixels_;
+  frame_.screen.push_back(quad(tall, 100, 120));
+  render("atlas_grown");
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      size_t i = (size_t(kSize - 1 - y) * kSize + size_t(x)) * 4;
+      ASSERT_TRUE(std::equal(&before[i], &before[i + 4], &pixels_[i])) << "at " << x << "," << y;
+    }
+  Pixel red = at(110, 30);
+  EXPECT_EQ(red.r, 255);
+  EXPECT_EQ(red.g, 0);
 }
 
 }  // namespace
