@@ -28,7 +28,9 @@ std::string Timer::textFor(int seconds) const {
   return std::to_string(seconds / 60) + (s.size() < 2 ? ":0" : ":") + s;
 }
 
-void Timer::describe(TypeBuilder<Timer>& t) { RD_FIELDS(Timer, timerText, time, clock, display); }
+void Timer::describe(TypeBuilder<Timer>& t) {
+  RD_FIELDS(Timer, timerText, time, clock, display).pictureOnly(kFrameCallback);
+}
 
 RD_COMPONENT(Timer)
 

@@ -1,7 +1,8 @@
 // Timer — the play time in whole seconds on a HUD label. It counts only while the game runs and
 // is never reset after its first frame, so across levels of one scene the count goes on.
 // With `clock` set the label reads as time ("0:42", "12:05") rather than a bare count; with
-// `display` set, that object (the label with its icon) shows only while a level runs.
+// `display` set, that object (the label with its icon) shows only while a level runs. All of it is
+// picture (the display catches no taps): a run that draws nothing neither counts nor shows.
 #pragma once
 
 #include <string>
