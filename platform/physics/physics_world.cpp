@@ -107,9 +107,10 @@ struct PhysicsWorld::State {
   std::vector<SweepEntry> sweepOrder;  // solid colliders by the low x of their bounds
   std::vector<size_t> nextDynamic;     // per sweepOrder place: the first dynamic entry from there
   std::vector<uint64_t> candidates;    // solid pairs whose bounds come within the margin
-  // Bumped by every change the two above are worked out from (a collider's placement, role or
-  // life, a body turning kinematic or dynamic): while it holds, they hold.
-  uint64_t placementVersion = 1, pairedVersion = 0;
+  // Bumped by every change the two above and the trigger overlaps are worked out from (a
+  // collider's placement, role or life, a body turning kinematic or dynamic): while it holds, they
+  // hold. The versions they were last worked out at:
+  uint64_t placementVersion = 1, pairedVersion = 0, overlapVersion = 0;
   std::vector<Manifold> manifolds, manifoldsBefore;
   std::vector<Motion> motions;  // per solver slot: one per body, then the static world
   std::vector<SolverMass> solverMasses;
@@ -493,6 +494,11 @@ struct PhysicsWorld::State {
   // are looked at.
   void findOverlaps() {
     ++overlapRound;
+    if (overlapVersion == placementVersion) {  // nothing changed since the last round
+      overlapping = overlappingBefore;
+      return;
+    }
+    overlapVersion = placementVersion;
     auto changed = [this](uint32_t i) { return colliders[i].changedRound >= overlapRound; };
     overlapping.clear();
     for (uint64_t key : overlappingBefore)
