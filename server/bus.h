@@ -7,6 +7,8 @@
 //   std::optional<std::string> answer = bus.request("ringduel.claim.ab12", text, 0.3);
 //
 // Order: messages one server publishes on one subject reach each listener in the order sent.
+// Echo: a server hears its own messages on the subjects it listens to (as NATS does unless told
+// otherwise); the node takes them as proof that the bus carries what it says.
 // Errors: publishing never throws (a lost bus loses the message; the peers' silence shows it).
 #pragma once
 

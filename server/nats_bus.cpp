@@ -29,11 +29,24 @@ struct NatsBus::Impl {
   }
 };
 
+namespace {
+
+// "nats://user:secret@host:4222" -> "nats://host:4222": what an error may show of an address.
+std::string withoutCredentials(const std::string& url) {
+  size_t scheme = url.find("://"), at = url.rfind('@');
+  if (at == std::string::npos) return url;
+  return (scheme == std::string::npos || scheme > at ? "" : url.substr(0, scheme + 3)) + url.substr(at + 1);
+}
+
+}  // namespace
+
 NatsBus::NatsBus(const std::string& url, std::function<void(std::function<void()>)> post)
     : impl_(std::make_unique<Impl>()) {
   impl_->post = std::move(post);
   natsStatus s = natsConnection_ConnectTo(&impl_->connection, url.c_str());
-  if (s != NATS_OK) throw std::runtime_error("cannot reach NATS at " + url + ": " + natsStatus_GetText(s));
+  if (s != NATS_OK)
+    throw std::runtime_error("cannot reach NATS at " + withoutCredentials(url) + ": " +
+                             natsStatus_GetText(s));
 }
 
 NatsBus::~NatsBus() {

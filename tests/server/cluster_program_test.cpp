@@ -185,6 +185,48 @@ TEST_F(ClusterProgram, PlayersOnTwoServersDuelToTheFinishJudgedOnceByOne) {
   for (Player& each : p) EXPECT_TRUE(each.client->expect<Matched>(5, true));
 }
 
+TEST_F(ClusterProgram, AGuestCutOffResumesThroughTheirServerAndPlaysOn) {
+  NatsProcess nats;
+  Member first = member(nats, "--grace 5"), second = member(nats, "--grace 5");
+  Member& low = first.id < second.id ? first : second;
+  Member& high = first.id < second.id ? second : first;
+  std::array<Player, 2> p = matched(low.process->port(), "Ann", high.process->port(), "Bob");
+  Player &host = p[0], &guest = p[1];  // the lower server judges: Bob is its guest
+  guest.client->cut();
+  ASSERT_TRUE(host.client->expect<Away>(5, true));
+
+  WsClient again(high.process->port());
+  again.send(helloFor("Bob"));
+  ASSERT_TRUE(again.expect<Welcome>());
+  again.send(Resume{guest.matched.match, guest.matched.token});
+  std::optional<Matched> m = again.expect<Matched>();
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->side, guest.matched.side);
+  EXPECT_TRUE(again.expect<Glass>());
+  EXPECT_TRUE(host.client->expect<Back>(5, true));
+  guest.bar.throwOnce(again, 0, 0, true);
+  for (WsClient* c : {host.client.get(), &again}) {
+    std::optional<Throw> t = c->expect<Throw>(5, true);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->side, guest.matched.side);
+    EXPECT_TRUE(t->hit);
+  }
+}
+
+TEST_F(ClusterProgram, ABusOutOfReachStopsTheServerWithAReasonThatShowsNoPassword) {
+  std::string cmd = std::string(RD_BINARY_DIR) +
+                    "/ringduel-server --port 0 --ratings :memory: --nats nats://ann:hunter2@127.0.0.1:1 2>&1";
+  FILE* run = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(run);
+  std::string text;
+  char buf[256];
+  while (fgets(buf, sizeof buf, run)) text += buf;
+  int status = pclose(run);
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  EXPECT_NE(text.find("cannot reach NATS at nats://127.0.0.1:1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("hunter2"), std::string::npos) << text;
+}
+
 // Three matches: one on each server, one across the two. One server is killed (-9).
 struct KillCase {
   const char* name;
