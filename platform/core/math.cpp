@@ -144,18 +144,28 @@ Mat4 Mat4::translation(Vec3 t) {
   return r;
 }
 
+// The columns are q * (s.x, 0, 0), q * (0, s.y, 0) and q * (0, 0, s.z), worked out side by side
+// (lane i is column i; the fourth is padding) with Quat * Vec3's own arithmetic in its own order,
+// which lets the compiler use vector arithmetic without changing a bit.
 Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
+  const float vx[4] = {s.x, 0, 0, 0}, vy[4] = {0, s.y, 0, 0}, vz[4] = {0, 0, s.z, 0};
+  float tx[4], ty[4], tz[4], cx[4], cy[4], cz[4];
+  for (int i = 0; i < 4; ++i) {  // t = cross(u, v) * 2
+    tx[i] = (q.y * vz[i] - q.z * vy[i]) * 2.0f;
+    ty[i] = (q.z * vx[i] - q.x * vz[i]) * 2.0f;
+    tz[i] = (q.x * vy[i] - q.y * vx[i]) * 2.0f;
+  }
+  for (int i = 0; i < 4; ++i) {  // v + t * w + cross(u, t)
+    cx[i] = vx[i] + tx[i] * q.w + (q.y * tz[i] - q.z * ty[i]);
+    cy[i] = vy[i] + ty[i] * q.w + (q.z * tx[i] - q.x * tz[i]);
+    cz[i] = vz[i] + tz[i] * q.w + (q.x * ty[i] - q.y * tx[i]);
+  }
   Mat4 r;
-  Vec3 cx = q * Vec3{s.x, 0, 0}, cy = q * Vec3{0, s.y, 0}, cz = q * Vec3{0, 0, s.z};
-  r.at(0, 0) = cx.x;
-  r.at(1, 0) = cx.y;
-  r.at(2, 0) = cx.z;
-  r.at(0, 1) = cy.x;
-  r.at(1, 1) = cy.y;
-  r.at(2, 1) = cy.z;
-  r.at(0, 2) = cz.x;
-  r.at(1, 2) = cz.y;
-  r.at(2, 2) = cz.z;
+  for (int c = 0; c < 3; ++c) {
+    r.at(0, c) = cx[c];
+    r.at(1, c) = cy[c];
+    r.at(2, c) = cz[c];
+  }
   r.at(0, 3) = t.x;
   r.at(1, 3) = t.y;
   r.at(2, 3) = t.z;

@@ -55,6 +55,23 @@ TEST(Math, ConventionsLeftHandedZThenXThenY) {
 }
 
 // [SECTION] Scene
+// A transform's matrix turns each scaled axis exactly as a quaternion turns a vector: poses read
+// either way agree bit for bit.
+TEST(Math, TransformColumnsAreTheTurnedScaledAxesBitForBit) {
+  const Quat turns[] = {
+      {}, Quat::euler({10, 20, 30}), Quat::euler({-85, 190, 3}), Quat{0.5f, -0.5f, 0.5f, -0.5f}};
+  const Vec3 scales[] = {{1, 1, 1}, {2, -0.5f, 3}, {1e-3f, 7, 0}};
+  for (Quat q : turns)
+    for (Vec3 s : scales) {
+      Mat4 m = Mat4::trs({1, 2, 3}, q, s);
+      Vec3 axes[] = {q * Vec3{s.x, 0, 0}, q * Vec3{0, s.y, 0}, q * Vec3{0, 0, s.z}};
+      for (int c = 0; c < 3; ++c) {
+        Vec3 column{m.at(0, c), m.at(1, c), m.at(2, c)};
+        EXPECT_EQ(std::memcmp(&column, &axes[c], sizeof column), 0) << "column " << c;
+      }
+    }
+}
+
 TEST(Scene, ReparentingKeepsWorldPose) {
   Runtime rt;
   Object* a = rt.createObject("a");
