@@ -84,7 +84,8 @@ TEST_P(FilesOnEitherHost, WritesReplaceWholeAndNothingSetAsideIsOverwritten) {
   ASSERT_TRUE(read("deep/er/prefs.json", text).ok());
   EXPECT_EQ(text, "two");
   EXPECT_FALSE(files().writeAtomically(at("deep/er"), "x").ok()) << "a folder is never replaced";
-  EXPECT_FALSE(files().writeAtomically(store + "/under", "x").ok()) << "nor is a file made a folder";
+  // Nor is a file made a folder, and the answer says so (not whatever the last call left behind).
+  EXPECT_EQ(files().writeAtomically(store + "/under", "x").why, "Not a directory");
 
   std::string kept;
   ASSERT_TRUE(files().setAside(store, ".damaged", true, kept).ok());
