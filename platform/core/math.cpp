@@ -116,16 +116,14 @@ Quat rotateTowards(Quat from, Quat to, float maxDegrees) {
   return slerp(from, to, std::min(1.0f, maxDegrees / ang));
 }
 
-// Each entry sums its four products from zero in k order; the rows are summed side by side, a
-// column at a time, which the compiler turns into vector arithmetic without changing a bit.
 Mat4 Mat4::operator*(const Mat4& o) const {
   Mat4 r;
-  for (int c = 0; c < 4; ++c) {
-    float s[4] = {0, 0, 0, 0};
-    for (int k = 0; k < 4; ++k)
-      for (int rr = 0; rr < 4; ++rr) s[rr] += at(rr, k) * o.at(k, c);
-    for (int rr = 0; rr < 4; ++rr) r.at(rr, c) = s[rr];
-  }
+  for (int c = 0; c < 4; ++c)
+    for (int rr = 0; rr < 4; ++rr) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += at(rr, k) * o.at(k, c);
+      r.at(rr, c) = s;
+    }
   return r;
 }
 
