@@ -43,7 +43,8 @@ TEST(ContentCheck, RefusesEveryDamagedShippedFileTheGameWouldRefuse) {
     ASSERT_TRUE(rt.content().checkDirectory(".").empty()) << "the shipped content checks clean";
   }
   const char* damages[] = {"null", "{}", "[]", R"({"objects": [], "objets": []})"};
-  for (const auto& [f, original] : content.shipped) {
+  for (const auto& file : content.shipped) {
+    const std::string& f = file.first;  // not a structured binding: the lambda below captures it
     for (const char* damage : damages) {
       SCOPED_TRACE(f + " as " + damage);
       content.files.put(content.at(f), damage);
@@ -58,7 +59,7 @@ TEST(ContentCheck, RefusesEveryDamagedShippedFileTheGameWouldRefuse) {
       // Every file of the game's own kinds is refused for any of these, used or not.
       EXPECT_TRUE(named) << (checked.empty() ? "0 errors" : checked.front());
     }
-    content.files.put(content.at(f), original);
+    content.files.put(content.at(f), file.second);
   }
 }
 
