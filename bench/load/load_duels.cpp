@@ -10,8 +10,11 @@
 // when it stops), p99 round trip of the pings, events lost (a tap never judged) or out of order (a
 // throw's number not the one after the last of its side, a glass step other than one slot, two sides
 // of a match that saw different orders), the server's peak RSS, and duels per core: the duels held
-// over the server's CPU time per second of the run. --server may name another program that takes
-// --port 0 and prints "listening on HOST:PORT" first (bench/load/relay.mjs).
+// over the cores the server used, its CPU time (user and system, every thread of the process, from
+// its start) over the run's wall time (ramp and hold). The same count for any program, so a relay
+// with threads of its own (Node's garbage collector, libuv's pool) is charged for them too; the
+// kernel's loopback work is charged partly to the sender, alike for both. --server may name another
+// program that takes --port 0 and prints "listening on HOST:PORT" first (bench/load/relay.mjs).
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -419,6 +422,10 @@ int main(int argc, char** argv) {
     double wall = std::chrono::duration<double>(Clock::now() - begin).count();
     double perCore = o.duels * wall / std::max(cpu, 1e-3);
     for (auto& th : threads) th.join();
+    rusage own{};
+    getrusage(RUSAGE_SELF, &own);
+    double ownCpu = double(own.ru_utime.tv_sec + own.ru_stime.tv_sec) +
+                    double(own.ru_utime.tv_usec + own.ru_stime.tv_usec) / 1e6;
     Tally all;
     for (size_t t = 0; t < tallies.size(); ++t) {
       for (const auto& p : players[t])
@@ -433,18 +440,19 @@ int main(int argc, char** argv) {
         "load: %d duels (%d connections) for %.0f s: server handling %s; round trip %s; "
         "%llu matches, %llu finishes, %llu lost, %llu out of order, %llu failed connections, %llu closed "
         "(%s); "
-        "server peak RSS %.1f MB, CPU %.1f s over %.1f s (%.0f duels per core)\n",
+        "server peak RSS %.1f MB, CPU %.1f s over %.1f s (%.0f duels per core); this generator's CPU %.1f "
+        "s\n",
         o.duels, connections, o.seconds, handled.c_str(), all.rtt.summary().c_str(),
         (unsigned long long)all.matches / 2, (unsigned long long)all.finishes / 2,
         (unsigned long long)all.lost, (unsigned long long)all.reordered,
         (unsigned long long)all.failedConnections, (unsigned long long)all.closed, all.closeReason.c_str(),
-        double(peakRss) / 1024, cpu, wall, perCore);
+        double(peakRss) / 1024, cpu, wall, perCore, ownCpu);
     std::printf(
         "{\"duels\":%d,\"handling_p99_ms\":%.3f,\"rtt_p99_ms\":%.3f,\"lost\":%llu,\"reordered\":%llu,"
-        "\"failed\":%llu,\"matches\":%llu,\"rss_mb\":%.1f,\"duels_per_core\":%.0f}\n",
+        "\"failed\":%llu,\"matches\":%llu,\"rss_mb\":%.1f,\"cores\":%.2f,\"duels_per_core\":%.0f}\n",
         o.duels, handlingP99, all.rtt.percentile(0.99) * 1e3, (unsigned long long)all.lost,
         (unsigned long long)all.reordered, (unsigned long long)all.failedConnections,
-        (unsigned long long)all.matches / 2, double(peakRss) / 1024, perCore);
+        (unsigned long long)all.matches / 2, double(peakRss) / 1024, cpu / wall, perCore);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "rd_load_duels: %s\n", e.what());
     return 1;
