@@ -36,7 +36,7 @@ const char* kUsage =
     "  --content DIR        the game's content, whose levels the server judges by\n"
     "  --ratings FILE       the players' ratings, an SQLite file (default ringduel-ratings.db); the\n"
     "                       servers of one cluster on one machine may share it\n"
-    "  --threads N          I/O threads for the connections (default: one per core, at most 8)\n"
+    "  --threads N          I/O threads for the connections (default: one per core, at most 4)\n"
 #ifdef RD_WITH_NATS
     "  --nats URL           join the cluster of servers on this NATS server, e.g. nats://127.0.0.1:4222:\n"
     "                       players on any of them meet (default: match in this process alone)\n";

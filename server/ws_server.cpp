@@ -26,6 +26,7 @@
 #include <utility>
 // Then the rest, sorted.
 #include <algorithm>
+#include <array>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -57,8 +58,13 @@ constexpr auto kHandshakeTimeout = std::chrono::seconds(5);
 constexpr auto kTickEvery = std::chrono::milliseconds(50);
 constexpr auto kStopDeadline = std::chrono::seconds(3);
 constexpr auto kPingEvery = std::chrono::seconds(2);  // a round trip measured every 2 s
+// Each worker pings one of these slices of its sessions at a time, one slice after the other through
+// the period: the server's pings never leave in one burst that every round trip measured then would
+// wait behind, and a worker needs one timer for them, not one per session.
+constexpr int kPingSlices = 40;
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
-constexpr int kMaxThreads = 8;          // past this the core, one thread at a time, is the limit
+constexpr int kMaxThreads = 16;
+constexpr int kDefaultMaxThreads = 4;   // past this the core, one thread at a time, is the limit
 constexpr size_t kFilesPerContext = 3;  // an io_context's epoll, wake-up and timer descriptors
 
 // Sessions this process can hold: its open-files limit, less some for everything else it opens.
@@ -72,8 +78,11 @@ constexpr size_t kMaxCloseReason = 123;    // what a WebSocket close frame can c
 
 int threadsFor(int asked) {
   if (asked > 0) return std::min(asked, kMaxThreads);
-  return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxThreads);
+  return std::clamp(int(std::thread::hardware_concurrency()), 1, kDefaultMaxThreads);
 }
+
+// Which ping slice a connection falls in: spread evenly, whichever worker each id went to.
+size_t sliceOf(ConnectionId id) { return size_t(((id * 0x9E3779B97F4A7C15ull) >> 32) % kPingSlices); }
 
 // "http://host:port" -> "host"; "" when it does not look like an origin.
 std::string originHost(std::string_view origin) {
@@ -123,6 +132,10 @@ struct WsServer::Impl : Transport {
     std::mutex outboxLock;  // filled under the core's lock, emptied on the worker's own thread
     std::vector<Delivery> outbox;
     bool drainQueued = false;
+    // Its own thread's: the open sessions by ping slice, and the slice to ping next.
+    std::array<std::vector<std::weak_ptr<Session>>, kPingSlices> pingSlices;
+    size_t nextSlice = 0;
+    asio::steady_timer pinger{io};
   };
 
   // Declared first so that they go last: pending handlers hold sessions whose sockets are theirs.
@@ -195,6 +208,7 @@ struct WsServer::Impl : Transport {
   void accept();
   void admit(tcp::socket socket, Worker& w);
   void tick();
+  void pingNextSlice(Worker& w);
   void beginStop();
   void stopWorkers() {
     for (auto& w : workers) w->io.stop();
@@ -210,7 +224,6 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
   Worker& worker;  // whose thread it lives on
   const ConnectionId id;
   websocket::stream<beast::tcp_stream> ws;
-  asio::steady_timer pinger;
   beast::flat_buffer buffer;
   http::request_parser<http::string_body> parser;
   struct Outgoing {
@@ -223,7 +236,7 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
   std::string handshakeFrom;  // while its handshake runs: the address it counts against
 
   Session(Impl& s, Worker& w, ConnectionId c, tcp::socket socket)
-      : server(s), worker(w), id(c), ws(std::move(socket)), pinger(w.io) {
+      : server(s), worker(w), id(c), ws(std::move(socket)) {
     parser.header_limit(kMaxRequestBytes);
     parser.body_limit(0);
   }
@@ -272,8 +285,8 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
                            .c = id,
                            .text = clientAddress(),
                            .from = std::exchange(handshakeFrom, {})});
+    worker.pingSlices[sliceOf(id)].push_back(weak_from_this());
     read();
-    schedulePing(firstPing());
   }
 
   std::string clientAddress() const {
@@ -316,22 +329,10 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
     read();
   }
 
-  // Each session pings on its own phase of the period, set by its id, so that the server's pings
-  // do not all leave in one burst that every round trip measured then would wait behind.
-  Clock::duration firstPing() const {
-    uint64_t phase = (id * 0x9E3779B97F4A7C15ull) >> 54;  // 0..1023, well spread over sequential ids
-    return std::chrono::duration_cast<Clock::duration>(kPingEvery) * int64_t(phase + 1) / 1024;
-  }
-
   // Our pings carry the time they left; the pong that echoes one gives the round trip.
-  void schedulePing(Clock::duration after) {
-    pinger.expires_after(after);
-    pinger.async_wait([self = shared_from_this()](beast::error_code ec) {
-      if (ec || self->closing || self->done) return;
-      self->out.push_back({std::to_string(secondsNow()), true});
-      self->write();
-      self->schedulePing(kPingEvery);
-    });
+  void ping() {
+    out.push_back({std::to_string(secondsNow()), true});
+    write();
   }
 
   void onControl(websocket::frame_type kind, beast::string_view payload) {
@@ -371,7 +372,6 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
     if (closing || done) return;
     closing = true;
     closeReason = reason.substr(0, kMaxCloseReason);
-    pinger.cancel();
     write();
   }
 
@@ -388,7 +388,6 @@ struct WsServer::Impl::Session : std::enable_shared_from_this<Session> {
   void finish() {
     if (done) return;
     done = true;
-    pinger.cancel();
     beast::error_code ignored;
     beast::get_lowest_layer(ws).socket().close(ignored);
     server.report(
@@ -524,6 +523,27 @@ void WsServer::Impl::admit(tcp::socket socket, Worker& w) {
   asio::post(w.io, [s] { s->start(); });
 }
 
+// On the worker's own thread; a session that closed meanwhile leaves its slice here.
+void WsServer::Impl::pingNextSlice(Worker& w) {
+  w.pinger.expires_after(std::chrono::duration_cast<Clock::duration>(kPingEvery) / kPingSlices);
+  w.pinger.async_wait([this, &w](beast::error_code ec) {
+    if (ec) return;
+    auto& slice = w.pingSlices[w.nextSlice];
+    w.nextSlice = (w.nextSlice + 1) % kPingSlices;
+    for (size_t i = 0; i < slice.size();) {
+      std::shared_ptr<Session> s = slice[i].lock();
+      if (!s || s->closing || s->done) {
+        slice[i] = std::move(slice.back());
+        slice.pop_back();
+        continue;
+      }
+      s->ping();
+      ++i;
+    }
+    pingNextSlice(w);
+  });
+}
+
 void WsServer::Impl::tick() {
   ticker.expires_after(kTickEvery);
   ticker.async_wait([this](beast::error_code ec) {
@@ -603,6 +623,7 @@ void WsServer::run() {
   // Until the stop, a worker with no session yet must not run out of work and return.
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep;
   for (auto& w : s.workers) keep.push_back(asio::make_work_guard(w->io));
+  for (auto& w : s.workers) s.pingNextSlice(*w);
   auto work = [](Impl::Worker& w) {
     Impl::current = &w;
     w.io.run();

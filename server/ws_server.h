@@ -35,7 +35,7 @@ struct ListenSettings {
   // Behind a reverse proxy on this machine: a connection from a loopback address counts as coming
   // from the last address its X-Forwarded-For names (the one the proxy saw). Others are not believed.
   bool behindProxy = false;
-  int threads = 0;  // I/O threads, the one that calls run() among them; 0: one per core, at most 8
+  int threads = 0;  // I/O threads, the one that calls run() among them; 0: one per core, at most 4
 };
 
 using EndpointMaker = std::function<std::unique_ptr<Endpoint>(const EndpointHost&)>;

@@ -317,8 +317,8 @@ struct ServerChild {
     }
     return 0;
   }
-  // CPU seconds the server has used, user and system.
-  double cpuSeconds() const {
+  // CPU seconds the server has used: user, system.
+  std::pair<double, double> cpuSeconds() const {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     std::istringstream rest(text.substr(text.rfind(')') + 2));  // after the program's name
@@ -328,7 +328,8 @@ struct ServerChild {
       if (i == 14) user = std::atof(field.c_str());
       if (i == 15) system = std::atof(field.c_str());
     }
-    return (user + system) / double(sysconf(_SC_CLK_TCK));
+    double tick = double(sysconf(_SC_CLK_TCK));
+    return {user / tick, system / tick};
   }
   // SIGTERM, then the line with the server's own handling figures.
   std::string stop() {
@@ -418,7 +419,8 @@ int main(int argc, char** argv) {
       peakRss = std::max(peakRss.load(), server.rssKb());
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
-    double cpu = server.cpuSeconds();
+    auto [userCpu, systemCpu] = server.cpuSeconds();
+    double cpu = userCpu + systemCpu;
     double wall = std::chrono::duration<double>(Clock::now() - begin).count();
     double perCore = o.duels * wall / std::max(cpu, 1e-3);
     for (auto& th : threads) th.join();
@@ -440,13 +442,13 @@ int main(int argc, char** argv) {
         "load: %d duels (%d connections) for %.0f s: server handling %s; round trip %s; "
         "%llu matches, %llu finishes, %llu lost, %llu out of order, %llu failed connections, %llu closed "
         "(%s); "
-        "server peak RSS %.1f MB, CPU %.1f s over %.1f s (%.0f duels per core); this generator's CPU %.1f "
-        "s\n",
+        "server peak RSS %.1f MB, CPU %.1f s (user %.1f, system %.1f) over %.1f s (%.0f duels per core); "
+        "this generator's CPU %.1f s\n",
         o.duels, connections, o.seconds, handled.c_str(), all.rtt.summary().c_str(),
         (unsigned long long)all.matches / 2, (unsigned long long)all.finishes / 2,
         (unsigned long long)all.lost, (unsigned long long)all.reordered,
         (unsigned long long)all.failedConnections, (unsigned long long)all.closed, all.closeReason.c_str(),
-        double(peakRss) / 1024, cpu, wall, perCore, ownCpu);
+        double(peakRss) / 1024, cpu, userCpu, systemCpu, wall, perCore, ownCpu);
     std::printf(
         "{\"duels\":%d,\"handling_p99_ms\":%.3f,\"rtt_p99_ms\":%.3f,\"lost\":%llu,\"reordered\":%llu,"
         "\"failed\":%llu,\"matches\":%llu,\"rss_mb\":%.1f,\"cores\":%.2f,\"duels_per_core\":%.0f}\n",
