@@ -50,8 +50,9 @@ TEST(ContentCheck, RefusesEveryDamagedShippedFileTheGameWouldRefuse) {
       content.files.put(content.at(f), damage);
       Runtime rt(content.services());
       std::vector<std::string> checked = rt.content().checkDirectory(".");
-      bool named = std::any_of(checked.begin(), checked.end(),
-                               [&](const std::string& e) { return e.find(f) != std::string::npos; });
+      bool named = std::any_of(checked.begin(), checked.end(), [&name = f](const std::string& e) {
+        return e.find(name) != std::string::npos;
+      });
       std::vector<std::string> refused = gameRefuses(content, scenes);
       if (!refused.empty()) {
         EXPECT_TRUE(named) << "the game refuses: " << refused.front();
