@@ -119,10 +119,23 @@ void ClusterNode::opened(ConnectionId c, const std::string& address) {
 }
 
 void ClusterNode::received(ConnectionId c, std::string_view frame) {
-  if (auto l = lent_.find(c); l != lent_.end())
-    return bus_->publish(fromSubject(l->second.host), envelope("frame", id_, c, frame));
+  if (relayed(c, frame)) return;
   core_->received(c, frame);
   settle();
+}
+
+void ClusterNode::receivedDecoded(ConnectionId c, std::string_view frame, Decoded in) {
+  if (relayed(c, frame)) return;
+  core_->receivedDecoded(c, frame, std::move(in));
+  settle();
+}
+
+// A lent player's frame goes to the host as text: it is decoded there, as any frame from the bus.
+bool ClusterNode::relayed(ConnectionId c, std::string_view frame) {
+  auto l = lent_.find(c);
+  if (l == lent_.end()) return false;
+  bus_->publish(fromSubject(l->second.host), envelope("frame", id_, c, frame));
+  return true;
 }
 
 void ClusterNode::measuredRoundTrip(ConnectionId c, double seconds) {

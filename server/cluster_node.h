@@ -75,6 +75,7 @@ class ClusterNode : public Endpoint, Transport {
   // Endpoint: what the front feeds.
   void opened(ConnectionId c, const std::string& address) override;
   void received(ConnectionId c, std::string_view frame) override;
+  void receivedDecoded(ConnectionId c, std::string_view frame, online::Decoded in) override;
   void measuredRoundTrip(ConnectionId c, double seconds) override;
   void closed(ConnectionId c) override;
   void tick() override;
@@ -109,6 +110,7 @@ class ClusterNode : public Endpoint, Transport {
     double forgetAt = 1e300;  // while the player is away: past the host's grace, it is over
   };
 
+  bool relayed(ConnectionId c, std::string_view frame);
   void onLobby(const BusMessage& m);
   void onClaim(const BusMessage& m);
   void onToHome(const BusMessage& m);
