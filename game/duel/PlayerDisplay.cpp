@@ -29,7 +29,7 @@ constexpr float kReleaseTiltDegrees = 30;
 // Development keys in bar-closed mode throw with these fixed bar angles.
 constexpr float kKey1Angle = 95;
 constexpr float kKey2Angle = 0;
-// How long a throw waits for the match's verdict before it trusts the bar's own reading.
+// How long a throw waits for the match's verdict before it counts as a miss here.
 constexpr float kVerdictWaitSeconds = 2;
 
 }  // namespace
@@ -97,7 +97,12 @@ Routine PlayerDisplay::ShootStarter(bool button, float ang) {
       hit = *verdict;
       break;
     }
-    if (time().time - since > kVerdictWaitSeconds) break;
+    // No word (a stalled network): a hit shown here would wait for a glass move only the match
+    // can make; a miss lets the duel go on, and a move the match makes later still shows.
+    if (time().time - since > kVerdictWaitSeconds) {
+      hit = false;
+      break;
+    }
   }
   if (!_animatorController || !myRing || !_area) co_return;
   if (Object* positioner = _animatorController->ikPositioner.get()) {

@@ -1,10 +1,7 @@
 // The timing bar: the swing speed for the glass's slot and its log line, one restart at a time,
 // the angle a tap reads, and the closing that completes a won level 2.5 s later.
-#include <optional>
-#include <string>
-
-#include "game/flow/RemoteMatch.h"
 #include "tests/game/duel/duel_world.h"
+#include "tests/game/duel/fake_match.h"
 
 namespace rd::test {
 namespace {
@@ -78,30 +75,8 @@ TEST_F(BarTest, TurnAngleFreezesTheStickAndReadsLocalXMinus360) {
   }
 }
 
-// A match elsewhere that judges the duel and, as the online one does, sets the swing it will judge
-// when the bar arms.
-struct SwingSettingMatch : RemoteMatch {
-  BarController* bar = nullptr;
-  float armedSpeed = 0.8f;
-  int armings = 0;
-  void onCreate() override { claimInstance(static_cast<RemoteMatch&>(*this)); }
-  bool Find() override { return false; }
-  bool looking() const override { return false; }
-  void dressOpponent() override {}
-  std::string finishNote() const override { return {}; }
-  bool judges() const override { return true; }
-  void barArmed() override {
-    ++armings;
-    bar->_animator->speed = armedSpeed;
-  }
-  void tapped(bool) override {}
-  std::optional<bool> verdict() const override { return std::nullopt; }
-  std::optional<bool> takeOpponentThrow() override { return std::nullopt; }
-  void throwerReady(bool) override {}
-};
-
 TEST_F(BarTest, AgainstAMatchTheSwingStaysAtTheSpeedItArmedWith) {
-  auto* match = rt.createObject("Match")->add<SwingSettingMatch>();
+  auto* match = rt.createObject("Match")->add<FakeMatch>();
   match->bar = bar;
   run(kStep);
   ASSERT_EQ(RemoteMatch::judging(rt), match);

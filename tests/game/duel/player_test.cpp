@@ -18,6 +18,7 @@
 #include "game/flow/LevelManager.h"
 #include "platform/animation/animation.h"
 #include "platform/physics/physics.h"
+#include "tests/game/duel/fake_match.h"
 #include "tests/run_program.h"
 
 namespace rd {
@@ -116,6 +117,32 @@ TEST(PlayerShooter, GreenBandIncludesBothEdgesOfTheAbsoluteAngle) {
     EXPECT_FALSE(duel.ring->handed) << "thrown";
     EXPECT_EQ(duel.ring->successShot, c.hits);
     EXPECT_EQ(duel.missed(), !c.hits) << "a miss shakes the bar and turns the face angry";
+  }
+}
+
+// Against a match the ring lands as its verdict says; a verdict that never comes (a stalled
+// network) is a miss here, since a hit would wait for a glass move only the match can make.
+TEST(PlayerShooter, AgainstAMatchTheVerdictDecidesAndNoneInTimeIsAMiss) {
+  struct Case {
+    const char* what;
+    std::optional<bool> answer;
+    bool hits;
+  } cases[] = {{"a hit", true, true}, {"a miss", false, false}, {"no verdict", std::nullopt, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Duel duel;
+    auto* match = duel.rt.createObject("Match")->add<FakeMatch>();
+    match->answer = c.answer;
+    duel.rt.frame(kStep);
+    ASSERT_EQ(RemoteMatch::judging(duel.rt), match);
+    duel.player->start(duel.player->ShootStarter(true, -90));  // in the band by the bar's reading
+    // The shooting pose, then the wait for a verdict (2 s at most), until the ring leaves the hand.
+    for (int f = 0; f < 200 && duel.ring->handed; ++f) duel.rt.frame(kStep);
+    duel.run(0.04f);
+    EXPECT_EQ(match->taps, 1);
+    EXPECT_FALSE(duel.ring->handed) << "thrown";
+    EXPECT_EQ(duel.ring->successShot, c.hits);
+    EXPECT_EQ(duel.missed(), !c.hits);
   }
 }
 
