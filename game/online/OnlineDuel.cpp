@@ -163,9 +163,10 @@ void OnlineDuel::onFrame() {
     send(online::Leave{});
     phase_ = Phase::Idle;
   }
-  // What a resume repeats comes at once with its answer, in the messages of one frame.
-  if (phase_ == Phase::Playing && !caughtUp_) catchUp();
-  if (phase_ == Phase::Playing) resuming_ = false;
+  // What a resume repeats comes at once with its answer, in the messages of one frame (at a
+  // start); after a broken link, within kResumeSettleSeconds.
+  if (phase_ == Phase::Playing && !caughtUp_ && secondsNow() - resumedAt_ > kResumeSettleSeconds) catchUp();
+  if (phase_ == Phase::Playing && caughtUp_) resuming_ = false;
   if (!judges()) return;
   showMoves();
   if (phase_ == Phase::Playing && secondsNow() - lastPing_ > kPingSeconds) {
@@ -268,7 +269,7 @@ void OnlineDuel::barArmed() {
   armedOpen_ = true;
   // The glass this swing's speed came from, as the server counts it (it may be on its way here).
   // Away from the server the arming is told once back (catchUp).
-  if (phase_ == Phase::Playing)
+  if (phase_ == Phase::Playing && caughtUp_)
     send(online::Armed{nextThrow_, match_.side == 0 ? serverPosition_ : -serverPosition_});
 }
 
@@ -282,7 +283,7 @@ void OnlineDuel::tapped(bool claimHit) {
   lastTap_ = nextThrow_++;
   armedOpen_ = false;
   // Away from the server the tap is lost: the server never judges it (catchUp).
-  if (phase_ == Phase::Playing) send(online::Tap{lastTap_, claimHit, elapsed * 1000});
+  if (phase_ == Phase::Playing && caughtUp_) send(online::Tap{lastTap_, claimHit, elapsed * 1000});
 }
 
 std::optional<bool> OnlineDuel::verdict() const {
@@ -299,8 +300,10 @@ std::optional<bool> OnlineDuel::takeOpponentThrow() {
 
 void OnlineDuel::glassMoved(int position) {
   if (!judges()) return;
-  log("Online glass " + std::to_string(position));
   const int lead = match_.side == 0 ? position : -position;
+  // A resume repeats where the glass stands: no move, unless it moved while this game was away.
+  if (resuming_ && lead == serverPosition_) return;
+  log("Online glass " + std::to_string(position));
   // One move per slot, as the duel shows them; a jump (a resumed match) is shown slot by slot.
   for (; serverPosition_ != lead; serverPosition_ += lead > serverPosition_ ? 1 : -1)
     glassMoves_.push_back(
@@ -393,18 +396,19 @@ void OnlineDuel::tryRejoin() {
   send(online::Resume{match_.match, match_.token});
 }
 
-// The server's answer to a resume: the same match, the glass where it stands and each side's last
-// verdict follow in the same frame; the duel here goes on from where it stood.
+// The server's answer to a resume: the same match; the glass where it stands and each side's last
+// verdict follow. The duel here goes on from where it stood.
 void OnlineDuel::resumed(const online::Matched& m) {
   if (m.match != match_.match) return lost("the server resumed another match");
   log("Online: back in the match with " + m.nick);
   phase_ = Phase::Playing;
   resuming_ = true;
   caughtUp_ = false;
+  resumedAt_ = secondsNow();
   note("");
 }
 
-// Once the resume's answer is in: a tap the server never judged is thrown again under its number,
+// Once the resume's repeats are in: a tap the server never judged is thrown again under its number,
 // from where the swing stood before it (at the bar's next opening, or now if it is open), and an
 // arming the server forgot is made again.
 void OnlineDuel::catchUp() {

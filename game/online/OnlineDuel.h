@@ -64,6 +64,9 @@ class OnlineDuel : public RemoteMatch {
   static constexpr float kLateGlassSeconds = 3;    // a move whose thrower never got there shows anyway
   static constexpr float kRejoinPauseSeconds = 1;  // between two tries to come back
   static constexpr int kMaxRejoins = 3;            // in one match: a link that keeps breaking is lost
+  // A resume's repeats (the glass, the last verdicts) come right behind its answer, but over a
+  // jittery path they can straggle over a few frames: the duel takes up its throws after this.
+  static constexpr float kResumeSettleSeconds = 0.5f;
 
   void onCreate() override;
   void onFrame() override;
@@ -126,7 +129,7 @@ class OnlineDuel : public RemoteMatch {
   std::map<int, bool> verdicts_;
   int lastVerdict_ = -1;              // the highest throw of the player's the server has judged
   std::map<int, float> swingBefore_;  // where the swing stood before each tap of this match
-  double rejoinStarted_ = 0, retryAt_ = 0;
+  double rejoinStarted_ = 0, retryAt_ = 0, resumedAt_ = 0;
   int rejoins_ = 0;
   bool rejoinWelcomed_ = false;  // the server answered this try: a close now means no match there
   bool caughtUp_ = true;         // after a resume: throws made again once its answer is in

@@ -290,7 +290,7 @@ TEST(OnlineDuel, ALinkThatBreaksMidMatchIsOpenedAgainAndTheMatchResumed) {
   EXPECT_TRUE(bob.expect<online::Away>(5, true));
   EXPECT_TRUE(bob.expect<online::Back>(5, true));
   EXPECT_TRUE(RemoteMatch::judging(game.rt)) << "still the server's duel";
-  game.runUntil([] { return false; }, 0.5);
+  game.runUntil([] { return false; }, 1);  // the resume's repeats settle
   game.match->tapped(true);
   game.runUntil([] { return false; }, 0.5);
   std::optional<online::Throw> judged = bob.expect<online::Throw>(5, true);
@@ -312,7 +312,7 @@ TEST(OnlineDuel, ATapMadeWhileTheLinkWasDownIsThrownAgainUnderItsNumber) {
   ASSERT_TRUE(game.logged("Online: the link to the match broke"));
   game.match->tapped(true);
   ASSERT_TRUE(game.runUntil([&] { return game.logged("Online: back in the match with Bob"); }, 15));
-  game.runUntil([] { return false; }, 0.5);
+  game.runUntil([] { return false; }, 1);  // the resume's repeats settle
   EXPECT_TRUE(game.logged("Online: throw 0 never reached the server; it is thrown again"));
   game.match->barArmed();  // the bar's next opening
   game.runUntil([] { return false; }, 0.5);
