@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/server/fake_transport.h"
+
 namespace rd::server {
 namespace {
 
@@ -63,22 +65,6 @@ struct MemoryBus : Bus {
     }
     if (hub.answer.empty()) return std::nullopt;
     return hub.answer;
-  }
-};
-
-struct FakeTransport : Transport {
-  std::map<ConnectionId, std::vector<Message>> sent;
-  std::map<ConnectionId, std::string> closedWith;
-  void send(ConnectionId c, std::string frame) override {
-    Decoded d = decodeFromServer(frame);
-    ASSERT_TRUE(d.ok()) << frame;
-    sent[c].push_back(*d.message);
-  }
-  void close(ConnectionId c, std::string reason) override { closedWith[c] = reason; }
-  template <class T>
-  int count(ConnectionId c) {
-    return int(std::count_if(sent[c].begin(), sent[c].end(),
-                             [](const Message& m) { return std::holds_alternative<T>(m); }));
   }
 };
 
@@ -138,6 +124,15 @@ class ClusterNodeTest : public ::testing::Test {
     return std::nullopt;
   }
   void cut(Server& s) { hub.cut[busOf[s.node.get()]] = true; }
+  // host's player on connection 1 and home's on 7, matched with each other and judged on host (the
+  // lower id claims): what home's player was told.
+  std::optional<Matched> matchAcross(Server& host, Server& home) {
+    queue(host, 1, "host-player");
+    pass(0.3);
+    queue(home, 7, "home-player");
+    pass(0.5);
+    return matchedOf(home, 7);
+  }
 };
 
 TEST_F(ClusterNodeTest, APlayerWantedByTwoServersIsGivenToOneOnly) {
@@ -175,11 +170,7 @@ TEST_F(ClusterNodeTest, OnePlayerQueuedOnTwoServersNeverMeetsThemself) {
 TEST_F(ClusterNodeTest, AFrameThatCrossesTheWayHomeCountsAtHome) {
   make(2);
   Server &host = *servers[0], &home = *servers[1];
-  queue(host, 1, "host-player");
-  pass(0.3);
-  queue(home, 7, "home-player");
-  pass(0.5);
-  ASSERT_TRUE(matchedOf(home, 7));
+  ASSERT_TRUE(matchAcross(host, home));
   host.node->received(1, encode(Leave{}));  // the host's own player leaves: the guest wins
   home.node->received(7, encode(Queue{}));  // sent before the guest heard of it
   hub.deliver();
@@ -194,11 +185,7 @@ TEST_F(ClusterNodeTest, AFrameThatCrossesTheWayHomeCountsAtHome) {
 TEST_F(ClusterNodeTest, AGuestWhoDropsResumesThroughTheirOwnServer) {
   make(2);
   Server &host = *servers[0], &home = *servers[1];
-  queue(host, 1, "host-player");
-  pass(0.3);
-  queue(home, 7, "home-player");
-  pass(0.5);
-  std::optional<Matched> was = matchedOf(home, 7);
+  std::optional<Matched> was = matchAcross(host, home);
   ASSERT_TRUE(was);
   home.node->closed(7);
   hub.deliver();
@@ -231,11 +218,7 @@ TEST_F(ClusterNodeTest, AGuestWhoDropsResumesThroughTheirOwnServer) {
 TEST_F(ClusterNodeTest, AStoppingHostSendsItsGuestsHome) {
   make(2);
   Server &host = *servers[0], &home = *servers[1];
-  queue(host, 1, "host-player");
-  pass(0.3);
-  queue(home, 7, "home-player");
-  pass(0.5);
-  ASSERT_TRUE(matchedOf(home, 7));
+  ASSERT_TRUE(matchAcross(host, home));
   host.node->shutdown();
   hub.deliver();
   ASSERT_EQ(home.net.count<Finish>(7), 1);
@@ -248,11 +231,7 @@ TEST_F(ClusterNodeTest, AStoppingHostSendsItsGuestsHome) {
 TEST_F(ClusterNodeTest, ABusThatFallsSilentJudgesNobodyGoneButASilentServerIs) {
   make(2);
   Server &host = *servers[0], &home = *servers[1];
-  queue(host, 1, "host-player");
-  pass(0.3);
-  queue(home, 7, "home-player");
-  pass(0.5);
-  ASSERT_TRUE(matchedOf(home, 7));
+  ASSERT_TRUE(matchAcross(host, home));
   hub.down = true;
   pass(3 * ClusterNode::kPeerTimeout);
   hub.down = false;

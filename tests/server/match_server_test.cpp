@@ -2,7 +2,7 @@
 // coming back, and clients that break the rules.
 //
 // Index of this file:
-//   [SECTION] A fake transport and players
+//   [SECTION] Rules and players
 //   [SECTION] Duels judged
 //   [SECTION] Broken rules, drops and resumes
 //   [SECTION] Clients closed, limits
@@ -17,24 +17,14 @@
 
 #include "game/duel/NeedleSwing.h"
 #include "game/duel/PlayerDisplay.h"
+#include "tests/server/fake_transport.h"
 
 namespace rd::server {
 namespace {
 
 using namespace rd::online;
 
-// [SECTION] A fake transport and players
-struct FakeTransport : Transport {
-  std::map<ConnectionId, std::vector<Message>> sent;
-  std::map<ConnectionId, std::string> closedWith;
-  void send(ConnectionId c, std::string frame) override {
-    Decoded d = decodeFromServer(frame);
-    ASSERT_TRUE(d.ok()) << frame;
-    sent[c].push_back(*d.message);
-  }
-  void close(ConnectionId c, std::string reason) override { closedWith[c] = reason; }
-};
-
+// [SECTION] Rules and players
 DuelRules testRules() {
   DuelRules r;
   r.lowest = -2;
