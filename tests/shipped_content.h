@@ -1,5 +1,5 @@
 // The shipped content folder copied into memory (platform/core/files.h), so that a test can damage
-// or edit its files without a temporary folder: a runtime made with shippedServices() reads it.
+// or edit its files without a temporary folder: a runtime made with its services() reads it.
 //
 //   ShippedContent shipped;
 //   shipped.files.put(shipped.at("levels/runner_1.json"), edited);
