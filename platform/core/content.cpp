@@ -507,10 +507,12 @@ bool parseJson(const std::string& text, const std::string& file, Json& out,
                std::vector<std::string>& errors) {
   try {
     // The parser with a depth callback is slower by a third; shallow text (all content) needs none.
+    // Read through a view, as every other parse is: the web build then carries one parser, not two.
+    std::string_view view = text;
     if (shallow(text))
-      out = Json::parse(text);
+      out = Json::parse(view);
     else
-      out = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
+      out = Json::parse(view, [](int depth, Json::parse_event_t, Json&) {
         if (depth > kMaxJsonDepth) throw TooDeep{};
         return true;
       });

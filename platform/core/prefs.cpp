@@ -175,14 +175,14 @@ class StoreScanner {
   void endEntry() {
     ++seen_;
     while (!value_.empty() && space(value_.back())) value_.pop_back();
-    Json key = keyTooLong_ ? Json() : Json::parse(key_, nullptr, false);
+    Json key = keyTooLong_ ? Json() : Json::parse(std::string_view(key_), nullptr, false);
     std::string name = key.is_string() ? key.get<std::string>() : key_.substr(0, 40);
     auto problem = [&](const std::string& why) { result_.problems.push_back("'" + name + "' " + why); };
     if (!key.is_string()) return problem("has a key that is not a valid JSON string");
     if (valueTooLong_) return problem("is larger than " + std::to_string(kMaxEntryBytes >> 10) + " KiB");
     if (deepest_ > kMaxValueDepth)
       return problem("is nested deeper than " + std::to_string(kMaxValueDepth) + " levels");
-    if (Json::parse(value_, nullptr, false).is_discarded())
+    if (Json::parse(std::string_view(value_), nullptr, false).is_discarded())
       return problem("is not valid JSON (a number out of range, a broken string or UTF-8)");
     std::erase_if(result_.entries, [&](const StoredEntry& e) {
       if (e.key != name) return false;
@@ -218,7 +218,7 @@ std::string storeText(const std::vector<StoredEntry>& entries) {
 }
 
 std::optional<MemoryPrefStore::Value> readable(const StoredEntry& e) {
-  return readable(Json::parse(e.valueText, nullptr, false));
+  return readable(Json::parse(std::string_view(e.valueText), nullptr, false));
 }
 
 }  // namespace
