@@ -16,9 +16,11 @@ struct Entry {
   SoundRecipe recipe;
   std::unique_ptr<Sound> built;
 };
+// Never destroyed: what it built lives as long as the process (renderers may point at it to the
+// end), and freeing all of it at exit would only cost the exit time.
 std::map<std::string, Entry, std::less<>>& registry() {
-  static std::map<std::string, Entry, std::less<>> r;
-  return r;
+  static auto* r = new std::map<std::string, Entry, std::less<>>;
+  return *r;
 }
 std::vector<std::unique_ptr<Sound>>& retired() {
   static std::vector<std::unique_ptr<Sound>> r;

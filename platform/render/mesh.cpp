@@ -61,9 +61,11 @@ struct Entry {
   MeshRecipe recipe;
   std::unique_ptr<MeshData> built;
 };
+// Never destroyed: what it built lives as long as the process (renderers may point at it to the
+// end), and freeing all of it at exit would only cost the exit time.
 std::map<std::string, Entry, std::less<>>& registry() {
-  static std::map<std::string, Entry, std::less<>> r;
-  return r;
+  static auto* r = new std::map<std::string, Entry, std::less<>>;
+  return *r;
 }
 }  // namespace
 

@@ -11,9 +11,11 @@ struct Entry {
   SpriteRecipe recipe;
   std::unique_ptr<Sprite> built;
 };
+// Never destroyed: what it built lives as long as the process (renderers may point at it to the
+// end), and freeing all of it at exit would only cost the exit time.
 std::map<std::string, Entry, std::less<>>& registry() {
-  static std::map<std::string, Entry, std::less<>> r;
-  return r;
+  static auto* r = new std::map<std::string, Entry, std::less<>>;
+  return *r;
 }
 // Sprites whose recipe was replaced after they were built: pointers handed out stay valid.
 std::vector<std::unique_ptr<Sprite>>& retired() {
