@@ -72,6 +72,16 @@ struct WsClient::Impl : std::enable_shared_from_this<WsClient::Impl> {
     return asio::error::timed_out;
   }
 
+  // Writes one frame, as text or as binary, and waits for it to go out.
+  void write(const std::string& bytes, bool text) {
+    await(
+        [this, &bytes, text](auto handler) {
+          ws.text(text);
+          ws.async_write(asio::buffer(bytes), handler);
+        },
+        5);
+  }
+
   void readOn() {
     ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, size_t) {
       std::lock_guard<std::mutex> hold(self->lock);
@@ -124,25 +134,9 @@ WsClient::~WsClient() { impl_->cut(); }
 
 void WsClient::send(const online::Message& m) { sendText(online::encode(m)); }
 
-void WsClient::sendText(const std::string& text) {
-  Impl& c = *impl_;
-  c.await(
-      [&c, &text](auto handler) {
-        c.ws.text(true);
-        c.ws.async_write(asio::buffer(text), handler);
-      },
-      5);
-}
+void WsClient::sendText(const std::string& text) { impl_->write(text, true); }
 
-void WsClient::sendBinary(const std::string& bytes) {
-  Impl& c = *impl_;
-  c.await(
-      [&c, &bytes](auto handler) {
-        c.ws.binary(true);
-        c.ws.async_write(asio::buffer(bytes), handler);
-      },
-      5);
-}
+void WsClient::sendBinary(const std::string& bytes) { impl_->write(bytes, false); }
 
 std::optional<online::Message> WsClient::next(double timeoutSeconds) {
   std::unique_lock<std::mutex> hold(impl_->lock);
