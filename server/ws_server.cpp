@@ -5,8 +5,10 @@
 // (the sessions' table, the per-address handshake counts) sit behind one lock that a worker takes to
 // call it, so the core is never called from two threads at once and no frame waits for a thread of
 // the core's own to wake up. A worker feeds the core in batches: what its sessions report waits in
-// its own list until the handlers ready on that thread have run, then goes in under one taking of
-// the lock. What the core sends goes, still under the lock, into the outbox of the session's
+// its own list until the handlers ready on that thread have run, then joins the queue of batches
+// for the core, which whoever holds the lock works through; a worker that finds the lock taken
+// leaves its batch to the holder and goes back to its sockets instead of waiting. What the core
+// sends goes, still under the lock, into the outbox of the session's
 // worker, which that worker empties in order (at once when the core ran on it). A connection's
 // frames thus reach the core, and the core's frames reach the connection, in the order they were
 // read or sent. Accepting, ticking and the signals live on the first worker, the thread of run().
@@ -148,6 +150,9 @@ struct WsServer::Impl : Transport {
   size_t nextWorker = 0;
   const ListenSettings listen;
   std::function<void(const std::string&)> log;
+  // Batches of reports in the order the workers handed them in, for whoever holds coreLock.
+  std::mutex batchesLock;
+  std::vector<std::vector<Report>> batches;
   // Behind coreLock: the core and everything after it.
   std::mutex coreLock;
   std::unique_ptr<Endpoint> core;
@@ -190,18 +195,23 @@ struct WsServer::Impl : Transport {
   void close(ConnectionId c, std::string reason) override;
   void deliver(const std::shared_ptr<Session>& to, std::string text, bool close);
   void drain(Worker& w);
-  // Runs f with the core's lock held, then hands this worker's sessions what the core sent them.
+  // Runs f with the core's lock held (and the batches waiting), then hands this worker's sessions
+  // what the core sent them.
   template <class F>
   void withCore(F&& f) {
     {
       std::lock_guard<std::mutex> hold(coreLock);
       f();
+      applyBatches();
     }
-    drain(*current);
+    afterCore();
   }
   // From a session's worker: kept until the handlers ready there have run, then fed in one go.
   void report(Worker& w, Report r);
   void feed(Worker& w);
+  void tryCore();
+  void applyBatches();
+  void afterCore();
   void apply(Report& r);
 
   bool originAllowed(const http::request<http::string_body>& req) const;
@@ -436,11 +446,45 @@ void WsServer::Impl::report(Worker& w, Report r) {
 
 void WsServer::Impl::feed(Worker& w) {
   w.feedQueued = false;
-  std::vector<Report> batch;
-  batch.swap(w.reports);
-  withCore([&] {
+  {
+    std::lock_guard<std::mutex> hold(batchesLock);
+    batches.push_back(std::exchange(w.reports, {}));
+  }
+  tryCore();
+}
+
+// Works through the batches if the lock is free; if not, its holder will.
+void WsServer::Impl::tryCore() {
+  {
+    std::unique_lock<std::mutex> hold(coreLock, std::try_to_lock);
+    if (!hold.owns_lock()) return drain(*current);
+    applyBatches();
+  }
+  afterCore();
+}
+
+// Under the core's lock: what is waiting now, once, so that a busy holder gets back to its own
+// sockets; what comes meanwhile is for the next holder.
+void WsServer::Impl::applyBatches() {
+  std::vector<std::vector<Report>> taken;
+  {
+    std::lock_guard<std::mutex> hold(batchesLock);
+    taken.swap(batches);
+  }
+  for (auto& batch : taken)
     for (Report& r : batch) apply(r);
-  });
+}
+
+// A batch handed in after the holder last looked, while it still held the lock, is left to no one:
+// this worker comes back for it once its own ready handlers have run.
+void WsServer::Impl::afterCore() {
+  bool left;
+  {
+    std::lock_guard<std::mutex> hold(batchesLock);
+    left = !batches.empty();
+  }
+  if (left) asio::post(current->io, [this] { tryCore(); });
+  drain(*current);
 }
 
 void WsServer::Impl::apply(Report& r) {
