@@ -35,6 +35,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -164,6 +165,7 @@ struct WsServer::Impl : Transport {
   size_t maxSessions;
   bool stopping = false;
   LatencyHistogram handling;  // per frame: from its read to the core done with it
+  LatencyHistogram working;   // per frame: the core's own work on it
 
   Impl(const ListenSettings& l, const ServerSettings& s, const EndpointMaker& make,
        std::function<void(const std::string&)> logTo)
@@ -494,10 +496,14 @@ void WsServer::Impl::apply(Report& r) {
       core->opened(r.c, r.text);
       if (stopping) core->shutdown();  // opened as the server began to stop: told like the others
       return;
-    case Report::Kind::Frame:
+    case Report::Kind::Frame: {
+      auto began = Clock::now();
       core->receivedDecoded(r.c, r.text, std::move(r.frame));  // may close this session
-      handling.add(std::chrono::duration<double>(Clock::now() - r.readAt).count());
+      auto done = Clock::now();
+      handling.add(std::chrono::duration<double>(done - r.readAt).count());
+      working.add(std::chrono::duration<double>(done - began).count());
       return;
+    }
     case Report::Kind::RoundTrip:
       core->measuredRoundTrip(r.c, r.seconds);
       return;
@@ -679,7 +685,11 @@ void WsServer::run() {
   Impl::current = nullptr;
 }
 
-std::string WsServer::handlingSummary() const { return impl_->handling.summary(); }
+std::string WsServer::handlingSummary() const {
+  char own[64];
+  std::snprintf(own, sizeof own, "; the core's own work p99 %.3f ms", impl_->working.percentile(0.99) * 1e3);
+  return impl_->handling.summary() + own;
+}
 
 void WsServer::stop() {
   Impl& s = *impl_;

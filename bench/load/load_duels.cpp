@@ -6,15 +6,16 @@
 // it queues again until the time is up. The run is bounded: it connects only to 127.0.0.1, stops sending at
 // --seconds and ends at most 15 s later.
 //
-// Figures (one JSON line at the end): the server's p99 handling per frame (its own timing, printed
-// when it stops), p99 round trip of the pings, events lost (a tap never judged) or out of order (a
-// throw's number not the one after the last of its side, a glass step other than one slot, two sides
-// of a match that saw different orders), the server's peak RSS, and duels per core: the duels held
-// over the cores the server used, its CPU time (user and system, every thread of the process, from
-// its start) over the run's wall time (ramp and hold). The same count for any program, so a relay
-// with threads of its own (Node's garbage collector, libuv's pool) is charged for them too; the
-// kernel's loopback work is charged partly to the sender, alike for both. --server may name another
-// program that takes --port 0 and prints "listening on HOST:PORT" first (bench/load/relay.mjs).
+// Figures (one JSON line at the end): the server's p99 handling per frame from its read to the core
+// done with it, and of the core's own work on it (the server's timing, printed when it stops), p99 round trip
+// of the pings, events lost (a tap never judged) or out of order (a throw's number not the one after the last
+// of its side, a glass step other than one slot, two sides of a match that saw different orders), the
+// server's peak RSS, and duels per core: the duels held over the cores the server used, its CPU time (user
+// and system, every thread of the process, from its start) over the run's wall time (ramp and hold). The same
+// count for any program, so a relay with threads of its own (Node's garbage collector, libuv's pool) is
+// charged for them too; the kernel's loopback work is charged partly to the sender, alike for both. --server
+// may name another program that takes --port 0 and prints "listening on HOST:PORT" first
+// (bench/load/relay.mjs).
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -435,9 +436,11 @@ int main(int argc, char** argv) {
       all.merge(tallies[t]);
     }
     std::string handled = server.stop();
-    double handlingP99 = -1;
+    double handlingP99 = -1, coreP99 = -1;
     if (size_t at = handled.find("p99 "); at != std::string::npos)
       handlingP99 = std::atof(handled.c_str() + at + 4);
+    if (size_t at = handled.find("own work p99 "); at != std::string::npos)
+      coreP99 = std::atof(handled.c_str() + at + 13);
     std::printf(
         "load: %d duels (%d connections) for %.0f s: server handling %s; round trip %s; "
         "%llu matches, %llu finishes, %llu lost, %llu out of order, %llu failed connections, %llu closed "
@@ -450,9 +453,10 @@ int main(int argc, char** argv) {
         (unsigned long long)all.failedConnections, (unsigned long long)all.closed, all.closeReason.c_str(),
         double(peakRss) / 1024, cpu, userCpu, systemCpu, wall, perCore, ownCpu);
     std::printf(
-        "{\"duels\":%d,\"handling_p99_ms\":%.3f,\"rtt_p99_ms\":%.3f,\"lost\":%llu,\"reordered\":%llu,"
+        "{\"duels\":%d,\"handling_p99_ms\":%.3f,\"core_p99_ms\":%.3f,\"rtt_p99_ms\":%.3f,\"lost\":%llu,"
+        "\"reordered\":%llu,"
         "\"failed\":%llu,\"matches\":%llu,\"rss_mb\":%.1f,\"cores\":%.2f,\"duels_per_core\":%.0f}\n",
-        o.duels, handlingP99, all.rtt.percentile(0.99) * 1e3, (unsigned long long)all.lost,
+        o.duels, handlingP99, coreP99, all.rtt.percentile(0.99) * 1e3, (unsigned long long)all.lost,
         (unsigned long long)all.reordered, (unsigned long long)all.failedConnections,
         (unsigned long long)all.matches / 2, double(peakRss) / 1024, cpu / wall, perCore);
   } catch (const std::exception& e) {
