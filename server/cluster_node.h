@@ -8,8 +8,9 @@
 //   }, log);
 //
 // How it works. Every server keeps its own players' connections and pairs its own queue as alone.
-// - The lobby: a few times a second each server publishes who still waits in its queue (level,
-//   seconds waited, rating) on "ringduel.lobby"; that is also how the others know it is alive.
+// - The lobby: a few times a second, and at once when its queue grows, each server publishes who
+//   still waits there (level, seconds waited, rating) on "ringduel.lobby"; that is also how the
+//   others know it is alive.
 // - Pairing across servers: each server runs the usual matchmaking rules over its own waiting
 //   players together with those of the servers whose id is greater than its own, and for a pair of
 //   one of its players and one of theirs asks that server for the player ("ringduel.claim.<id>",
@@ -31,12 +32,12 @@
 //   players' matches ends that match itself: the player wins "left" at once, the rating is
 //   recorded there, once, and the player is back in the home's lobby. Matches between players of
 //   the other servers go on.
+// - A guest whose connection drops resumes at home as anywhere: their server remembers which host
+//   holds the match (for the grace) and hands the new connection over with the resume.
 // Ratings are whatever the hooks keep (the servers of one machine share one SQLite file). Each
 // match is rated under one name across the cluster, "<host id>/<match id>", whichever server ends
 // it: a store that records a name once (ratings.h) rates it once even when a host thought lost
 // (cut off from the bus) ends it too.
-// - A guest whose connection drops resumes at home as anywhere: their server remembers which host
-//   holds the match (for the grace) and hands the new connection over with the resume.
 // Not here: the bus itself (nats_bus.h).
 // Errors: what a peer says that does not parse is dropped; frames relayed are held to the core's
 // rules like any client's.
