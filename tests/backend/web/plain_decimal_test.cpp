@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,12 @@
 
 namespace rd {
 namespace {
+
+uint64_t bits(double v) {
+  uint64_t b = 0;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
 
 // Expects text either refused or read as strtod reads it: the same bits, the same end.
 void expectLikeStrtod(const std::string& text, bool mustRead) {
@@ -26,7 +33,7 @@ void expectLikeStrtod(const std::string& text, bool mustRead) {
   if (!read) return;
   char* expectedEnd = nullptr;
   double expected = std::strtod(text.c_str(), &expectedEnd);
-  EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text << ": " << value << " vs " << expected;
+  EXPECT_EQ(bits(value), bits(expected)) << text << ": " << value << " vs " << expected;
   EXPECT_EQ(end, expectedEnd) << text;
 }
 
