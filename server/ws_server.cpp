@@ -188,6 +188,7 @@ struct WsServer::Impl : Transport {
 
   static std::vector<std::unique_ptr<Worker>> makeWorkers(int count) {
     std::vector<std::unique_ptr<Worker>> made;
+    made.reserve(size_t(count));
     for (int i = 0; i < count; ++i) made.push_back(std::make_unique<Worker>());
     return made;
   }
