@@ -77,7 +77,7 @@ ClusterNode::ClusterNode(const EndpointHost& host, std::unique_ptr<Bus> bus, con
                          MatchServer::Hooks hooks)
     : host_(host), bus_(std::move(bus)), settings_(settings), hooks_(std::move(hooks)), id_(serverId()) {
   hooks_.clock = host.clock;
-  selfHeardAt_ = host.clock();  // not deaf before the first round has had time to come back
+  selfHeardAt_ = busUpSince_ = host.clock();  // nobody is judged before the bus has worked a while
   MatchServer::Hooks mine = hooks_;
   mine.began = [this](const MatchSides& m) {
     for (int side = 0; side < 2; ++side) {
@@ -238,7 +238,6 @@ void ClusterNode::onLobby(const BusMessage& m) {
     bool fresh = !peers_.count(server);
     Peer& p = peers_[server];
     p.heardAt = now;
-    p.echoesThen = echoes_;
     p.waiting.clear();
     for (const json& w : j->at("waiting"))
       p.waiting.push_back({w.at(0).get<ConnectionId>(), w.at(1).get<int>(), now - w.at(2).get<double>(),
@@ -248,17 +247,19 @@ void ClusterNode::onLobby(const BusMessage& m) {
   }
 }
 
-// The bus echoes this server's own lobby messages: each one back proves the bus carried ours then.
+// The bus echoes this server's own lobby messages: each one back proves the bus carries ours. A
+// gap of a few rounds means our link was down; the bus works again from the first one back.
 void ClusterNode::heardMyself(double now) {
   if (hooks_.log && deaf_) hooks_.log("cluster: hearing the bus again");
   deaf_ = false;
+  if (now - selfHeardAt_ > kEchoGap) busUpSince_ = now;
   selfHeardAt_ = now;
-  ++echoes_;
 }
 
-// A server is gone when it has been silent for kPeerTimeout while the bus was seen to work: at
-// least kSilentEchoes of this server's own messages came back meanwhile. A bus that carries
-// nobody's messages (down, or this server cut off) so judges nobody.
+// A server is gone when it has been silent for kPeerTimeout while the bus worked without a break
+// for all that time. A bus that carries nobody's messages (down, or this server cut off) judges
+// nobody, and after one comes back every server has kPeerTimeout to be heard again: links come
+// back one by one, each when its own retry finds the bus.
 void ClusterNode::forgetSilentPeers() {
   double now = host_.clock();
   if (hooks_.log && !deaf_ && now - selfHeardAt_ > kPeerTimeout)
@@ -266,7 +267,8 @@ void ClusterNode::forgetSilentPeers() {
   deaf_ = now - selfHeardAt_ > kPeerTimeout;
   std::vector<std::string> gone;
   for (const auto& [server, p] : peers_)
-    if (now - p.heardAt > kPeerTimeout && echoes_ - p.echoesThen >= kSilentEchoes) gone.push_back(server);
+    if (now - p.heardAt > kPeerTimeout && now - busUpSince_ > kPeerTimeout && now - selfHeardAt_ <= kEchoGap)
+      gone.push_back(server);
   for (const std::string& server : gone) {
     peers_.erase(server);
     if (hooks_.log) hooks_.log("cluster: server " + server + " is gone");
@@ -354,7 +356,7 @@ void ClusterNode::onClaim(const BusMessage& m) {
   std::optional<MatchServer::Released> given;
   if (from < id_ && core_->isQueued(c)) given = core_->release(c);
   if (!given) return bus_->publish(m.replyTo, "{}");
-  if (!peers_.count(from)) peers_[from] = {host_.clock(), echoes_, {}};  // its silence must be noticed too
+  if (!peers_.count(from)) peers_[from].heardAt = host_.clock();  // its silence must be noticed too
   lent_[c] = Lent{from, given->address, given->hello, ""};
   bus_->publish(m.replyTo, json{{"hello", encode(given->hello)}, {"address", given->address}}.dump(
                                -1, ' ', false, json::error_handler_t::replace));

@@ -26,12 +26,12 @@
 //   "ringduel.from.<id>"). When the match ends the player goes home: back in their own server's
 //   lobby, where they queue next. So a hosted match has at most one player from elsewhere.
 // - A server that falls silent for kPeerTimeout seconds is gone, if this one's own lobby messages
-//   kept coming back meanwhile; if they stopped too, the bus is at fault and nobody is judged. A host
-//   that loses a guest's home treats the guest as dropped (the other player sees "away", then wins
-//   "left" after the grace, as when a client drops). A home that loses the host of one of its
-//   players' matches ends that match itself: the player wins "left" at once, the rating is
-//   recorded there, once, and the player is back in the home's lobby. Matches between players of
-//   the other servers go on.
+//   kept coming back all that time; if they stopped, the bus is at fault and nobody is judged until
+//   it has worked for kPeerTimeout again (links come back one by one). A host that loses a guest's
+//   home treats the guest as dropped (the other player sees "away", then wins "left" after the
+//   grace, as when a client drops). A home that loses the host of one of its players' matches ends
+//   that match itself: the player wins "left" at once, the rating is recorded there, once, and the
+//   player is back in the home's lobby. Matches between players of the other servers go on.
 // - A guest whose connection drops resumes at home as anywhere: their server remembers which host
 //   holds the match (for the grace) and hands the new connection over with the resume.
 // Ratings are whatever the hooks keep (the servers of one machine share one SQLite file). Each
@@ -60,11 +60,11 @@ namespace rd::server {
 
 class ClusterNode : public Endpoint, Transport {
  public:
-  static constexpr double kAdvertEvery = 0.2;   // seconds between lobby messages
-  static constexpr double kPeerTimeout = 2;     // silent this long: that server is gone, if also
-  static constexpr uint64_t kSilentEchoes = 5;  // this many of our own lobby messages came back
-  static constexpr double kClaimTimeout = 0.3;  // seconds a claim is waited for
-  static constexpr double kRetryAfter = 5;      // seconds before a failed pairing is tried again
+  static constexpr double kAdvertEvery = 0.2;  // seconds between lobby messages
+  static constexpr double kPeerTimeout = 2;    // silent this long, the bus working: that server is gone
+  static constexpr double kEchoGap = 3 * kAdvertEvery;  // our own messages missing this long: link down
+  static constexpr double kClaimTimeout = 0.3;          // seconds a claim is waited for
+  static constexpr double kRetryAfter = 5;              // seconds before a failed pairing is tried again
 
   ClusterNode(const EndpointHost& host, std::unique_ptr<Bus> bus, const ServerSettings& settings,
               MatchServer::Hooks hooks);
@@ -89,7 +89,6 @@ class ClusterNode : public Endpoint, Transport {
 
   struct Peer {
     double heardAt = 0;
-    uint64_t echoesThen = 0;                   // echoes_ when it was last heard
     std::vector<Matchmaker::Waiting> waiting;  // c: the player's connection there
   };
   struct Guest {  // a player of another server, in a match here
@@ -153,7 +152,7 @@ class ClusterNode : public Endpoint, Transport {
   double advertisedAt_ = -1e9;
   size_t queuedAtLastTick_ = 0;
   double selfHeardAt_ = 0;  // the bus echoes our own lobby messages: proof it carries ours
-  uint64_t echoes_ = 0;     // how many have come back
+  double busUpSince_ = 0;   // when our messages began coming back without a gap
   bool deaf_ = false;       // none for kPeerTimeout: said once in the log
   bool stopping_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <nats/nats.h>
 
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -43,7 +44,15 @@ std::string withoutCredentials(const std::string& url) {
 NatsBus::NatsBus(const std::string& url, std::function<void(std::function<void()>)> post)
     : impl_(std::make_unique<Impl>()) {
   impl_->post = std::move(post);
-  natsStatus s = natsConnection_ConnectTo(&impl_->connection, url.c_str());
+  // After the bus comes back every server's link should find it soon and about together (the node
+  // gives the others kPeerTimeout to be heard again), and it keeps trying for as long as it runs.
+  natsOptions* options = nullptr;
+  natsStatus s = natsOptions_Create(&options);
+  if (s == NATS_OK) s = natsOptions_SetURL(options, url.c_str());
+  if (s == NATS_OK) s = natsOptions_SetReconnectWait(options, 250);
+  if (s == NATS_OK) s = natsOptions_SetMaxReconnect(options, std::numeric_limits<int>::max());
+  if (s == NATS_OK) s = natsConnection_Connect(&impl_->connection, options);
+  natsOptions_Destroy(options);
   if (s != NATS_OK)
     throw std::runtime_error("cannot reach NATS at " + withoutCredentials(url) + ": " +
                              natsStatus_GetText(s));

@@ -29,11 +29,12 @@ struct Hub {
   std::vector<Listener> listeners;
   std::deque<std::pair<int, BusMessage>> line;  // (publisher, message)
   std::map<int, bool> cut;                      // a node whose link is down: it neither hears nor is heard
-  bool down = false;                            // the whole bus
+  bool down = false;                            // the whole bus: what is published is lost
+  bool holding = false;                         // the whole bus: what is published waits
   std::string answer;
 
   void deliver() {
-    for (int n = 0; n < 10000 && !line.empty(); ++n) {
+    for (int n = 0; n < 10000 && !line.empty() && !holding; ++n) {
       auto [from, m] = line.front();
       line.pop_front();
       for (size_t i = 0; i < listeners.size(); ++i)  // by index: a handler may subscribe
@@ -226,6 +227,29 @@ TEST_F(ClusterNodeTest, AStoppingHostSendsItsGuestsHome) {
   EXPECT_EQ(home.net.closedWith.count(7), 0u);
   home.node->received(7, encode(Queue{}));
   EXPECT_TRUE(home.node->core().isQueued(7));
+}
+
+// After an outage the servers' links come back one by one, each when its own retry finds the bus;
+// what one held while down comes all at once. A link back a second after another's is no death.
+TEST_F(ClusterNodeTest, ABusBackForOneServerBeforeAnotherJudgesNobodyGone) {
+  make(2);
+  Server &host = *servers[0], &home = *servers[1];
+  ASSERT_TRUE(matchAcross(host, home));
+  for (Server* later : {&host, &home}) {
+    SCOPED_TRACE(later == &host ? "the host's link back later" : "the home's link back later");
+    hub.holding = true;
+    pass(3 * ClusterNode::kPeerTimeout);
+    hub.line.clear();  // what the later link held it never sent
+    hub.holding = false;
+    cut(*later);
+    pass(1);
+    hub.cut.clear();
+    pass(2);
+  }
+  for (Server* s : {&host, &home}) {
+    EXPECT_EQ(s->net.count<Finish>(s == &host ? 1 : 7), 0);
+    for (const std::string& l : s->log) EXPECT_EQ(l.find("is gone"), std::string::npos) << l;
+  }
 }
 
 TEST_F(ClusterNodeTest, ABusThatFallsSilentJudgesNobodyGoneButASilentServerIs) {

@@ -22,10 +22,11 @@ using namespace rd::online;
 
 constexpr const char* kNatsServer = "/usr/sbin/nats-server";
 
-// nats-server on a port of its own choosing on 127.0.0.1, killed when the test ends.
+// nats-server on 127.0.0.1, on the port given or one of its own choosing, killed when the test ends.
 class NatsProcess {
  public:
-  NatsProcess() {
+  explicit NatsProcess(int port = -1) {
+    std::string portText = std::to_string(port);
     int err[2];
     if (pipe(err) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -33,7 +34,7 @@ class NatsProcess {
       dup2(err[1], STDERR_FILENO);
       close(err[0]);
       close(err[1]);
-      execl(kNatsServer, kNatsServer, "-a", "127.0.0.1", "-p", "-1", static_cast<char*>(nullptr));
+      execl(kNatsServer, kNatsServer, "-a", "127.0.0.1", "-p", portText.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(err[1]);
@@ -57,6 +58,7 @@ class NatsProcess {
     waitpid(pid_, nullptr, 0);
     close(out_);
   }
+  int port() const { return port_; }
   std::string url() const { return "nats://127.0.0.1:" + std::to_string(port_); }
 
  private:
@@ -211,6 +213,30 @@ TEST_F(ClusterProgram, AGuestCutOffResumesThroughTheirServerAndPlaysOn) {
     EXPECT_EQ(t->side, guest.matched.side);
     EXPECT_TRUE(t->hit);
   }
+}
+
+TEST_F(ClusterProgram, ABusRestartedUnderAMatchAcrossServersLetsItPlayOn) {
+  auto nats = std::make_unique<NatsProcess>();
+  int port = nats->port();
+  Member first = member(*nats), second = member(*nats);
+  std::array<Player, 2> p = matched(first.process->port(), "Ann", second.process->port(), "Bob");
+  nats.reset();  // killed: every link is down
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  nats = std::make_unique<NatsProcess>(port);
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // past the time a silent server is judged gone
+  Player& zero = sideZero(p);
+  zero.bar.throwOnce(*zero.client, 0, 0, true);
+  for (Player& each : p) {
+    std::optional<Message> m;
+    do m = each.client->next(5);
+    while (m && std::holds_alternative<Pong>(*m));
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(std::holds_alternative<Throw>(*m)) << encode(*m);  // no one away, no finish
+    EXPECT_TRUE(std::get<Throw>(*m).hit);
+  }
+  for (Member* m : {&first, &second})
+    for (const std::string& l : linesWithin(*m->process, 0.2))
+      EXPECT_EQ(l.find("is gone"), std::string::npos) << l;
 }
 
 TEST_F(ClusterProgram, ABusOutOfReachStopsTheServerWithAReasonThatShowsNoPassword) {
