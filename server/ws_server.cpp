@@ -687,8 +687,9 @@ void WsServer::run() {
 }
 
 std::string WsServer::handlingSummary() const {
-  char own[64];
-  std::snprintf(own, sizeof own, "; the core's own work p99 %.3f ms", impl_->working.percentile(0.99) * 1e3);
+  char own[96];
+  std::snprintf(own, sizeof own, "; the core's own work p99 %.3f ms, p99.9 %.3f ms",
+                impl_->working.percentile(0.99) * 1e3, impl_->working.percentile(0.999) * 1e3);
   return impl_->handling.summary() + own;
 }
 

@@ -53,7 +53,7 @@ class WsServer {
   void run();
   // How long each frame received so far took from its read to the core done with it (its wait for
   // the core's turn included), and the core's own work on it:
-  // "p50 0.004 ms, p99 0.150 ms, max 1.000 ms over 1234; the core's own work p99 0.012 ms".
+  // "p50 0.004 ms, p99 0.150 ms, max 1.000 ms over 1234; the core's own work p99 0.030 ms, p99.9 0.150 ms".
   std::string handlingSummary() const;
   // From any thread: the same clean ending as a signal.
   void stop();
