@@ -171,7 +171,7 @@ struct WsServer::Impl : Transport {
        std::function<void(const std::string&)> logTo)
       : workers(makeWorkers(threadsFor(l.threads))),
         acceptor(workers.front()->io),
-        signals(workers.front()->io, SIGINT, SIGTERM),
+        signals(workers.front()->io, SIGINT, SIGTERM, SIGUSR1),
         ticker(workers.front()->io),
         deadline(workers.front()->io),
         acceptPause(workers.front()->io),
@@ -222,6 +222,7 @@ struct WsServer::Impl : Transport {
   void admit(tcp::socket socket, Worker& w);
   void tick();
   void pingNextSlice(Worker& w);
+  void awaitSignal();
   void beginStop();
   void stopWorkers() {
     for (auto& w : workers) w->io.stop();
@@ -604,6 +605,20 @@ void WsServer::Impl::tick() {
   });
 }
 
+// SIGUSR1 starts the handling figures afresh: a load run counts them, as its round trips, once
+// everyone has connected, without the handshakes' rush.
+void WsServer::Impl::awaitSignal() {
+  signals.async_wait([this](beast::error_code ec, int number) {
+    if (ec) return;
+    if (number == SIGUSR1) {
+      withCore([this] { handling = working = LatencyHistogram(); });
+      return awaitSignal();
+    }
+    if (log) log(std::string("stopping on ") + (number == SIGTERM ? "SIGTERM" : "SIGINT"));
+    withCore([this] { beginStop(); });
+  });
+}
+
 // On the first worker, under the core's lock.
 void WsServer::Impl::beginStop() {
   if (stopping) return;
@@ -664,11 +679,7 @@ uint16_t WsServer::port() const { return impl_->acceptor.local_endpoint().port()
 
 void WsServer::run() {
   Impl& s = *impl_;
-  s.signals.async_wait([&s](beast::error_code ec, int number) {
-    if (ec) return;
-    if (s.log) s.log(std::string("stopping on ") + (number == SIGTERM ? "SIGTERM" : "SIGINT"));
-    s.withCore([&s] { s.beginStop(); });
-  });
+  s.awaitSignal();
   s.accept();
   s.tick();
   // Until the stop, a worker with no session yet must not run out of work and return.

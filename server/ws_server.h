@@ -3,7 +3,8 @@
 // I/O threads do the sockets' work (handshakes, framing, reads, writes, pings) and take turns, under
 // one lock, to call the core, which so is never called from two threads at once and sees each
 // connection's frames in the order they came. SIGINT and SIGTERM end it cleanly: matches are
-// finished "shutdown", every connection is told and closed, then run() returns.
+// finished "shutdown", every connection is told and closed, then run() returns. SIGUSR1 starts the
+// handling figures (handlingSummary) afresh.
 //
 //   WsServer server({.bind = "127.0.0.1", .port = 8090}, {}, {.log = printLine, .rules = lookup});
 //   std::printf("listening on port %u\n", server.port());

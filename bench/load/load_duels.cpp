@@ -7,7 +7,8 @@
 // --seconds and ends at most 15 s later.
 //
 // Figures (one JSON line at the end): the server's p99 handling per frame from its read to the core
-// done with it, and of the core's own work on it (the server's timing, printed when it stops), p99 round trip
+// done with it, and of the core's own work on it (the server's timing, printed when it stops, and
+// started afresh by a SIGUSR1 when the round trips start to count), p99 round trip
 // of the pings, events lost (a tap never judged) or out of order (a throw's number not the one after the last
 // of its side, a glass step other than one slot, two sides of a match that saw different orders), the
 // server's peak RSS, and duels per core: the duels held over the cores the server used, its CPU time (user
@@ -270,6 +271,7 @@ struct ServerChild {
   pid_t pid = -1;
   FILE* out = nullptr;
   uint16_t port = 0;
+  bool ringduel = false;  // ringduel-server, which takes SIGUSR1 to start its handling figures afresh
   std::thread reader;
   std::string handled;  // the server's own handling figures, its last line
 
@@ -296,6 +298,7 @@ struct ServerChild {
     if (first.find("listening on") == std::string::npos || colon == std::string::npos)
       throw std::runtime_error("the server did not start: " + first);
     port = uint16_t(std::atoi(first.c_str() + colon + 1));
+    ringduel = first.rfind("ringduel-server", 0) == 0;
     reader = std::thread([this] {
       for (std::string l = line(); !l.empty() || !std::feof(out); l = line())
         if (l.rfind("frames handled: ", 0) == 0) handled = l.substr(16);
@@ -416,7 +419,12 @@ int main(int argc, char** argv) {
         end.async_wait([&, t](beast::error_code) { ios[size_t(t)]->stop(); });
         ios[size_t(t)]->run_until(hardStop);
       });
+    bool measuring = false;
     while (Clock::now() < until + std::chrono::seconds(3)) {
+      if (!measuring && msNow() >= measureFrom) {
+        measuring = true;
+        if (server.ringduel) kill(server.pid, SIGUSR1);  // (Node would take it to open its debugger)
+      }
       peakRss = std::max(peakRss.load(), server.rssKb());
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
