@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/server/child_process.h"
 #include "tests/server/honest_bar.h"
 #include "tests/server/server_process.h"
 #include "tests/server/ws_client.h"
@@ -25,45 +29,25 @@ constexpr const char* kNatsServer = "/usr/sbin/nats-server";
 // nats-server on 127.0.0.1, on the port given or one of its own choosing, killed when the test ends.
 class NatsProcess {
  public:
-  explicit NatsProcess(int port = -1) {
-    std::string portText = std::to_string(port);
-    int err[2];
-    if (pipe(err) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(err[1], STDERR_FILENO);
-      close(err[0]);
-      close(err[1]);
-      execl(kNatsServer, kNatsServer, "-a", "127.0.0.1", "-p", portText.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(err[1]);
-    out_ = err[0];
+  explicit NatsProcess(int port = -1)
+      : process_(std::string("exec ") + kNatsServer + " -a 127.0.0.1 -p " + std::to_string(port),
+                 STDERR_FILENO) {
     const std::string marker = "Listening for client connections on 127.0.0.1:";
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string seen;
     while (port_ == 0 && std::chrono::steady_clock::now() < until) {
-      pollfd p{out_, POLLIN, 0};
-      char buf[512];
-      ssize_t n = poll(&p, 1, 200) > 0 ? read(out_, buf, sizeof buf) : 0;
-      if (n < 0) break;
-      seen.append(buf, size_t(n));
-      if (size_t at = seen.find(marker); at != std::string::npos && seen.find('\n', at) != std::string::npos)
-        port_ = std::atoi(seen.c_str() + at + marker.size());
+      std::string line = process_.readLine(0.2);
+      if (!line.empty()) seen += line + "\n";
+      if (size_t at = line.find(marker); at != std::string::npos)
+        port_ = std::atoi(line.c_str() + at + marker.size());
     }
     if (port_ == 0) throw std::runtime_error("nats-server did not start: " + seen);
-  }
-  ~NatsProcess() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    close(out_);
   }
   int port() const { return port_; }
   std::string url() const { return "nats://127.0.0.1:" + std::to_string(port_); }
 
  private:
-  pid_t pid_ = -1;
-  int out_ = -1;
+  ChildProcess process_;
   int port_ = 0;
 };
 
