@@ -22,6 +22,7 @@
 #include "platform/core/runtime.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "tests/game/each_shipped_level.h"
 
 namespace rd {
 namespace {
@@ -42,20 +43,11 @@ void slotsBelow(const Object& o, std::vector<int>& out) {
 // Every duel level of the list, whatever its place and track: what the test expects it reads from the
 // level itself.
 TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
-  size_t levelCount = 0, duels = 0;
-  for (size_t index = 0; index == 0 || index < levelCount; ++index) {
-    SCOPED_TRACE("level index " + std::to_string(index));
-    MemoryPrefStore store;
-    store.setInt("Level", int(index));
-    RecordingLog log;
-    Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
-    ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
-    rt.frame(kFrame);
-    LevelManager* levels = instanceOf<LevelManager>(rt).get();
-    ASSERT_TRUE(levels && levels->currentLevel);
-    levelCount = levels->levelPrefabList.size();
-    GameAreaDisplay* arena = levels->currentLevel->getInChildren<GameAreaDisplay>(true);
-    if (!arena) continue;  // a runner level
+  size_t duels = 0;
+  forEachShippedLevel([&](Runtime& rt, LevelManager& levels) {
+    ASSERT_TRUE(levels.currentLevel);
+    GameAreaDisplay* arena = levels.currentLevel->getInChildren<GameAreaDisplay>(true);
+    if (!arena) return;  // a runner level
     ++duels;
 
     // The slots of the level's track, in index order, reaching as far to either side.
@@ -84,7 +76,7 @@ TEST(ShippedLevels, TrackHudAndBandFollowTheLevel) {
     // A needle as long as the gauge's radius, at the band's lowest reading, points at its edge.
     float edgeLean = (90 - arena->_player->minGreenAngle) * kDeg2Rad;
     EXPECT_NEAR(band->localScale().x / 2, band->get<GreenBand>()->radius * std::sin(edgeLean), 0.0005f);
-  }
+  });
   EXPECT_GE(duels, 2u) << "the list holds duel levels";
 }
 

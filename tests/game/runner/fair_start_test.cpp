@@ -3,17 +3,13 @@
 // runner (which stands until the finger drags it) has not set off.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/runner/Joystick.h"
 #include "game/runner/RunnerMotion.h"
 #include "game/runner/RunnerObstacle.h"
-#include "platform/core/log.h"
-#include "platform/core/prefs.h"
 #include "platform/core/runtime.h"
+#include "tests/game/each_shipped_level.h"
 
 namespace rd {
 namespace {
@@ -27,20 +23,11 @@ bool anObstacleShows(Runtime& rt) {
 }
 
 TEST(RunnerLevels, TheFirstObstacleShowsOnlyAfterTheStepHadTwoSeconds) {
-  size_t levelCount = 0, runners = 0;
-  for (size_t index = 0; index == 0 || index < levelCount; ++index) {
-    SCOPED_TRACE("level index " + std::to_string(index));
-    MemoryPrefStore store;
-    store.setInt("Level", int(index));
-    RecordingLog log;
-    Runtime rt(Services{.log = &log, .prefs = &store, .contentRoot = RD_CONTENT_DIR});
-    ASSERT_EQ(rt.loadScene("scenes/game.json"), std::vector<std::string>{});
-    rt.frame(kFrame);
-    LevelManager* levels = instanceOf<LevelManager>(rt).get();
-    ASSERT_TRUE(levels && levels->player);
-    levelCount = levels->levelPrefabList.size();
-    Object* player = levels->player.get();
-    if (!player->get<RunnerMotion>()) continue;  // a duel
+  size_t runners = 0;
+  forEachShippedLevel([&](Runtime& rt, LevelManager& levels) {
+    ASSERT_TRUE(levels.player);
+    Object* player = levels.player.get();
+    if (!player->get<RunnerMotion>()) return;  // a duel
     ++runners;
     instanceOf<GameManager>(rt)->StartGame();
     bool joystick = player->get<Joystick>() != nullptr;
@@ -50,7 +37,7 @@ TEST(RunnerLevels, TheFirstObstacleShowsOnlyAfterTheStepHadTwoSeconds) {
       EXPECT_EQ(frames, 600) << "an obstacle showed while the runner stood";
     else
       EXPECT_GE(float(frames) * kFrame, 2.0f);
-  }
+  });
   EXPECT_GT(runners, 0u);
 }
 
